@@ -1,0 +1,38 @@
+# The two commands of the README:
+#   make        installs what is missing, builds the five modules into dist/
+#               and renders their previews
+#   make check  runs every test: native, with sanitizers, and under Wine
+JOBS ?= $(shell nproc)
+DELIVERED := Vantor.avmaster.gau
+
+.PHONY: all deps native win32 asan dist check check-native check-asan check-win32 clean
+
+all: dist
+
+deps:
+	@bash scripts/install-deps.sh
+
+native: deps
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS)
+
+asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+win32: deps
+	cmake --preset win32 >/dev/null
+	cmake --build --preset win32 -j $(JOBS)
+
+dist: win32 native
+	@mkdir -p dist
+	@for m in $(DELIVERED); do cp build/win32/modules/$$m dist/$$m; done
+	@echo "modules in dist/:"; @ls -l dist/*.gau
+
+check: dist asan
+	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset native -j $(JOBS)
+	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset asan -j $(JOBS)
+	ctest --preset win32
+
+clean:
+	rm -rf build dist

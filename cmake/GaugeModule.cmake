@@ -1,0 +1,59 @@
+# gauge_module(<target> OUTPUT <delivered file name without .gau>
+#              SOURCES <files...> RC <file.rc> [IMPORTS <win32 libs...>])
+#
+# win32: a PE32 DLL named <OUTPUT>.gau that links no C or C++ runtime: our own
+# entry point, exports exactly Linkage and ImportTable (through a generated
+# .def that also sets the export directory's DLL name), resources from the .rc.
+# native: a shared library <OUTPUT>.so with the same records, its resources
+# embedded from the same .rc by rcembed, linked to the stand-in platform.
+function(gauge_module target)
+  cmake_parse_arguments(G "" "OUTPUT;RC" "SOURCES;IMPORTS" ${ARGN})
+  set(frame ${PROJECT_SOURCE_DIR}/frame)
+  if(GAUGE_WIN32)
+    set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
+    file(WRITE ${def} "LIBRARY \"${G_OUTPUT}.gau\"\nEXPORTS\n  Linkage DATA\n  ImportTable DATA\n")
+    add_library(${target} SHARED ${G_SOURCES} ${frame}/frame.cpp ${frame}/entry.c
+                ${frame}/freestanding.c ${G_RC} ${def})
+    set_source_files_properties(${frame}/freestanding.c PROPERTIES
+      COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:C,CXX>:-O2 -march=i686 -ffloat-store -ffreestanding
+        -fno-asynchronous-unwind-tables -fno-stack-protector -fno-ident -Wall -Wextra>)
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
+    set(libs)
+    foreach(lib ${G_IMPORTS})
+      list(APPEND libs -l${lib})
+    endforeach()
+    target_link_options(${target} PRIVATE -nostdlib -nostartfiles -s
+      -Wl,--entry,_GaugeDllEntry@12 -Wl,--enable-stdcall-fixup
+      -Wl,--subsystem,windows:4.0
+      -Wl,--major-os-version,4 -Wl,--minor-os-version,0
+      -Wl,--dynamicbase -Wl,--nxcompat -Wl,--no-insert-timestamp)
+    target_link_libraries(${target} PRIVATE ${libs} -lgcc)
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${G_OUTPUT} SUFFIX ".gau"
+      RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR} LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR})
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  else()
+    set(embedded ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+    add_custom_command(OUTPUT ${embedded}
+      COMMAND rcembed ${CMAKE_CURRENT_SOURCE_DIR}/${G_RC} ${embedded}
+      DEPENDS rcembed ${G_RC} ${G_RESOURCES}
+      IMPLICIT_DEPENDS CXX ${CMAKE_CURRENT_SOURCE_DIR}/${G_RC}
+      COMMENT "Embedding resources of ${G_OUTPUT}")
+    file(STRINGS ${G_RC} rclines REGEX "\"[^\"]+\\.(bmp|wav)\"")
+    foreach(l ${rclines})
+      string(REGEX MATCH "\"([^\"]+)\"" _ "${l}")
+      set_property(SOURCE ${embedded} APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1})
+    endforeach()
+    add_library(${target} MODULE ${G_SOURCES} ${frame}/frame.cpp ${embedded})
+    target_link_libraries(${target} PRIVATE gaugeplatform)
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${G_OUTPUT}
+      CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
+      LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR})
+    target_compile_options(${target} PRIVATE -Wall -Wextra -fno-exceptions -fno-rtti)
+  endif()
+  target_include_directories(${target} PRIVATE ${frame} ${PROJECT_SOURCE_DIR}/platform
+                             ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY GAUGE_MODULES ${target})
+endfunction()

@@ -1,0 +1,34 @@
+/* module_library.h - opens a gauge module file and finds its two exported
+ * records: dlopen for native builds, LoadLibrary in the Windows build. */
+#ifndef GAUGE_HOST_MODULE_LIBRARY_H
+#define GAUGE_HOST_MODULE_LIBRARY_H
+
+#include <string>
+
+#include "gauge.h"
+
+class ModuleLibrary {
+ public:
+  ModuleLibrary() = default;
+  ModuleLibrary(const ModuleLibrary &) = delete;
+  ModuleLibrary &operator=(const ModuleLibrary &) = delete;
+  ~ModuleLibrary() { Close(); }
+
+  /* Opens `path`. On failure returns false and says why in `error`. */
+  bool Open(const std::string &path, std::string *error);
+  void Close();
+  bool IsOpen() const { return handle_ != nullptr; }
+
+  GaugeLinkage *linkage() const { return linkage_; }
+  GaugeImportTable *importTable() const { return importTable_; }
+  /* What the host hands to install: the handle resources are found in. */
+  void *resourceModule() const { return resourceModule_; }
+
+ private:
+  void *handle_ = nullptr;
+  GaugeLinkage *linkage_ = nullptr;
+  GaugeImportTable *importTable_ = nullptr;
+  void *resourceModule_ = nullptr;
+};
+
+#endif

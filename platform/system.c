@@ -1,0 +1,28 @@
+/* system.c - stand-ins for the memory, window and formatting calls. */
+#include "win.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
+  if (flags & LMEM_ZEROINIT) return calloc(1, bytes ? bytes : 1);
+  return malloc(bytes ? bytes : 1);
+}
+
+HLOCAL LocalFree(HLOCAL memory) {
+  free(memory);
+  return NULL;
+}
+
+/* Any non-null handle serves: the stand-in DirectSound only keeps it. */
+HWND GetActiveWindow(void) { return (HWND)(uintptr_t)0x1000; }
+
+/* wsprintfA writes at most 1024 characters plus the terminator. */
+int wsprintfA(LPSTR out, LPCSTR format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = vsnprintf(out, 1025, format, args);
+  va_end(args);
+  return n > 1024 ? 1024 : n;
+}

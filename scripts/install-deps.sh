@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Brings the toolchain from Debian's packages. Safe to run again: it only
+# installs what is missing. Needs root (or sudo) on a Debian machine.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  clang libclang-rt-14-dev llvm
+  googletest libgtest-dev libbenchmark-dev valgrind
+  libstb-dev fonts-liberation
+  wine wine32:i386
+  sox
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+missing=()
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+  need_update=1
+fi
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# mingw's -posix flavour gives GoogleTest the std::thread/mutex it wants.
+for tool in i686-w64-mingw32-g++ i686-w64-mingw32-gcc; do
+  if [ -x "/usr/bin/$tool-posix" ] && [ "$(readlink -f "/usr/bin/$tool")" != "$(readlink -f "/usr/bin/$tool-posix")" ]; then
+    : # leave the system alternative alone; the build names the -posix compilers itself
+  fi
+done
+exit 0
