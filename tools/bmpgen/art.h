@@ -1,0 +1,25 @@
+// art.h - the drawings of each gauge's bitmaps, one function per bitmap.
+#pragma once
+
+#include "bmp_writer.h"
+
+// Avionics master plate (53 x 81) and the lit button faces (28 x 28).
+IndexedImage DrawAvionicsMasterPlate();
+IndexedImage DrawAvionicsMasterButtonGreen();
+IndexedImage DrawAvionicsMasterButtonYellow();
+
+// Fuel dial (302 x 302), the reduced dial (129 x 129), needles.
+IndexedImage DrawFuelDial();
+IndexedImage DrawFuelDialSmall();
+IndexedImage DrawFuelMainNeedle();
+IndexedImage DrawFuelAuxNeedle();
+
+// Radio face (501 x 154) and the pulled ident knob (61 x 35).
+IndexedImage DrawRadioFace();
+IndexedImage DrawRadioIdentPulled();
+
+// Engine-3 rocker switches (56 x 94): at OFF and pressed.
+IndexedImage DrawStarterOff();
+IndexedImage DrawStarterPressed();
+IndexedImage DrawPumpOff();
+IndexedImage DrawPumpOn();

@@ -1,0 +1,54 @@
+// main.cpp - bmpgen: paints every gauge bitmap and writes it into the
+// repository beside its gauge. Usage: bmpgen <repo-root>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "art.h"
+#include "bmp_writer.h"
+
+namespace {
+
+struct Job {
+  const char* path;  // from the repository root
+  int id;            // resource id the gauge's .rc gives it
+  int width, height;
+  IndexedImage (*draw)();
+};
+
+const Job jobs[] = {
+    {"avmaster/res/plate.bmp", 4096, 53, 81, DrawAvionicsMasterPlate},
+    {"avmaster/res/button_green.bmp", 8192, 28, 28, DrawAvionicsMasterButtonGreen},
+    {"avmaster/res/button_yellow.bmp", 8195, 28, 28, DrawAvionicsMasterButtonYellow},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: bmpgen <repo-root>\n");
+    return 2;
+  }
+  const std::string root = argv[1];
+  int failures = 0;
+  for (const Job& job : jobs) {
+    const IndexedImage image = job.draw();
+    const std::string path = root + "/" + job.path;
+    std::string problem;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    if (image.width != job.width || image.height != job.height)
+      problem = "drawn at the wrong size";
+    else if (!WriteBmp8(path, image))
+      problem = "cannot be written (does its directory exist?)";
+    else
+      problem = CheckBmp8(path, job.width, job.height);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "bmpgen: %s: %s\n", path.c_str(), problem.c_str());
+      ++failures;
+      continue;
+    }
+    std::printf("%5d  %3d x %3d  %s\n", job.id, job.width, job.height, job.path);
+  }
+  return failures == 0 ? 0 : 1;
+}
