@@ -20,6 +20,10 @@ const Job jobs[] = {
     {"avmaster/res/plate.bmp", 4096, 53, 81, DrawAvionicsMasterPlate},
     {"avmaster/res/button_green.bmp", 8192, 28, 28, DrawAvionicsMasterButtonGreen},
     {"avmaster/res/button_yellow.bmp", 8195, 28, 28, DrawAvionicsMasterButtonYellow},
+    {"fuel/res/dial.bmp", 4096, 302, 302, DrawFuelDial},
+    {"fuel/res/dial_small.bmp", 4144, 129, 129, DrawFuelDialSmall},
+    {"fuel/res/main_needle.bmp", 8192, 112, 25, DrawFuelMainNeedle},
+    {"fuel/res/aux_needle.bmp", 8194, 33, 7, DrawFuelAuxNeedle},
 };
 
 }  // namespace
