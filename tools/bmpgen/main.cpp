@@ -24,6 +24,8 @@ const Job jobs[] = {
     {"fuel/res/dial_small.bmp", 4144, 129, 129, DrawFuelDialSmall},
     {"fuel/res/main_needle.bmp", 8192, 112, 25, DrawFuelMainNeedle},
     {"fuel/res/aux_needle.bmp", 8194, 33, 7, DrawFuelAuxNeedle},
+    {"navadf/res/face.bmp", 4096, 501, 154, DrawRadioFace},
+    {"navadf/res/ident_pulled.bmp", 8192, 61, 35, DrawRadioIdentPulled},
 };
 
 }  // namespace
