@@ -32,13 +32,6 @@ Shape Circle(float cx, float cy, float r) {
   return {[=](float x, float y) { return Length(x - cx, y - cy) - r; }, cx - r, cy - r, cx + r, cy + r};
 }
 
-Shape Ellipse(float cx, float cy, float rx, float ry) {
-  // Scaled-circle distance: close enough for the small ellipses we draw.
-  const float k = std::min(rx, ry);
-  return {[=](float x, float y) { return (Length((x - cx) / rx, (y - cy) / ry) - 1) * k; },
-          cx - rx, cy - ry, cx + rx, cy + ry};
-}
-
 Shape RoundRect(float x0, float y0, float x1, float y1, float radius) {
   const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
   const float hx = (x1 - x0) / 2 - radius, hy = (y1 - y0) / 2 - radius;
@@ -90,19 +83,9 @@ Shape Polygon(std::vector<Point> points) {
           x0, y0, x1, y1};
 }
 
-Shape Intersect(Shape a, Shape b) {
-  return {[a, b](float x, float y) { return std::max(a.distance(x, y), b.distance(x, y)); },
-          std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
 Shape Subtract(Shape a, Shape b) {
   return {[a, b](float x, float y) { return std::max(a.distance(x, y), -b.distance(x, y)); },
           a.x0, a.y0, a.x1, a.y1};
-}
-
-Shape Unite(Shape a, Shape b) {
-  return {[a, b](float x, float y) { return std::min(a.distance(x, y), b.distance(x, y)); },
-          std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 Shape Grow(Shape a, float by) {

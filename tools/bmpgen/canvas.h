@@ -24,7 +24,6 @@ struct Shape {
 };
 
 Shape Circle(float cx, float cy, float r);
-Shape Ellipse(float cx, float cy, float rx, float ry);
 Shape RoundRect(float x0, float y0, float x1, float y1, float radius);
 Shape Rect(float x0, float y0, float x1, float y1);
 // A straight stroke of the given width with square (butt) ends.
@@ -35,9 +34,7 @@ struct Point {
   float x, y;
 };
 Shape Polygon(std::vector<Point> points);
-Shape Intersect(Shape a, Shape b);
 Shape Subtract(Shape a, Shape b);
-Shape Unite(Shape a, Shape b);
 Shape Grow(Shape a, float by);  // negative shrinks
 Shape Move(Shape a, float dx, float dy);
 

@@ -26,6 +26,10 @@ const Job jobs[] = {
     {"fuel/res/aux_needle.bmp", 8194, 33, 7, DrawFuelAuxNeedle},
     {"navadf/res/face.bmp", 4096, 501, 154, DrawRadioFace},
     {"navadf/res/ident_pulled.bmp", 8192, 61, 35, DrawRadioIdentPulled},
+    {"engine3/res/starter_off.bmp", 4096, 56, 94, DrawStarterOff},
+    {"engine3/res/starter_pressed.bmp", 8192, 56, 94, DrawStarterPressed},
+    {"engine3/res/pump_off.bmp", 4096, 56, 94, DrawPumpOff},
+    {"engine3/res/pump_on.bmp", 8192, 56, 94, DrawPumpOn},
 };
 
 }  // namespace
