@@ -3,7 +3,6 @@
 #               and renders their previews
 #   make check  runs every test: native, with sanitizers, and under Wine
 JOBS ?= $(shell nproc)
-DELIVERED := Vantor.avmaster.gau
 
 .PHONY: all deps native win32 asan dist check check-native check-asan check-win32 clean
 
@@ -26,7 +25,7 @@ win32: deps
 
 dist: win32 native
 	@mkdir -p dist
-	@for m in $(DELIVERED); do cp build/win32/modules/$$m dist/$$m; done
+	@cp build/win32/modules/*.gau dist/
 	@echo "modules in dist/:"; @ls -l dist/*.gau
 
 check: dist asan
