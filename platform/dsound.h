@@ -1,0 +1,264 @@
+/* dsound.h - the DirectSound a module plays its sounds through.
+ *
+ * The Windows build takes the real <dsound.h>. The native build declares the
+ * same names (interfaces as C++ classes with DirectSound's method order) and
+ * links the stand-in of platform/dsound_stub.cpp, whose buffers keep their
+ * data, position and play state, advance with the host's clock, can be lost,
+ * can be made to fail on any call a module makes, and are mixed to a WAV file.
+ * The stand-in's own controls for tests and the host are at the end.
+ */
+#ifndef GAUGE_PLATFORM_DSOUND_H
+#define GAUGE_PLATFORM_DSOUND_H
+
+#ifdef _WIN32
+#include "win.h"
+#include <mmsystem.h>
+#include_next <dsound.h>
+#else
+#include "win.h"
+
+typedef uint32_t ULONG;
+typedef DWORD *LPDWORD;
+typedef LONG *LPLONG;
+
+typedef struct GUID {
+  uint32_t Data1;
+  uint16_t Data2;
+  uint16_t Data3;
+  uint8_t Data4[8];
+} GUID;
+typedef const GUID *LPCGUID;
+#ifdef __cplusplus
+typedef const GUID &REFIID;
+#else
+typedef const GUID *REFIID;
+#endif
+
+typedef struct WAVEFORMATEX {
+  WORD wFormatTag;
+  WORD nChannels;
+  DWORD nSamplesPerSec;
+  DWORD nAvgBytesPerSec;
+  WORD nBlockAlign;
+  WORD wBitsPerSample;
+  WORD cbSize;
+} WAVEFORMATEX, *LPWAVEFORMATEX;
+typedef const WAVEFORMATEX *LPCWAVEFORMATEX;
+#define WAVE_FORMAT_PCM 1
+
+/* The DirectSound 3 description: 20 bytes in the 32-bit build, the size
+ * DirectSound takes for it. */
+typedef struct DSBUFFERDESC1 {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwBufferBytes;
+  DWORD dwReserved;
+  LPWAVEFORMATEX lpwfxFormat;
+} DSBUFFERDESC1, *LPDSBUFFERDESC1;
+typedef struct DSBUFFERDESC {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwBufferBytes;
+  DWORD dwReserved;
+  LPWAVEFORMATEX lpwfxFormat;
+  GUID guid3DAlgorithm;
+} DSBUFFERDESC, *LPDSBUFFERDESC;
+typedef const DSBUFFERDESC *LPCDSBUFFERDESC;
+
+typedef struct DSCAPS {
+  DWORD dwSize;
+  DWORD dwFlags;
+} DSCAPS, *LPDSCAPS;
+typedef struct DSBCAPS {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwBufferBytes;
+  DWORD dwUnlockTransferRate;
+  DWORD dwPlayCpuOverhead;
+} DSBCAPS, *LPDSBCAPS;
+
+#define S_OK ((HRESULT)0)
+#define S_FALSE ((HRESULT)1)
+#define SUCCEEDED(hr) ((HRESULT)(hr) >= 0)
+#define FAILED(hr) ((HRESULT)(hr) < 0)
+#define E_NOINTERFACE ((HRESULT)(int32_t)0x80004002)
+#define E_FAIL ((HRESULT)(int32_t)0x80004005)
+#define E_INVALIDARG ((HRESULT)(int32_t)0x80070057)
+#define E_OUTOFMEMORY ((HRESULT)(int32_t)0x8007000E)
+#define MAKE_DSHRESULT(code) ((HRESULT)(int32_t)(0x88780000u | (code)))
+#define DS_OK S_OK
+#define DSERR_GENERIC E_FAIL
+#define DSERR_INVALIDPARAM E_INVALIDARG
+#define DSERR_OUTOFMEMORY E_OUTOFMEMORY
+#define DSERR_NOINTERFACE E_NOINTERFACE
+#define DSERR_ALLOCATED MAKE_DSHRESULT(10)
+#define DSERR_CONTROLUNAVAIL MAKE_DSHRESULT(30)
+#define DSERR_INVALIDCALL MAKE_DSHRESULT(50)
+#define DSERR_PRIOLEVELNEEDED MAKE_DSHRESULT(70)
+#define DSERR_BADFORMAT MAKE_DSHRESULT(100)
+#define DSERR_NODRIVER MAKE_DSHRESULT(120)
+#define DSERR_BUFFERLOST MAKE_DSHRESULT(150)
+#define DSERR_UNINITIALIZED MAKE_DSHRESULT(170)
+
+#define DSSCL_NORMAL 1
+#define DSSCL_PRIORITY 2
+#define DSSCL_EXCLUSIVE 3
+#define DSSCL_WRITEPRIMARY 4
+
+#define DSBCAPS_PRIMARYBUFFER 0x00000001
+#define DSBCAPS_STATIC 0x00000002
+#define DSBCAPS_LOCHARDWARE 0x00000004
+#define DSBCAPS_LOCSOFTWARE 0x00000008
+#define DSBCAPS_CTRL3D 0x00000010
+#define DSBCAPS_CTRLFREQUENCY 0x00000020
+#define DSBCAPS_CTRLPAN 0x00000040
+#define DSBCAPS_CTRLVOLUME 0x00000080
+#define DSBCAPS_GETCURRENTPOSITION2 0x00010000
+
+#define DSBPLAY_LOOPING 0x00000001
+#define DSBSTATUS_PLAYING 0x00000001
+#define DSBSTATUS_BUFFERLOST 0x00000002
+#define DSBSTATUS_LOOPING 0x00000004
+#define DSBLOCK_FROMWRITECURSOR 0x00000001
+#define DSBLOCK_ENTIREBUFFER 0x00000002
+
+#define DSBPAN_LEFT -10000
+#define DSBPAN_RIGHT 10000
+#define DSBVOLUME_MIN -10000
+#define DSBVOLUME_MAX 0
+#define DSBFREQUENCY_MIN 100
+#define DSBFREQUENCY_MAX 100000
+#define DSBSIZE_MIN 4
+#define DSBSIZE_MAX 0x0FFFFFFF
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+extern const GUID IID_IUnknown;
+extern const GUID IID_IDirectSound;
+extern const GUID IID_IDirectSoundBuffer;
+extern const GUID IID_IDirectSound3DBuffer;
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+#define STDMETHODCALLTYPE
+#define PURE = 0
+
+struct IUnknown {
+  virtual HRESULT QueryInterface(REFIID riid, void **object) PURE;
+  virtual ULONG AddRef() PURE;
+  virtual ULONG Release() PURE;
+};
+typedef IUnknown *LPUNKNOWN;
+
+struct IDirectSoundBuffer;
+typedef IDirectSoundBuffer *LPDIRECTSOUNDBUFFER, **LPLPDIRECTSOUNDBUFFER;
+
+/* Methods in DirectSound's order; the stand-in answers every one. */
+struct IDirectSound : IUnknown {
+  virtual HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFFER buffer,
+                                    IUnknown *outer) PURE;
+  virtual HRESULT GetCaps(LPDSCAPS caps) PURE;
+  virtual HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original,
+                                       LPLPDIRECTSOUNDBUFFER duplicate) PURE;
+  virtual HRESULT SetCooperativeLevel(HWND window, DWORD level) PURE;
+  virtual HRESULT Compact() PURE;
+  virtual HRESULT GetSpeakerConfig(LPDWORD config) PURE;
+  virtual HRESULT SetSpeakerConfig(DWORD config) PURE;
+  virtual HRESULT Initialize(LPCGUID device) PURE;
+};
+typedef IDirectSound *LPDIRECTSOUND;
+
+struct IDirectSoundBuffer : IUnknown {
+  virtual HRESULT GetCaps(LPDSBCAPS caps) PURE;
+  virtual HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) PURE;
+  virtual HRESULT GetFormat(LPWAVEFORMATEX format, DWORD sizeAllocated, LPDWORD sizeWritten) PURE;
+  virtual HRESULT GetVolume(LPLONG volume) PURE;
+  virtual HRESULT GetPan(LPLONG pan) PURE;
+  virtual HRESULT GetFrequency(LPDWORD frequency) PURE;
+  virtual HRESULT GetStatus(LPDWORD status) PURE;
+  virtual HRESULT Initialize(LPDIRECTSOUND device, LPCDSBUFFERDESC desc) PURE;
+  virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID *part1, LPDWORD bytes1, LPVOID *part2,
+                       LPDWORD bytes2, DWORD flags) PURE;
+  virtual HRESULT Play(DWORD reserved1, DWORD priority, DWORD flags) PURE;
+  virtual HRESULT SetCurrentPosition(DWORD position) PURE;
+  virtual HRESULT SetFormat(LPCWAVEFORMATEX format) PURE;
+  virtual HRESULT SetVolume(LONG volume) PURE;
+  virtual HRESULT SetPan(LONG pan) PURE;
+  virtual HRESULT SetFrequency(DWORD frequency) PURE;
+  virtual HRESULT Stop() PURE;
+  virtual HRESULT Unlock(LPVOID part1, DWORD bytes1, LPVOID part2, DWORD bytes2) PURE;
+  virtual HRESULT Restore() PURE;
+};
+
+/* Only the IUnknown part: no module uses a 3D buffer beyond asking for it. */
+struct IDirectSound3DBuffer : IUnknown {};
+typedef IDirectSound3DBuffer *LPDIRECTSOUND3DBUFFER;
+#else
+typedef struct IUnknown IUnknown, *LPUNKNOWN;
+typedef struct IDirectSound IDirectSound, *LPDIRECTSOUND;
+typedef struct IDirectSoundBuffer IDirectSoundBuffer, *LPDIRECTSOUNDBUFFER;
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+HRESULT DirectSoundCreate(LPCGUID device, LPDIRECTSOUND *out, LPUNKNOWN outer);
+
+/* ---- The stand-in's controls (native build only) ------------------------ */
+
+/* The calls a fault can be injected into. */
+enum StandInSoundCall {
+  kSoundCallCreate,            /* DirectSoundCreate */
+  kSoundCallCooperativeLevel,  /* IDirectSound::SetCooperativeLevel */
+  kSoundCallCreateBuffer,      /* IDirectSound::CreateSoundBuffer */
+  kSoundCallDuplicate,         /* IDirectSound::DuplicateSoundBuffer */
+  kSoundCallLock,              /* IDirectSoundBuffer::Lock */
+  kSoundCallQuery3D,           /* IDirectSoundBuffer::QueryInterface for the 3D buffer */
+  kSoundCallPlay,              /* IDirectSoundBuffer::Play */
+  kSoundCallGetStatus,         /* IDirectSoundBuffer::GetStatus */
+  kSoundCallRestore,           /* IDirectSoundBuffer::Restore */
+  kSoundCallKinds
+};
+
+/* Makes the nth call of that kind from now fail (1 = the next one); nth 0
+ * clears the fault, a negative nth makes every call from now fail. A failed
+ * call changes nothing and writes null to its output pointers. */
+void StandInSoundFail(int call, int nth);
+/* How many calls of that kind were made since the last reset. */
+uint32_t StandInSoundCalls(int call);
+/* Clears every fault, call count and the mix. Live objects are kept. */
+void StandInSoundReset(void);
+
+/* Devices, buffers and 3D interfaces alive (reference count above 0). */
+int32_t StandInSoundLiveObjects(void);
+/* Marks every live buffer lost, as Windows does when another application
+ * takes the sound hardware: it stops, and its contents are gone. */
+void StandInSoundLoseBuffers(void);
+
+/* Reports every Play that succeeded and every Stop of a sounding buffer.
+ * `what` is "play" or "stop"; `buffer` identifies the buffer (a duplicate is
+ * another buffer); `name` is the resource the buffer's format came from, or
+ * "" when not known. Null turns the trace off. */
+typedef void (*StandInSoundTrace)(const char *what, const void *buffer, const char *name,
+                                  int looping);
+void StandInSoundSetTrace(StandInSoundTrace trace);
+
+/* Advances the clock by ticks / ticksPerSecond seconds: every sounding
+ * buffer moves on, one-shot buffers stop at their end, and what sounded is
+ * added to the mix (mono, 16 bits, 22050 samples a second). */
+void StandInSoundAdvance(uint32_t ticks, uint32_t ticksPerSecond);
+/* The mix so far as a 16-bit PCM WAV file; 1 when written. */
+int StandInSoundWriteWav(const char *path);
+/* The mix so far: its samples and their count. */
+const int16_t *StandInSoundMix(uint32_t *count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
+#endif
