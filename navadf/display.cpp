@@ -1,0 +1,221 @@
+/* display.cpp - the radio's declaration (face, four frequency windows, two
+ * pulled ident knobs), the callbacks that write the windows' texts and keep
+ * the ADF cache, and the gauge routines. */
+#include "bcd.h"
+#include "radio.h"
+
+namespace {
+
+const uint32_t kFaceFlags = 0x1;
+const uint32_t kWindowFlags = 0x5;
+const uint32_t kIndicatorFlags = 0x40000002;  // starts hidden
+const int32_t kWindowWidth = 100;
+const int32_t kWindowHeight = 40;
+const uint32_t kRed = 0x0000FF;
+const uint32_t kYellow = 0x00FFFF;
+const uint32_t kOrange = 0x0064FF;
+const int32_t kNormalWeight = 400;
+const int32_t kDefaultCharset = 1;
+const uint32_t kCentredSingleLine = 0x25;
+const int32_t kWindowTextLength = 6;
+/* NAV codes leave out the hundreds digit, always 1; the texts put it back. */
+const uint32_t kNavHundreds = 0x10000;
+
+}  // namespace
+
+extern "C" {
+static double GAUGE_CALL NavActiveText(double value);
+static double GAUGE_CALL NavStandbyText(double value);
+static double GAUGE_CALL AdfActiveText(double value);
+static double GAUGE_CALL AdfStandbyText(double value);
+static double GAUGE_CALL OnAdfActiveDigits(ModuleVar *var);
+static double GAUGE_CALL OnAdfActiveMode(ModuleVar *var);
+static double GAUGE_CALL OnAdfActiveExtension(ModuleVar *var);
+static void GAUGE_CALL RadioQuery(void);
+static void GAUGE_CALL RadioInstall(void *resourceModule);
+static void GAUGE_CALL RadioInitialize(void);
+static void GAUGE_CALL RadioUpdate(void);
+static void GAUGE_CALL RadioGenerate(uint32_t word);
+static void GAUGE_CALL RadioDraw(void);
+static void GAUGE_CALL RadioKill(void);
+}
+
+/* ---- Declaration, in the order the host walks it ----------------------- */
+
+extern GaugeHeader radioHeader;
+
+static const FailureRecord radioFailures[] = {{1, 2, 0}, {16, 2, 0}, {0, 0, 0}};
+
+/* Selectors are the simulator's; character indexes count from 0. */
+static const HighlightEntry navHighlights[] = {{8, 0, 2}, {9, 4, 5}, {0, -1, -1}};
+static const HighlightEntry adfHighlightsPlain[] = {{19, 1, 1}, {20, 2, 2}, {21, 3, 3}, {0, -1, -1}};
+static const HighlightEntry adfHighlightsExtended[] = {{19, 0, 1}, {20, 2, 2}, {21, 3, 3}, {0, -1, -1}};
+
+#define RADIO_VAR(token) {token, nullptr, 0, {0.0}, {0, 0}}
+#define RADIO_HEAD(kind, bitmap, x, y, flags) \
+  {kind, bitmap, x, y, 0, 0, 0, 0, &radioHeader, nullptr, nullptr, radioFailures, flags, 0, 0}
+/* A frequency window: red text on black, "Arial", centred on one line. */
+#define RADIO_WINDOW(x, y, token1, token2, token3, sourceCallbacks, callback, highlightColour, highlights) \
+  {RADIO_HEAD(kStringKind, -1, x, y, kWindowFlags),                                                      \
+   {RADIO_VAR(token1), RADIO_VAR(token2), RADIO_VAR(token3)},                                             \
+   {0.0, 0.0, 0.0},                                                                                       \
+   sourceCallbacks,                                                                                       \
+   callback,                                                                                              \
+   nullptr,                                                                                               \
+   0,                                                                                                     \
+   kWindowWidth,                                                                                          \
+   kWindowHeight,                                                                                         \
+   {0, 0},                                                                                                \
+   kRed,                                                                                                  \
+   0,                                                                                                     \
+   highlightColour,                                                                                       \
+   {0, 0, 0, 0, 0, 0, 0},                                                                                 \
+   "Arial",                                                                                               \
+   kNormalWeight,                                                                                         \
+   kDefaultCharset,                                                                                       \
+   kCentredSingleLine,                                                                                    \
+   kWindowTextLength,                                                                                     \
+   0,                                                                                                     \
+   highlights,                                                                                            \
+   {0, 0}}
+#define NO_CALLBACKS {nullptr, nullptr, nullptr}
+#define ADF_ACTIVE_CALLBACKS {OnAdfActiveDigits, OnAdfActiveMode, OnAdfActiveExtension}
+
+/* Token 27 is the NAV active code; 16, 17, 18 the ADF active digits, mode and
+ * extension. The standby windows name the tick counter (token 1) only
+ * because a window needs a source; their texts come from the radio state. */
+StringElement NavActiveDisplay =
+    RADIO_WINDOW(270, 12, 27, 0, 0, NO_CALLBACKS, NavActiveText, kYellow, navHighlights);
+static StringElement NavStandbyDisplay =
+    RADIO_WINDOW(380, 12, 1, 0, 0, NO_CALLBACKS, NavStandbyText, kOrange, nullptr);
+static StringElement AdfActiveDisplay =
+    RADIO_WINDOW(10, 12, 16, 17, 18, ADF_ACTIVE_CALLBACKS, AdfActiveText, kYellow, adfHighlightsPlain);
+static StringElement AdfStandbyDisplay =
+    RADIO_WINDOW(130, 12, 1, 0, 0, NO_CALLBACKS, AdfStandbyText, kOrange, nullptr);
+
+StaticImageElement NavIdentIndicator = {RADIO_HEAD(kStaticImageKind, 8192, 294, 110, kIndicatorFlags),
+                                        nullptr, {0, 0, 0, 0}};
+StaticImageElement AdfIdentIndicator = {RADIO_HEAD(kStaticImageKind, 8192, 105, 111, kIndicatorFlags),
+                                        nullptr, {0, 0, 0, 0}};
+
+static GaugeElement *radioFaceChildren[] = {
+    &NavActiveDisplay.head,   &NavStandbyDisplay.head, &AdfActiveDisplay.head,
+    &AdfStandbyDisplay.head,  &NavIdentIndicator.head, &AdfIdentIndicator.head,
+    nullptr,
+};
+
+static StaticImageElement RadioFace = {
+    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &radioHeader, nullptr, radioFaceChildren, radioFailures,
+     kFaceFlags, 0, 0},
+    nullptr,
+    {0, 0, 0, 0},
+};
+
+#undef ADF_ACTIVE_CALLBACKS
+#undef NO_CALLBACKS
+#undef RADIO_WINDOW
+#undef RADIO_HEAD
+#undef RADIO_VAR
+
+static GaugeElement *radioElements[] = {&RadioFace.head, nullptr};
+
+GaugeHeader radioHeader = {
+    kHeaderVersion,
+    "KORV_NAV_ADF",
+    radioElements,
+    RadioQuery,
+    RadioInstall,
+    RadioInitialize,
+    RadioUpdate,
+    RadioGenerate,
+    RadioDraw,
+    RadioKill,
+    0,
+    170,
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+GaugeLinkage Linkage = {
+    kModuleId, ModuleNothing, ModuleNothing, 0, 0, 0, {&radioHeader, nullptr},
+};
+
+/* ---- Callbacks --------------------------------------------------------- */
+
+/* The host sets each window's buffer (seven bytes at least) before it calls
+ * the window's string callback; a null one is never written. */
+
+/* Reads the simulator's NAV code afresh rather than the window's own source,
+ * so a knob step shows up as soon as the simulator took it. */
+static double GAUGE_CALL NavActiveText(double value) {
+  Panel()->ReadVar(&navActiveVar);
+  if (NavActiveDisplay.text) FormatNavFrequency(navActiveVar.v.word | kNavHundreds, NavActiveDisplay.text);
+  return value;
+}
+
+static double GAUGE_CALL NavStandbyText(double value) {
+  if (NavStandbyDisplay.text) FormatNavFrequency(navStandby | kNavHundreds, NavStandbyDisplay.text);
+  return value;
+}
+
+/* The host runs the three source callbacks below before this one, so the
+ * cache holds what the simulator has now. */
+static double GAUGE_CALL AdfActiveText(double value) {
+  if (AdfActiveDisplay.text)
+    FormatAdfFrequency(adfActiveDigits, adfActiveExtension, adfExtendedMode, AdfActiveDisplay.text);
+  return value;
+}
+
+/* Both ADF windows follow the simulator's mode. */
+static double GAUGE_CALL AdfStandbyText(double value) {
+  if (AdfStandbyDisplay.text)
+    FormatAdfFrequency(adfStandbyDigits, adfStandbyExtension, adfExtendedMode, AdfStandbyDisplay.text);
+  return value;
+}
+
+static double GAUGE_CALL OnAdfActiveDigits(ModuleVar *var) {
+  adfActiveDigits = var->v.word;
+  return var->v.value;
+}
+
+/* Truncates toward zero like a plain conversion, but stays defined for any
+ * double: NaN is plain mode, and values beyond int32 saturate (so any huge
+ * value, infinities included, is extended mode). */
+static int32_t ModeOf(double value) {
+  if (value != value) return 0;
+  if (value >= 2147483647.0) return 2147483647;
+  if (value <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32_t>(value);
+}
+
+static double GAUGE_CALL OnAdfActiveMode(ModuleVar *var) {
+  adfExtendedMode = ModeOf(var->v.value);
+  AdfActiveDisplay.highlights = adfExtendedMode != 0 ? adfHighlightsExtended : adfHighlightsPlain;
+  return var->v.value;
+}
+
+static double GAUGE_CALL OnAdfActiveExtension(ModuleVar *var) {
+  adfActiveExtension = var->v.word;
+  return var->v.value;
+}
+
+/* ---- The seven routines ------------------------------------------------ */
+
+static GaugeElement *const root = &RadioFace.head;
+
+static void GAUGE_CALL RadioQuery(void) { FrameQuery(root); }
+static void GAUGE_CALL RadioInstall(void *resourceModule) {
+  FrameInstall(root, &radioHeader, radioMouseRects, resourceModule);
+}
+static void GAUGE_CALL RadioInitialize(void) {
+  FrameInitialize(root);
+  Panel()->BindTokenVar(&navActiveVar);
+  Panel()->BindTokenVar(&adfActiveVar);
+}
+static void GAUGE_CALL RadioUpdate(void) {
+  FrameUpdate(root);
+  Panel()->ReadVar(&navActiveVar);
+  Panel()->ReadVar(&adfActiveVar);
+}
+static void GAUGE_CALL RadioGenerate(uint32_t word) { FrameGenerate(root, word); }
+static void GAUGE_CALL RadioDraw(void) { FrameDraw(root); }
+static void GAUGE_CALL RadioKill(void) { FrameKill(root, &radioHeader, radioMouseRects); }
