@@ -1,0 +1,226 @@
+/* starter.cpp - the engine-3 starter: a rocker that springs back from START to
+ * OFF, and the timed start it runs (spool-up, roar loop, spool-down) with its
+ * key events and the start light. */
+#include "deadline.h"
+#include "frame.h"
+#include "sound_layer.h"
+
+namespace {
+
+const int32_t kTickToken = 1;
+const int32_t kEngineToken = 205;  // speed of engine 3
+const uint32_t kRoarEvent = 65940;   // the roar loop begins
+const uint32_t kAbortEvent = 65939;  // a second press aborts the start
+const uint32_t kReleaseDelay = 9;    // ticks until the rocker springs back
+const uint32_t kRoarDelay = 102;     // ticks from the start to the roar
+const uint32_t kSpoolDownDelay = 48; // ticks from the cut-out to "DOWN"
+/* The engine runs on its own above this speed; 8092, not 8192. */
+const double kCutoutSpeed = 8092.0;
+/* Below this speed an abort also winds the starter's sounds down. */
+const double kAbortWindDownSpeed = 5000.0;
+const uint32_t kClickEvents = 0x20000000u;
+const int32_t kPushCursor = 5;
+const uint32_t kLooping = 1;  // DSBPLAY_LOOPING
+
+}  // namespace
+
+extern "C" {
+static int32_t GAUGE_CALL OnStarterPress(int32_t, int32_t);
+static void GAUGE_CALL StarterQuery(void);
+static void GAUGE_CALL StarterInstall(void *resourceModule);
+static void GAUGE_CALL StarterInitialize(void);
+static void GAUGE_CALL StarterUpdate(void);
+static void GAUGE_CALL StarterGenerate(uint32_t word);
+static void GAUGE_CALL StarterDraw(void);
+static void GAUGE_CALL StarterKill(void);
+}
+
+/* ---- Declaration, in the order the host walks it ----------------------- */
+
+extern GaugeHeader starterHeader;
+
+/* The rocker pressed to START, over the whole face; hidden while at OFF. */
+static IconElement StarterStartImage = {
+    {kIconKind, 8192, 0, 0, 0, 0, 0, 0, &starterHeader, nullptr, nullptr, nullptr,
+     kHiddenBit | 0x3, 0, 0},
+    {0, nullptr, 0, {0.0}, {0, 0}},
+    nullptr,
+    {0, 0, 0, 0, 0},
+    2,
+    {0, 0, 0, 0},
+};
+
+static GaugeElement *starterFaceChildren[] = {&StarterStartImage.head, nullptr};
+
+/* The rocker at OFF: blank top, START, and the large OFF segment. */
+static StaticImageElement StarterFace = {
+    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &starterHeader, nullptr, starterFaceChildren,
+     nullptr, 0x1, 0, 0},
+    nullptr,
+    {0, 0, 0, 0},
+};
+
+static GaugeElement *starterElements[] = {&StarterFace.head, nullptr};
+
+static MouseRect starterMouseRects[] = {
+    {kMouseParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
+    {kMouseChild, 0, 0, 56, 94, kPushCursor, 0, kClickEvents, 0, OnStarterPress, 0},
+    {kMouseEndOfParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
+    {kMouseEndOfList, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
+};
+
+GaugeHeader starterHeader = {
+    kHeaderVersion,
+    "MOX Jet Engine 3 Starter",
+    starterElements,
+    StarterQuery,
+    StarterInstall,
+    StarterInitialize,
+    StarterUpdate,
+    StarterGenerate,
+    StarterDraw,
+    StarterKill,
+    0,
+    57,
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+GaugeLinkage Linkage = {
+    kModuleId, ModuleNothing, ModuleNothing, 0, 0, 0, {&starterHeader, nullptr},
+};
+
+static GaugeElement *const root = &StarterFace.head;
+
+static SoundEntry clickSound = {"CLICK", nullptr};
+static SoundEntry spoolSound = {"SPOOL", nullptr};
+static SoundEntry roarSound = {"ROAR", nullptr};
+static SoundEntry downSound = {"DOWN", nullptr};
+static SoundEntry *starterSounds[] = {&clickSound, &spoolSound, &roarSound, &downSound, nullptr};
+
+static ModuleVar engineVar = {kEngineToken, nullptr, 0, {0.0}, {0, 0}};
+static ModuleVar tickVar = {kTickToken, nullptr, 0, {0.0}, {0, 0}};
+/* Bound to "start3_light", which another gauge registers; never read. */
+static ModuleVar startLightVar = {0, nullptr, 0, {0.0}, {0, 0}};
+
+/* "startvolts3_on": other gauges write it. 1 power on, 0 off, else neither. */
+static int32_t startVoltsOn = 0;
+
+/* ---- Starter state ------------------------------------------------------ */
+
+static int32_t pressCount = 0;  // presses since the last reset
+static Deadline releaseTick = kNoDeadline;
+static Deadline roarTick = kNoDeadline;
+static Deadline spoolDownTick = kNoDeadline;
+static int32_t spoolStarted = 0;
+static int32_t roarStarted = 0;
+static int32_t cutoutLatch = 0;  // engine seen above the cut-out since the last press
+
+/* ---- Handler and update steps ------------------------------------------ */
+
+static void ShowStart(int shown) {
+  if (shown)
+    StarterStartImage.head.imageFlags &= ~kHiddenBit;
+  else
+    StarterStartImage.head.imageFlags |= kHiddenBit;
+}
+
+static void WriteStartLight(int32_t on) {
+  if (startLightVar.storage) *static_cast<int32_t *>(startLightVar.storage) = on;
+}
+
+static int32_t GAUGE_CALL OnStarterPress(int32_t, int32_t) {
+  Panel()->ReadVar(&tickVar);
+  releaseTick = DeadlineAfter(tickVar.v.value, kReleaseDelay);
+  SoundEntryPlay(&clickSound, 0);
+  ShowStart(1);
+  // From 3 on every count acts alike, so stopping short of overflow changes
+  // nothing a pilot can see.
+  if (pressCount < 0x7FFFFFFF) ++pressCount;
+  cutoutLatch = 0;
+  return 0;
+}
+
+static void StarterPresses(double engine, double tick) {
+  if (pressCount == 2) {
+    pressCount = 0;
+    WriteStartLight(0);
+    Panel()->SendKeyEvent(kAbortEvent, 0);
+    // The aborted press must not bring the roar in later.
+    roarTick = kNoDeadline;
+    if (startVoltsOn == 1 && engine < kAbortWindDownSpeed) {
+      SoundEntryStop(&spoolSound);
+      SoundEntryStop(&roarSound);
+      SoundEntryPlay(&downSound, 0);
+    }
+  } else if (startVoltsOn == 0 || engine > kCutoutSpeed) {
+    pressCount = 0;
+    WriteStartLight(0);
+  } else if (startVoltsOn == 1 && pressCount == 1) {
+    WriteStartLight(1);
+    if (!spoolStarted) {
+      roarTick = DeadlineAfter(tick, kRoarDelay);
+      SoundEntryPlay(&spoolSound, 0);
+      spoolStarted = 1;
+    }
+  }
+}
+
+static void GAUGE_CALL StarterUpdate(void) {
+  Panel()->ReadVar(&engineVar);
+  Panel()->ReadVar(&tickVar);
+  const double engine = engineVar.v.value;
+  const double tick = tickVar.v.value;
+
+  if (DeadlineFires(releaseTick, tick)) {
+    SoundEntryPlay(&clickSound, 0);
+    releaseTick = kNoDeadline;
+    ShowStart(0);
+  }
+  if (DeadlineFires(roarTick, tick) && !roarStarted) {
+    roarTick = kNoDeadline;
+    Panel()->SendKeyEvent(kRoarEvent, 0);
+    SoundEntryPlay(&roarSound, kLooping);
+    roarStarted = 1;
+  }
+  StarterPresses(engine, tick);
+  if (pressCount == 0) {
+    spoolStarted = 0;
+    roarStarted = 0;
+  }
+  if (engine > kCutoutSpeed && !cutoutLatch) {
+    spoolDownTick = DeadlineAfter(tick, kSpoolDownDelay);
+    cutoutLatch = 1;
+  }
+  if (DeadlineFires(spoolDownTick, tick)) {
+    SoundEntryStop(&roarSound);
+    SoundEntryPlay(&downSound, 0);
+    spoolDownTick = kNoDeadline;
+  }
+  FrameUpdate(root);
+}
+
+/* ---- The seven routines ------------------------------------------------ */
+
+static void GAUGE_CALL StarterQuery(void) { FrameQuery(root); }
+
+static void GAUGE_CALL StarterInstall(void *resourceModule) {
+  FrameInstall(root, &starterHeader, starterMouseRects, resourceModule);
+  SoundLayerOpen(starterSounds, resourceModule);
+  Panel()->RegisterNamedVar(&startVoltsOn, kNamedVarType32, "startvolts3_on");
+}
+
+static void GAUGE_CALL StarterInitialize(void) {
+  FrameInitialize(root);
+  Panel()->BindNamedVar(&startLightVar, "start3_light");
+}
+
+static void GAUGE_CALL StarterGenerate(uint32_t word) { FrameGenerate(root, word); }
+static void GAUGE_CALL StarterDraw(void) { FrameDraw(root); }
+
+/* The elements go before the mouse list here, unlike the plain frame. */
+static void GAUGE_CALL StarterKill(void) {
+  Panel()->ElementsKill(root);
+  Panel()->MouseUnregister(starterMouseRects, &starterHeader);
+  SoundLayerClose(starterSounds);
+  Panel()->UnregisterNamedVar("startvolts3_on");
+}
