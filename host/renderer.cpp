@@ -1,0 +1,154 @@
+/* renderer.cpp - walks the element tree and draws each kind of element. */
+#include "renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "needle_raster.h"
+#include "text_raster.h"
+
+namespace {
+
+/* The host walks no further than this; neither does the renderer. */
+const int kMaxListEntries = 256;
+const int kMaxTreeDepth = 8;
+/* A canvas side longer than this is a declaration gone wrong. */
+const int64_t kMaxCanvasSide = 8192;
+
+class Renderer {
+ public:
+  Renderer(const PanelHost &host, Image &canvas) : host_(host), canvas_(canvas) {
+    known_.insert(host.elements().begin(), host.elements().end());
+    const std::vector<StringElement *> strings = host.Strings();
+    for (size_t i = 0; i < strings.size(); ++i) stringIndex_[&strings[i]->head] = i;
+  }
+
+  bool Draw(const GaugeElement *element, int depth, std::string *error) {
+    // Only elements the host itself walked and checked are drawn.
+    if (depth > kMaxTreeDepth || !known_.count(element)) return true;
+    if (element->imageFlags & kHiddenBit) return true;
+    bool ok = DrawOne(element, error);
+    if (element->children) {
+      for (int i = 0; i < kMaxListEntries && element->children[i]; ++i)
+        ok = Draw(element->children[i], depth + 1, error) && ok;
+    }
+    return ok;
+  }
+
+ private:
+  bool DrawOne(const GaugeElement *element, std::string *error) {
+    switch (element->kind) {
+      case kStaticImageKind:
+      case kIconKind:
+        // Every icon of these gauges has one picture, whatever its state value.
+        if (const Bitmap *bitmap = host_.BitmapOf(element)) Blit(*bitmap, element->x, element->y);
+        return true;
+      case kNeedleKind:
+        DrawNeedle(reinterpret_cast<const NeedleElement *>(element));
+        return true;
+      case kStringKind:
+        return DrawString(reinterpret_cast<const StringElement *>(element), error);
+      default:
+        return true;
+    }
+  }
+
+  void Blit(const Bitmap &bitmap, int32_t left, int32_t top) {
+    for (int y = 0; y < bitmap.height; ++y) {
+      const int64_t cy = int64_t(top) + y;
+      if (cy < 0 || cy >= canvas_.height) continue;
+      for (int x = 0; x < bitmap.width; ++x) {
+        const int64_t cx = int64_t(left) + x;
+        if (cx < 0 || cx >= canvas_.width) continue;
+        const Rgb &colour = bitmap.palette[bitmap.At(x, y)];
+        uint8_t *p = PixelAt(canvas_, static_cast<int>(cx), static_cast<int>(cy));
+        p[0] = colour.r;
+        p[1] = colour.g;
+        p[2] = colour.b;
+        p[3] = 255;
+      }
+    }
+  }
+
+  void DrawNeedle(const NeedleElement *needle) {
+    const Bitmap *bitmap = host_.BitmapOf(&needle->head);
+    if (!bitmap) return;
+    const GaugeElement &head = needle->head;
+    // Before the first update the needle rests at the low end of its scale.
+    const std::optional<double> value = host_.LastValue(&head);
+    const std::optional<double> target =
+        NeedleAngle(needle->scale, needle->scaleCount, head.x, head.y, value.value_or(-HUGE_VAL));
+    if (!target) return;  // no usable scale table: the host has reported it
+    // The bitmap's own direction, from its pivot toward its axis point.
+    const double dx = double(needle->axisX) - head.offsetX, dy = double(needle->axisY) - head.offsetY;
+    const double drawn = dx == 0 && dy == 0 ? 0.0 : std::atan2(dy, dx);
+    DrawTurnedBitmap(canvas_, *bitmap, head.x, head.y, head.offsetX, head.offsetY, *target - drawn);
+  }
+
+  bool DrawString(const StringElement *s, std::string *error) {
+    auto index = stringIndex_.find(&s->head);
+    std::string text = index == stringIndex_.end() ? std::string() : host_.Text(index->second);
+    if (s->textLength >= 0 && text.size() > static_cast<size_t>(s->textLength)) text.resize(s->textLength);
+
+    std::vector<Colour> colours(text.size(), FromColourRef(s->textColour));
+    const int32_t selector = host_.highlightSelector();
+    if (s->highlights && selector != -1) {
+      const Colour highlight = FromColourRef(s->highlightColour);
+      for (int i = 0; i < kMaxListEntries && s->highlights[i].selector != 0; ++i) {
+        const HighlightEntry &entry = s->highlights[i];
+        if (entry.selector != selector) continue;
+        const int64_t first = std::max<int64_t>(entry.first, 0);
+        const int64_t last = std::min<int64_t>(entry.last, int64_t(colours.size()) - 1);
+        for (int64_t c = first; c <= last; ++c) colours[static_cast<size_t>(c)] = highlight;
+      }
+    }
+
+    TextBox box{s->head.x, s->head.y, s->boxWidth, s->boxHeight, FromColourRef(s->backgroundColour),
+                std::string(s->fontFace, strnlen(s->fontFace, sizeof s->fontFace))};
+    return DrawTextBox(canvas_, box, text, colours, error);
+  }
+
+  const PanelHost &host_;
+  Image &canvas_;
+  std::set<const GaugeElement *> known_;
+  std::map<const GaugeElement *, size_t> stringIndex_;
+};
+
+}  // namespace
+
+bool RenderGauge(const PanelHost &host, Image *out, std::string *error) {
+  const GaugeElement *root = host.root();
+  if (!root) {
+    *error = "no gauge is loaded";
+    return false;
+  }
+  const Bitmap *background = host.BitmapOf(root);
+  if (!background) {
+    *error = "the gauge's background is not installed";
+    return false;
+  }
+  const int64_t width = int64_t(root->x) + background->width;
+  const int64_t height = int64_t(root->y) + background->height;
+  if (width <= 0 || height <= 0 || width > kMaxCanvasSide || height > kMaxCanvasSide) {
+    *error = "the gauge's root lies outside any sensible canvas";
+    return false;
+  }
+  Image canvas;
+  canvas.width = static_cast<int>(width);
+  canvas.height = static_cast<int>(height);
+  canvas.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+  for (size_t i = 3; i < canvas.rgba.size(); i += 4) canvas.rgba[i] = 255;
+
+  Renderer renderer(host, canvas);
+  if (!renderer.Draw(root, 0, error)) return false;
+  *out = std::move(canvas);
+  return true;
+}
+
+bool RenderToPng(const PanelHost &host, const std::string &path, std::string *error) {
+  Image image;
+  return RenderGauge(host, &image, error) && WritePng(image, path, error);
+}

@@ -1,0 +1,27 @@
+/* renderer.h - draws the current state of the gauge a PanelHost runs, as the
+ * simulator would show it, and writes it as a PNG.
+ *
+ * The canvas is the gauge's own coordinates: from the origin to the root's
+ * far corner (the root's position plus its bitmap's size). Every element's
+ * position counts from that origin. Pixels no bitmap covers are black.
+ * Elements are drawn in tree order, the root first; a hidden element (the
+ * hidden bit in its image flags) is not drawn, nor are its children.
+ */
+#ifndef GAUGE_HOST_RENDERER_H
+#define GAUGE_HOST_RENDERER_H
+
+#include <string>
+
+#include "image.h"
+#include "panel_host.h"
+#include "png_writer.h"
+
+/* Renders the gauge loaded in `host` (after install; values as of the last
+ * update). False, with the reason in `error`, when there is nothing to draw
+ * (no gauge installed, no root bitmap) or a font is missing. */
+bool RenderGauge(const PanelHost &host, Image *out, std::string *error);
+
+/* RenderGauge, then WritePng. */
+bool RenderToPng(const PanelHost &host, const std::string &path, std::string *error);
+
+#endif
