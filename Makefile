@@ -26,12 +26,12 @@ win32: deps
 dist: win32 native
 	@mkdir -p dist
 	@cp build/win32/modules/*.gau dist/
-	@echo "modules in dist/:"; @ls -l dist/*.gau
+	@echo "modules in dist/:"; ls -l dist/*.gau
 
 check: dist asan
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset native -j $(JOBS)
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset asan -j $(JOBS)
-	ctest --preset win32
+	bash scripts/check-win32.sh
 
 clean:
 	rm -rf build dist

@@ -10,7 +10,6 @@ packages=(
   googletest libgtest-dev libbenchmark-dev valgrind
   libstb-dev fonts-liberation
   wine wine32:i386
-  sox
 )
 
 sudo_cmd=()
@@ -19,7 +18,6 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo_cmd[@]}" dpkg --add-architecture i386
-  need_update=1
 fi
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -32,11 +30,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-
-# mingw's -posix flavour gives GoogleTest the std::thread/mutex it wants.
-for tool in i686-w64-mingw32-g++ i686-w64-mingw32-gcc; do
-  if [ -x "/usr/bin/$tool-posix" ] && [ "$(readlink -f "/usr/bin/$tool")" != "$(readlink -f "/usr/bin/$tool-posix")" ]; then
-    : # leave the system alternative alone; the build names the -posix compilers itself
-  fi
-done
 exit 0

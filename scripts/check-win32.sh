@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs the Windows build of the tests under Wine against the real .gau files.
+# Wine needs a machine that can execute 32-bit x86 code; where the kernel
+# refuses it (some virtual machines do), the Windows tests stay built but
+# cannot run, and this says so plainly instead of failing the whole check.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+  echo "check-win32: SKIPPED - this machine cannot execute 32-bit x86 programs, so Wine cannot run."
+  echo "check-win32: the Windows tests are built in build/win32/tests; run 'make check' on a machine with 32-bit support."
+  exit 0
+fi
+exec ctest --preset win32
