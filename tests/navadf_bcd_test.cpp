@@ -93,7 +93,9 @@ TEST(NavAdfBcd, AdfTextFollowsTheMode) {
     FormatAdfFrequency(c.digits, c.extension, c.mode, text);
     EXPECT_STREQ(text, c.text) << std::hex << c.digits << " " << c.extension << " " << c.mode;
     EXPECT_EQ(text[kRadioTextBytes], 'x');
-    if (c.mode == 0) EXPECT_EQ(text[5], 'x') << "plain text writes five bytes";
+    if (c.mode == 0) {
+      EXPECT_EQ(text[5], 'x') << "plain text writes five bytes";
+    }
   }
 }
 
