@@ -98,6 +98,8 @@ typedef struct DSBCAPS {
 #define DSERR_BADFORMAT MAKE_DSHRESULT(100)
 #define DSERR_NODRIVER MAKE_DSHRESULT(120)
 #define DSERR_BUFFERLOST MAKE_DSHRESULT(150)
+#define DSERR_ALREADYINITIALIZED MAKE_DSHRESULT(130)
+#define DSERR_NOAGGREGATION MAKE_DSHRESULT(140)
 #define DSERR_UNINITIALIZED MAKE_DSHRESULT(170)
 
 #define DSSCL_NORMAL 1
@@ -240,10 +242,11 @@ int32_t StandInSoundLiveObjects(void);
 void StandInSoundLoseBuffers(void);
 
 /* Reports every Play that succeeded and every Stop of a sounding buffer.
- * `what` is "play" or "stop"; `buffer` identifies the buffer (a duplicate is
- * another buffer); `name` is the resource the buffer's format came from, or
- * "" when not known. Null turns the trace off. */
-typedef void (*StandInSoundTrace)(const char *what, const void *buffer, const char *name,
+ * `what` is "play" or "stop"; `buffer` is the buffer's serial number, from 1
+ * in order of creation (a duplicate is another buffer); `name` is the
+ * resource the buffer's format lies in, or "" when not known. Null turns the
+ * trace off. */
+typedef void (*StandInSoundTrace)(const char *what, uint32_t buffer, const char *name,
                                   int looping);
 void StandInSoundSetTrace(StandInSoundTrace trace);
 

@@ -1,6 +1,7 @@
 /* resources.c - resource look-up over a native module's embedded directory,
  * with the lookup rules of the Windows calls it stands in for. */
 #include "win.h"
+#include "resource_notes.h"
 
 #include <string.h>
 #include <strings.h>
@@ -14,7 +15,10 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
   if (!module || !name || !type) return NULL;
   for (uint32_t i = 0; i < module->count; ++i) {
     const struct NativeResource *r = &module->entries[i];
-    if (SameName(r->type, type) && SameName(r->name, name)) return r;
+    if (SameName(r->type, type) && SameName(r->name, name)) {
+      StandInNoteResource(r->name, r->data, r->size);
+      return r;
+    }
   }
   return NULL;
 }
