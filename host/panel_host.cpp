@@ -7,10 +7,31 @@
 #include <sstream>
 
 #include "win.h"
+#ifndef _WIN32
+#include "dsound.h"
+#endif
 
 namespace {
 
 PanelHost *activeHost = nullptr;
+
+/* The simulator's tick counter (token 1) runs at 18 ticks a second. */
+const uint32_t kTicksPerSecond = 18;
+
+#ifndef _WIN32
+/* The stand-in DirectSound reports what starts and stops sounding. */
+void TraceSound(const char *what, uint32_t buffer, const char *name, int looping) {
+  if (activeHost) activeHost->Record("sound", name, buffer, looping, what);
+}
+#endif
+
+/* Sound moves on with the host's clock: the stand-in natively; the real
+ * DirectSound under Windows keeps its own time. */
+void AdvanceSound() {
+#ifndef _WIN32
+  StandInSoundAdvance(1, kTicksPerSecond);
+#endif
+}
 
 /* Bounds of a sane declaration: a list longer than this is not terminated. */
 const int kMaxListEntries = 256;
@@ -43,6 +64,10 @@ PanelHost::PanelHost() {
     violations_.push_back("host: a second PanelHost was created while one is active");
   }
   activeHost = this;
+#ifndef _WIN32
+  StandInSoundReset();  // a fresh mix, no faults left from before
+  StandInSoundSetTrace(TraceSound);
+#endif
 }
 
 PanelHost::~PanelHost() {
@@ -252,6 +277,7 @@ void PanelHost::Step(int ticks) {
     Update();
     Generate(0);
     Draw();
+    AdvanceSound();
     if (onTick) onTick(tick_);
     ++tick_;
   }

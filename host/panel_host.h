@@ -149,7 +149,12 @@ class PanelHost {
   /* Appends an event to the trace (the sound layer reports through here). */
   void Record(const std::string &kind, const std::string &name, int64_t id, double value,
               const std::string &detail = "");
-  /* Called after every tick (sound mixing hooks on here). */
+  /* Called after every tick. Natively each tick first moves the stand-in
+   * DirectSound on by 1/18 s (StandInSoundAdvance: its mix, its one-shot
+   * buffers ending), and every play and stop it sees becomes a "sound" trace
+   * event: name the resource, id the buffer's serial number, value 1 when
+   * looping, detail "play" or "stop". A new host starts a fresh mix with no
+   * faults (StandInSoundReset). */
   std::function<void(uint32_t tick)> onTick;
 
   /* ---- The services, as the table calls them ---- */
