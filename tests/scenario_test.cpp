@@ -1,0 +1,254 @@
+// Scenario scripts: a bad line is named by its number before anything runs,
+// expects pass and fail against the real avionics master, and what goes
+// wrong at run time is reported with its line and the right exit code.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "contact_sheet.h"
+#include "module_path.h"
+#include "scenario.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ScenarioParse, ABadLineIsReportedWithItsNumber) {
+  struct Case {
+    const char *script;
+    int line;
+    const char *message;
+  } cases[] = {
+      {"frobnicate 1", 1, "unknown command \"frobnicate\""},
+      {"# comment\n\nload a\n  # another\nset 291", 5, "usage: set TOKEN VALUE"},
+      {"set 291 lots", 1, "value \"lots\" is not a number"},
+      {"set 0 1", 1, "token \"0\" is not an integer"},
+      {"setword 291 0x10", 1, "not a word token"},
+      {"setword 27 0x123456789", 1, "not 1 to 8 hex digits"},
+      {"named x 3000000000", 1, "value \"3000000000\" is not an integer"},
+      {"named \"\" 1", 1, "non-empty name"},
+      {"partner a 1 2", 1, "usage: partner NAME [VALUE]"},
+      {"click 1", 1, "usage: click X Y [EVENTS]"},
+      {"click 1 2 zz", 1, "event flags \"zz\""},
+      {"tick -1", 1, "tick count \"-1\""},
+      {"tick 2x", 1, "tick count \"2x\""},
+      {"tick -1s", 1, "duration \"-1s\""},
+      {"tick 1\nclock 18", 2, "before the first tick (line 1)"},
+      {"clock 0", 1, "ticks per second"},
+      {"select maybe", 1, "selector \"maybe\""},
+      {"snapshot out.bmp", 1, "ends in .png"},
+      {"start now", 1, "usage: start"},
+      {"expect", 1, "usage: expect text"},
+      {"expect colour 1", 1, "cannot expect \"colour\""},
+      {"expect text 0 \"unclosed", 1, "quoted text is not closed"},
+      {"expect text 0 \"a\"b", 1, "followed by a space"},
+      {"expect text 0 \"a\\n\"", 1, "may follow a backslash"},
+      {"expect text 0 a\"b", 1, "a quote may only open a word"},
+      {"expect text 0", 1, "usage: expect text N \"TEXT\""},
+      {"expect key 1", 1, "usage: expect key ID VALUE"},
+      {"expect key 0x1FFFFFFFF 0", 1, "key id"},
+      {"expect named x maybe", 1, "value \"maybe\""},
+      {"expect window 50 ajar", 1, "\"open\" or \"closed\", not \"ajar\""},
+  };
+  for (const Case &c : cases) {
+    std::vector<ScenarioCommand> commands;
+    std::string error;
+    EXPECT_FALSE(ParseScenario(c.script, "s.txt", &commands, &error)) << c.script;
+    std::string where = "s.txt:" + std::to_string(c.line) + ": ";
+    EXPECT_EQ(error.rfind(where, 0), 0u) << c.script << " gave: " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.script << " gave: " << error;
+  }
+}
+
+TEST(ScenarioParse, QuotesCommentsAndNumbersReadAsWritten) {
+  const char *script =
+      "expect text 1 \"a \\\"b\\\" # c\\\\\"  # a comment\r\n"
+      "expect key 0x100AD 4400\n"
+      "setword 27 1130\n"
+      "tick 2.5s\n"
+      "expect text 0 \"\"\n"
+      "select none\n";
+  std::vector<ScenarioCommand> c;
+  std::string error;
+  ASSERT_TRUE(ParseScenario(script, "s.txt", &c, &error)) << error;
+  ASSERT_EQ(c.size(), 6u);
+  EXPECT_EQ(c[0].text, "a \"b\" # c\\");
+  EXPECT_EQ(c[0].a, 1);
+  EXPECT_EQ(c[1].a, 0x100AD);
+  EXPECT_EQ(c[1].b, 4400);
+  EXPECT_EQ(c[2].word, 0x1130u);  // a word is always hex, 0x or not
+  EXPECT_TRUE(c[3].flag);
+  EXPECT_EQ(c[3].value, 2.5);
+  EXPECT_EQ(c[4].text, "");
+  EXPECT_EQ(c[5].a, -1);
+  EXPECT_EQ(c[5].line, 6);
+}
+
+class ScenarioRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() / (std::string("gauge_scenario_") + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    options.outDir = dir.string();
+    options.moduleDir = GAUGE_MODULE_DIR;
+    options.out = &out;
+    options.err = &err;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  int Run(const std::string &script) {
+    out.str("");
+    err.str("");
+    return RunScenarioText(script, "s.txt", options);
+  }
+
+  fs::path dir;
+  ScenarioOptions options;
+  std::ostringstream out, err;
+};
+
+const char kStarted[] = "load Vantor.avmaster\nstart\ntick 1\n";  // lines 1 to 3
+
+TEST_F(ScenarioRunTest, AvionicsMasterPassesItsExpectsAndWritesItsFiles) {
+  int code = Run(std::string(kStarted) +
+                 "expect window 50 closed\n"
+                 "snapshot rest.png\n"
+                 "click 24 48\n"
+                 "tick 1\n"
+                 "expect window 50 open\n"
+                 "expect key none\n"
+                 "named bus_volts 28\n"  // nobody owns it: the host plays the partner
+                 "expect named bus_volts 28\n"
+                 "expect named start3_light none\n"
+                 "click 24 48\n"
+                 "expect window 50 closed\n"
+                 "snapshot sub/twice.png\n"
+                 "trace trace.jsonl\n");
+  EXPECT_EQ(code, kScenarioPassed) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_GT(fs::file_size(dir / "rest.png"), 100u);
+  EXPECT_GT(fs::file_size(dir / "sub" / "twice.png"), 100u);
+  std::ifstream trace(dir / "trace.jsonl");
+  std::string first;
+  std::getline(trace, first);
+  EXPECT_EQ(first, "{\"tick\":1,\"kind\":\"window\",\"id\":50,\"open\":true}");
+  EXPECT_NE(out.str().find("wrote " + (dir / "rest.png").string()), std::string::npos) << out.str();
+}
+
+TEST_F(ScenarioRunTest, AFailedExpectSaysWhatItGotAndTheRunGoesOn) {
+  struct Case {
+    const char *lines;  // from line 4
+    const char *message;
+  } cases[] = {
+      {"expect window 50 open", "s.txt:4: expected window 50 open, got closed"},
+      {"click 24 48\nexpect window 50 closed", "s.txt:5: expected window 50 closed, got open"},
+      {"expect text 0 \"ON\"", "s.txt:4: expected text 0 \"ON\", got no string element 0 (the gauge has 0)"},
+      {"expect key 0x10194 0",
+       "s.txt:4: expected key 0x10194 (65940) value 0x0 (0), got no key event"},
+      {"expect named start3_light 1", "s.txt:4: expected named \"start3_light\" 1, got no such named variable"},
+      {"named x 5\nexpect named x 6", "s.txt:5: expected named \"x\" 6, got 5"},
+      {"partner x\nexpect named x none", "s.txt:5: expected no named variable \"x\", got one holding 0"},
+  };
+  for (const Case &c : cases) {
+    int code = Run(std::string(kStarted) + c.lines + "\nsnapshot after.png\n");
+    EXPECT_EQ(code, kScenarioFailed) << c.lines;
+    EXPECT_EQ(err.str(), std::string(c.message) + "\n") << c.lines;
+    EXPECT_TRUE(fs::exists(dir / "after.png")) << c.lines << ": the run stopped at the failed expect";
+    fs::remove(dir / "after.png");
+  }
+}
+
+TEST_F(ScenarioRunTest, ACommandTheGaugesStateForbidsStopsTheRun) {
+  struct Case {
+    const char *script;
+    const char *message;
+  } cases[] = {
+      {"click 1 1", "s.txt:1: click: no module is loaded"},
+      {"load Vantor.avmaster\ntick 1", "s.txt:2: tick: the gauge is not started"},
+      {"load Vantor.avmaster\nstart\nkill\nsnapshot x.png", "s.txt:4: snapshot: the gauge has been killed"},
+      {"load Vantor.avmaster\nstart\nkill\nstart", "s.txt:4: start: the gauge has been started already"},
+      {"load Vantor.avmaster\nunload\nunload", "s.txt:3: unload: no module is loaded"},
+      {"load no-such-gauge", "s.txt:1: load: no module file at"},
+      {"load Vantor.avmaster\nkill", "s.txt:2: kill: the gauge is not started"},
+  };
+  for (const Case &c : cases) {
+    int code = Run(std::string(c.script) + "\nsnapshot never.png\n");
+    EXPECT_EQ(code, kScenarioBadScript) << c.script;
+    EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << c.script << " gave: " << err.str();
+    EXPECT_FALSE(fs::exists(dir / "never.png")) << c.script;
+  }
+}
+
+TEST_F(ScenarioRunTest, AModuleNameWithoutAModuleDirectoryIsAScriptError) {
+  if (std::getenv("GAUGEHOST_MODULES")) GTEST_SKIP() << "GAUGEHOST_MODULES is set";
+  options.moduleDir.clear();
+  EXPECT_EQ(Run("load Vantor.avmaster\n"), kScenarioBadScript);
+  EXPECT_NE(err.str().find("needs --modules DIR or GAUGEHOST_MODULES"), std::string::npos) << err.str();
+}
+
+TEST_F(ScenarioRunTest, AFileThatIsNoModuleIsReportedAsAViolationNotACrash) {
+  const fs::path broken = dir / (std::string("broken") + GAUGE_MODULE_SUFFIX);
+  std::ofstream(broken, std::ios::binary) << "MZ this is no gauge";
+  int code = Run("# a module that is not one\nload " + broken.string() + "\nstart\nsnapshot never.png\n");
+  EXPECT_EQ(code, kScenarioFailed);
+  std::string text = err.str();
+  EXPECT_EQ(text.rfind("s.txt:2: protocol violation: load: ", 0), 0u) << text;
+  EXPECT_NE(text.find("s.txt:2: load: " + broken.string() + " is not a usable gauge module"), std::string::npos)
+      << text;
+  EXPECT_FALSE(fs::exists(dir / "never.png"));
+}
+
+TEST_F(ScenarioRunTest, AMalformedLineRunsNothing) {
+  EXPECT_EQ(Run("load Vantor.avmaster\nstart\nsnapshot early.png\nclick here\n"), kScenarioBadScript);
+  EXPECT_EQ(err.str().rfind("s.txt:4: usage: click X Y [EVENTS]", 0), 0u) << err.str();
+  EXPECT_FALSE(fs::exists(dir / "early.png"));
+}
+
+TEST_F(ScenarioRunTest, AScriptFileFindsModulesBesideItAndItsErrorsCarryItsPath) {
+  fs::copy_file(ModulePath("Vantor.avmaster"), dir / (std::string("copy") + GAUGE_MODULE_SUFFIX));
+  const fs::path script = dir / "local.txt";
+  std::ofstream(script) << "load copy" << GAUGE_MODULE_SUFFIX << "\nstart\ntick 1\nexpect window 50 open\n";
+  options.moduleDir.clear();
+  err.str("");
+  EXPECT_EQ(RunScenarioFile(script.string(), options), kScenarioFailed);
+  EXPECT_EQ(err.str(), script.string() + ":4: expected window 50 open, got closed\n");
+  err.str("");
+  EXPECT_EQ(RunScenarioFile((dir / "missing.txt").string(), options), kScenarioBadScript);
+  EXPECT_NE(err.str().find("cannot read the script"), std::string::npos);
+}
+
+TEST_F(ScenarioRunTest, ContactSheetCaptionsEveryPictureAndRefusesBrokenOnes) {
+  ASSERT_EQ(Run(std::string(kStarted) + "snapshot a.png\nsnapshot b.png\n"), kScenarioPassed) << err.str();
+  std::string error;
+  const fs::path sheet = dir / "sheet.png";
+  ASSERT_TRUE(MakeContactSheet({(dir / "a.png").string(), (dir / "b.png").string()}, sheet.string(), &error))
+      << error;
+  Image image;
+  ASSERT_TRUE(ReadPng(sheet.string(), &image, &error)) << error;
+  // Both plates (53 x 81, scaled to 157 x 240) side by side, captions below.
+  EXPECT_GE(image.width, 2 * 157);
+  ASSERT_GT(image.height, kSheetImageHeight + 16);
+  int lit = 0;
+  for (int y = kSheetImageHeight + 16; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) lit += PixelAt(image, x, y)[0] > 150;
+  EXPECT_GT(lit, 20) << "no caption under the pictures";
+
+  std::ofstream(dir / "junk.png", std::ios::binary) << "\x89PNG\r\n\x1a\n but nothing after";
+  const struct {
+    fs::path input;
+    const char *message;
+  } broken[] = {{dir / "absent.png", "cannot open"}, {dir / "junk.png", "junk.png"}};
+  for (const auto &b : broken) {
+    error.clear();
+    EXPECT_FALSE(MakeContactSheet({(dir / "a.png").string(), b.input.string()}, sheet.string(), &error));
+    EXPECT_NE(error.find(b.message), std::string::npos) << error;
+  }
+  EXPECT_FALSE(MakeContactSheet({}, sheet.string(), &error));
+}
+
+}  // namespace
