@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Renders the previews: runs every scenarios/*.txt with the native gaugehost
+# and modules of BUILD_DIR, writes their snapshots into OUT_DIR and lays them
+# out on OUT_DIR/contact-sheet.png. OUT_DIR's pictures are made afresh.
+# Exits non-zero when a scenario failed (its snapshots are still kept).
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 BUILD_DIR OUT_DIR   (e.g. build/native dist/preview)" >&2
+  exit 2
+fi
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "$1" && pwd)
+out=$2
+gaugehost=$build/host/gaugehost
+if [ ! -x "$gaugehost" ]; then
+  echo "previews: no $gaugehost; build the native preset first" >&2
+  exit 2
+fi
+
+mkdir -p "$out"
+rm -f "$out"/*.png "$out"/*.jsonl
+
+status=0
+pictures=()
+for script in "$here"/scenarios/*.txt; do
+  [ -e "$script" ] || continue
+  log=$(mktemp)
+  if ! "$gaugehost" run "$script" --out "$out" --modules "$build/modules" >"$log"; then
+    echo "previews: $(basename "$script") failed" >&2
+    status=1
+  fi
+  while IFS= read -r line; do
+    case $line in
+      "wrote "*.png) pictures+=("${line#wrote }") ;;
+    esac
+  done <"$log"
+  rm -f "$log"
+done
+
+if [ ${#pictures[@]} -eq 0 ]; then
+  echo "previews: no scenario wrote a snapshot" >&2
+  exit 1
+fi
+"$gaugehost" sheet "$out/contact-sheet.png" "${pictures[@]}" >/dev/null
+echo "previews: ${#pictures[@]} snapshots and contact-sheet.png in $out"
+exit $status
