@@ -50,6 +50,13 @@ double QuantityJustBelow(double product, double factor) {
   return q;
 }
 
+// Pointers and doubles in the packed records may sit off their natural
+// alignment in the 64-bit build: copy them before a check binds a reference.
+template <typename T>
+T Copy(T value) {
+  return value;
+}
+
 bool SameValue(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
 class FuelGauge : public ::testing::Test {
@@ -232,9 +239,10 @@ TEST_F(FuelGauge, DeclaresTheDialWithFourChildrenInOrder) {
   EXPECT_STREQ(h->name, "Vantor.fuel");
   EXPECT_EQ(h->version, 610);
   EXPECT_EQ(h->defaultSize, 57);
-  ASSERT_NE(h->elements, nullptr);
-  EXPECT_EQ(h->elements[0], host.root());
-  EXPECT_EQ(h->elements[1], nullptr);  // one root only
+  GaugeElement **list = h->elements;
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list[0], host.root());
+  EXPECT_EQ(list[1], nullptr);  // one root only
   GaugeElement **children = host.root()->children;
   ASSERT_NE(children, nullptr);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(children[i], Element(i + 1)) << i;
@@ -261,13 +269,14 @@ TEST_F(FuelGauge, DeclaresTheDialWithFourChildrenInOrder) {
     EXPECT_EQ(e->offsetX, x.offsetX) << i;
     EXPECT_EQ(e->offsetY, x.offsetY) << i;
     EXPECT_EQ(e->imageFlags, x.flags) << i;
-    EXPECT_EQ(e->header, h) << i;
+    EXPECT_EQ(Copy(e->header), h) << i;
     // One empty failure list shared by every element.
-    ASSERT_NE(e->failures, nullptr) << i;
-    EXPECT_EQ(e->failures, host.root()->failures) << i;
-    EXPECT_EQ(e->failures[0].key, 0) << i;
+    const FailureRecord *failures = e->failures;
+    ASSERT_NE(failures, nullptr) << i;
+    EXPECT_EQ(failures, Copy(host.root()->failures)) << i;
+    EXPECT_EQ(failures[0].key, 0) << i;
   }
-  EXPECT_EQ(host.linkage()->init, host.linkage()->deinit);
+  EXPECT_EQ(Copy(host.linkage()->init), Copy(host.linkage()->deinit));
 }
 
 TEST_F(FuelGauge, NeedlesTurnOnSixPointScalesOnTheDialMarks) {
@@ -295,12 +304,13 @@ TEST_F(FuelGauge, NeedlesTurnOnSixPointScalesOnTheDialMarks) {
     // Either word after the table may serve the host as its entry count.
     EXPECT_EQ(n->scaleCount, 6);
     EXPECT_EQ(n->motion, 6);
-    ASSERT_NE(n->scale, nullptr);
+    const NonlinearityPoint *scale = n->scale;
+    ASSERT_NE(scale, nullptr);
     for (int i = 0; i < 6; ++i) {
-      EXPECT_EQ(n->scale[i].x, x.scale[i].x) << x.element << "/" << i;
-      EXPECT_EQ(n->scale[i].y, x.scale[i].y) << x.element << "/" << i;
-      EXPECT_EQ(n->scale[i].value, x.scale[i].value) << x.element << "/" << i;
-      EXPECT_EQ(n->scale[i].unused, 0.0) << x.element << "/" << i;
+      EXPECT_EQ(scale[i].x, x.scale[i].x) << x.element << "/" << i;
+      EXPECT_EQ(scale[i].y, x.scale[i].y) << x.element << "/" << i;
+      EXPECT_EQ(Copy(scale[i].value), x.scale[i].value) << x.element << "/" << i;
+      EXPECT_EQ(Copy(scale[i].unused), 0.0) << x.element << "/" << i;
     }
   }
 }
@@ -318,7 +328,7 @@ TEST_F(FuelGauge, ReadoutsAreGreenCourierInTheirBoxes) {
     EXPECT_EQ(s->sources[0].token, x.token);
     EXPECT_EQ(s->sources[1].token, 0);
     EXPECT_EQ(s->sources[2].token, 0);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(s->sourceCallbacks[i], nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Copy(s->sourceCallbacks[i]), nullptr);
     EXPECT_EQ(s->boxWidth, x.width);
     EXPECT_EQ(s->boxHeight, x.height);
     EXPECT_EQ(s->textLength, x.length);
@@ -329,7 +339,7 @@ TEST_F(FuelGauge, ReadoutsAreGreenCourierInTheirBoxes) {
     EXPECT_EQ(s->fontWeight, 400);
     EXPECT_EQ(s->charset, 1);
     EXPECT_EQ(s->formatFlags, 0x25u);
-    EXPECT_EQ(s->highlights, nullptr);
+    EXPECT_EQ(Copy(s->highlights), nullptr);
   }
 }
 
@@ -356,7 +366,7 @@ TEST_F(FuelGauge, CarriesItsHelpOverTheWholeGaugeAndIgnoresClicks) {
   EXPECT_EQ(m[0].kind, kMouseParent);
   EXPECT_EQ(m[0].helpId, 0xA10F);
   EXPECT_EQ(m[0].width, 0);  // the whole gauge
-  EXPECT_EQ(m[0].handler, nullptr);
+  EXPECT_EQ(Copy(m[0].handler), nullptr);
   EXPECT_EQ(m[1].kind, kMouseEndOfParent);  // no clickable child
   EXPECT_EQ(m[2].kind, kMouseEndOfList);
   EXPECT_TRUE(host.mouseRegistered());
