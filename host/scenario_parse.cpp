@@ -2,6 +2,7 @@
  * texts, numbers, and a message naming the line of the first mistake. */
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
@@ -13,6 +14,24 @@ namespace {
 
 const int64_t kMaxTicks = 10000000;  // one run of `tick`; more is a typo, not a scenario
 const int64_t kMaxClock = 1000;
+
+/* A word as a message shows it: quoted, control bytes escaped, cut short,
+ * so that a binary file fed as a script prints one readable line. */
+std::string Shown(const std::string &word) {
+  const size_t kLongest = 40;
+  std::string out = "\"";
+  for (size_t i = 0; i < word.size() && i < kLongest; ++i) {
+    unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c < 0x20 || c >= 0x7f) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + (word.size() > kLongest ? "...\"" : "\"");
+}
 
 /* Splits a line into words. A word in double quotes may hold spaces, \" and
  * \\; a # outside quotes starts a comment. */
@@ -143,7 +162,7 @@ class LineParser {
   }
   bool Integer(size_t i, int64_t min, int64_t max, const char *what, int64_t *out) {
     if (ParseInteger(words_[i], min, max, out)) return true;
-    Fail(std::string(what) + " \"" + words_[i] + "\" is not an integer from " + std::to_string(min) +
+    Fail(std::string(what) + " " + Shown(words_[i]) + " is not an integer from " + std::to_string(min) +
          " to " + std::to_string(max));
     return false;
   }
@@ -184,15 +203,15 @@ bool LineParser::Parse(std::string *error) {
     usage_ = "set TOKEN VALUE";
     c.verb = ScenarioVerb::kSet;
     if (Count(2, 2) && Token(1) && !ParseReal(words_[2], &c.value))
-      Fail("value \"" + words_[2] + "\" is not a number");
+      Fail("value " + Shown(words_[2]) + " is not a number");
   } else if (verb == "setword") {
     usage_ = "setword TOKEN HEX";
     c.verb = ScenarioVerb::kSetWord;
     if (Count(2, 2) && Token(1)) {
       if (!PanelHost::IsWordToken(static_cast<int32_t>(c.a)))
-        Fail("token " + words_[1] + " is not a word token (16, 18 or 27); use set");
+        Fail("token " + Shown(words_[1]) + " is not a word token (16, 18 or 27); use set");
       else if (!ParseHexWord(words_[2], &c.word))
-        Fail("word \"" + words_[2] + "\" is not 1 to 8 hex digits");
+        Fail("word " + Shown(words_[2]) + " is not 1 to 8 hex digits");
     }
   } else if (verb == "named") {
     usage_ = "named NAME VALUE";
@@ -211,7 +230,7 @@ bool LineParser::Parse(std::string *error) {
     c.word = 0x20000000u;
     if (Count(2, 3) && Integer(1, int32Min, int32Max, "x", &c.a) && Integer(2, int32Min, int32Max, "y", &c.b) &&
         words_.size() == 4 && !ParseHexWord(words_[3], &c.word))
-      Fail("event flags \"" + words_[3] + "\" are not 1 to 8 hex digits");
+      Fail("event flags " + Shown(words_[3]) + " are not 1 to 8 hex digits");
   } else if (verb == "tick") {
     usage_ = "tick N | tick SECONDSs";
     c.verb = ScenarioVerb::kTick;
@@ -220,7 +239,7 @@ bool LineParser::Parse(std::string *error) {
       if (w.size() > 1 && w.back() == 's') {
         c.flag = true;
         if (!ParseReal(w.substr(0, w.size() - 1), &c.value) || !(c.value >= 0) || c.value > 86400)
-          Fail("duration \"" + w + "\" is not 0s to 86400s");
+          Fail("duration " + Shown(w) + " is not 0s to 86400s");
       } else {
         Integer(1, 0, kMaxTicks, "tick count", &c.a);
       }
@@ -254,7 +273,7 @@ bool LineParser::Parse(std::string *error) {
   } else if (verb == "expect") {
     Expect();
   } else {
-    Fail("unknown command \"" + verb + "\"");
+    Fail("unknown command " + Shown(verb));
   }
   *error = error_;
   return error_.empty();
@@ -296,10 +315,10 @@ bool LineParser::Expect() {
       if (words_[3] == "open" || words_[3] == "closed")
         c.flag = words_[3] == "open";
       else
-        Fail("a window is expected \"open\" or \"closed\", not \"" + words_[3] + "\"");
+        Fail("a window is expected \"open\" or \"closed\", not " + Shown(words_[3]));
     }
   } else {
-    Fail("cannot expect \"" + what + "\"; usage: " + usage_);
+    Fail("cannot expect " + Shown(what) + "; usage: " + usage_);
   }
   return error_.empty();
 }

@@ -23,6 +23,7 @@ TEST(ScenarioParse, ABadLineIsReportedWithItsNumber) {
     const char *message;
   } cases[] = {
       {"frobnicate 1", 1, "unknown command \"frobnicate\""},
+      {"\x01\xff 1", 1, "unknown command \"\\x01\\xFF\""},  // a binary file prints readably
       {"# comment\n\nload a\n  # another\nset 291", 5, "usage: set TOKEN VALUE"},
       {"set 291 lots", 1, "value \"lots\" is not a number"},
       {"set 0 1", 1, "token \"0\" is not an integer"},
@@ -161,6 +162,32 @@ TEST_F(ScenarioRunTest, AFailedExpectSaysWhatItGotAndTheRunGoesOn) {
     EXPECT_TRUE(fs::exists(dir / "after.png")) << c.lines << ": the run stopped at the failed expect";
     fs::remove(dir / "after.png");
   }
+}
+
+// The radio sends key events: each `expect key` checks the next one in the
+// order they were sent, and `expect key none` proves nothing more was sent.
+TEST_F(ScenarioRunTest, KeyEventsAreCheckedOneByOneInTheOrderSent) {
+  const std::string clicks =
+      "load KORV_NAV_ADF\nstart\nsetword 27 0x1300\ntick 1\n"
+      "click 300 20\n"  // NAV active, megahertz up: the simulator's own step event
+      "click 360 80\n"  // NAV transfer: the standby goes active
+      "tick 1\n";
+  EXPECT_EQ(Run(clicks +
+                "expect key 0x1006D 0\n"
+                "expect key 0x100AD 0x800\n"
+                "expect key none\n"
+                "expect text 1 \"113.00\"\n"),
+            kScenarioPassed)
+      << err.str();
+  EXPECT_EQ(err.str(), "");
+
+  EXPECT_EQ(Run(clicks +
+                "expect key 0x100AD 0x800\n"  // line 8: the step event came first
+                "expect key none\n"),
+            kScenarioFailed);
+  EXPECT_EQ(err.str(),
+            "s.txt:8: expected key 0x100AD (65709) value 0x800 (2048), got key 0x1006D (65645) value 0x0 (0)\n"
+            "s.txt:9: expected no more key events, got key 0x100AD (65709) value 0x800 (2048)\n");
 }
 
 TEST_F(ScenarioRunTest, ACommandTheGaugesStateForbidsStopsTheRun) {
