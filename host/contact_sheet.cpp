@@ -102,8 +102,6 @@ bool BuildContactSheet(const std::vector<SheetEntry> &entries, Image *out, std::
     return false;
   }
   std::vector<Slot> slots;
-  int x = kPad, y = kPad, sheetWidth = 0;
-  const int rowHeight = kSheetImageHeight + kCaptionGap + kCaptionHeight + kPad;
   for (const SheetEntry &e : entries) {
     const Image &in = e.image;
     if (in.width <= 0 || in.height <= 0 || in.width > kMaxInputSide || in.height > kMaxInputSide ||
@@ -116,13 +114,23 @@ bool BuildContactSheet(const std::vector<SheetEntry> &entries, Image *out, std::
     const int width = std::max(1, static_cast<int>(std::lround(in.width * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(in.height * scale)));
     const int captionWidth = static_cast<int>(std::min<size_t>(e.caption.size(), 200)) * kCaptionCharWidth;
-    const int slotWidth = std::max(width, captionWidth);
-    if (x > kPad && x + slotWidth + kPad > kSheetRowWidth) {
+    slots.push_back(Slot{Resample(in, width, height), std::max(width, captionWidth), 0, 0});
+  }
+  // Rows wrap at kSheetRowWidth, widened so that two of the widest pictures
+  // share a row (the states of one gauge side by side).
+  int widest = 0;
+  for (const Slot &s : slots) widest = std::max(widest, s.width);
+  const int rowWidth = std::clamp(2 * widest + 3 * kPad, kSheetRowWidth, kSheetMaxRowWidth);
+  const int rowHeight = kSheetImageHeight + kCaptionGap + kCaptionHeight + kPad;
+  int x = kPad, y = kPad, sheetWidth = 0;
+  for (Slot &s : slots) {
+    if (x > kPad && x + s.width + kPad > rowWidth) {
       x = kPad;
       y += rowHeight;
     }
-    slots.push_back(Slot{Resample(in, width, height), slotWidth, x, y});
-    x += slotWidth + kPad;
+    s.x = x;
+    s.y = y;
+    x += s.width + kPad;
     sheetWidth = std::max(sheetWidth, x);
   }
   out->width = sheetWidth;

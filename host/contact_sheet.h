@@ -13,10 +13,12 @@ struct SheetEntry {
   std::string caption;
 };
 
-/* Height every snapshot is scaled to, and the width a row wraps at (a
- * single wider picture still gets a row of its own). */
+/* Height every snapshot is scaled to, and the width a row wraps at: at
+ * least kSheetRowWidth, more (up to kSheetMaxRowWidth) when two of the
+ * widest pictures need it. A single wider picture gets a row of its own. */
 const int kSheetImageHeight = 240;
 const int kSheetRowWidth = 1600;
+const int kSheetMaxRowWidth = 2400;
 
 /* False, with the reason, when there is nothing to lay out, an image is
  * malformed, or the caption font cannot be loaded. */
