@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the previews: runs every scenarios/*.txt with the native gaugehost
 # and modules of BUILD_DIR, writes their snapshots into OUT_DIR and lays them
-# out on OUT_DIR/contact-sheet.png. OUT_DIR's pictures are made afresh.
+# out on OUT_DIR/contact-sheet.png. OUT_DIR's pictures and traces are made
+# afresh.
 # Exits non-zero when a scenario failed (its snapshots are still kept).
 set -euo pipefail
 
