@@ -3,6 +3,7 @@
 // wrong at run time is reported with its line and the right exit code.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,7 +93,10 @@ class ScenarioRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / (std::string("gauge_scenario_") + info->name());
+    // Native, sanitizer and Wine runs of this test may overlap.
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    dir = fs::temp_directory_path() /
+          (std::string("gauge_scenario_") + info->name() + "_" + std::to_string(stamp));
     fs::remove_all(dir);
     fs::create_directories(dir);
     options.outDir = dir.string();
