@@ -1,11 +1,17 @@
 /* system.c - stand-ins for the memory, window and formatting calls. */
 #include "win.h"
+#include "stand_in.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+static uint64_t allocationCount;
+
+uint64_t GaugePlatformAllocationCount(void) { return allocationCount; }
+
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
+  ++allocationCount;
   if (flags & LMEM_ZEROINIT) return calloc(1, bytes ? bytes : 1);
   return malloc(bytes ? bytes : 1);
 }
