@@ -1,0 +1,80 @@
+/* bench_gauges.cpp - the five gauges and the state the figures give them. */
+#include "bench_gauges.h"
+
+#include <unistd.h>
+
+namespace {
+
+void Nothing(PanelHost &) {}
+
+// Quantities that put both needles mid-scale, so every callback computes.
+void FuelMidScale(PanelHost &host) {
+  host.SetToken(291, 4.45e6);  // MAIN needle near 12300
+  host.SetToken(293, 6.6e6);   // AUX needle near 2300
+}
+
+// NAV 113.30, ADF 350.0 in ADF mode.
+void RadioTuned(PanelHost &host) {
+  host.SetTokenWord(27, 0x1330);
+  host.SetTokenWord(16, 0x0350);
+  host.SetToken(17, 1.0);
+  host.SetTokenWord(18, 0x0000);
+}
+
+void StarterPartners(PanelHost &host) { host.RegisterPartnerVar("start3_light"); }
+void StarterPowered(PanelHost &host) { host.SetNamed("startvolts3_on", 1); }
+
+void PumpPartners(PanelHost &host) {
+  host.RegisterPartnerVar("pump3_ok");
+  host.RegisterPartnerVar("pump3_light");
+}
+void PumpPowered(PanelHost &host) { host.SetNamed("volts3_on", 1); }
+
+}  // namespace
+
+const std::vector<BenchGauge> &BenchGauges() {
+  static const std::vector<BenchGauge> gauges = {
+      {"Vantor.avmaster", Nothing, Nothing},
+      {"Vantor.fuel-l", Nothing, FuelMidScale},
+      {"KORV_NAV_ADF", Nothing, RadioTuned},
+      {"mox_jetstarter", StarterPartners, StarterPowered},
+      {"mox_fuelpump", PumpPartners, PumpPowered},
+  };
+  return gauges;
+}
+
+const BenchGauge *FindBenchGauge(const std::string &name) {
+  for (const BenchGauge &g : BenchGauges())
+    if (name == g.name) return &g;
+  return nullptr;
+}
+
+std::string BenchModulePath(const BenchGauge &gauge) {
+  return std::string(GAUGE_MODULE_DIR) + "/" + gauge.name + ".so";
+}
+
+bool BenchModuleExists(const BenchGauge &gauge) {
+  return access(BenchModulePath(gauge).c_str(), R_OK) == 0;
+}
+
+bool OpenBenchGauge(PanelHost &host, const BenchGauge &gauge) {
+  if (!BenchModuleExists(gauge) || !host.Load(BenchModulePath(gauge))) return false;
+  gauge.beforeStart(host);
+  host.Start();
+  gauge.afterStart(host);
+  host.Step();
+  return host.phase() == GaugePhase::kInitialized;
+}
+
+std::vector<MouseRect> ChildRects(const PanelHost &host) {
+  std::vector<MouseRect> rects;
+  const MouseRect *list = host.mouseList();
+  if (!list) return rects;
+  // The same bound as the host's: a longer list is not terminated.
+  for (int i = 1; i < 256 && list[i].kind == kMouseChild; ++i) rects.push_back(list[i]);
+  return rects;
+}
+
+void ClickCentre(PanelHost &host, const MouseRect &rect) {
+  host.Click(rect.x + rect.width / 2, rect.y + rect.height / 2, rect.eventFlags);
+}

@@ -1,0 +1,36 @@
+/* bench_gauges.h - the five gauges as the figures see them: where each
+ * native module is, and the simulator state it runs against, so that every
+ * figure measures a gauge doing its real work. */
+#ifndef GAUGE_BENCH_BENCH_GAUGES_H
+#define GAUGE_BENCH_BENCH_GAUGES_H
+
+#include <string>
+#include <vector>
+
+#include "panel_host.h"
+
+struct BenchGauge {
+  const char *name;  // the delivered name, e.g. "Vantor.avmaster"
+  /* Called before Start (partner variables) and after it (tokens, power). */
+  void (*beforeStart)(PanelHost &host);
+  void (*afterStart)(PanelHost &host);
+};
+
+const std::vector<BenchGauge> &BenchGauges();
+const BenchGauge *FindBenchGauge(const std::string &name);
+
+/* The native module of that gauge in this build. */
+std::string BenchModulePath(const BenchGauge &gauge);
+bool BenchModuleExists(const BenchGauge &gauge);
+
+/* Loads, starts and runs one host cycle; false when the module is missing or
+ * the host found it unusable. */
+bool OpenBenchGauge(PanelHost &host, const BenchGauge &gauge);
+
+/* The child rectangles of the gauge's mouse list, in list order. */
+std::vector<MouseRect> ChildRects(const PanelHost &host);
+
+/* Clicks the centre of a child rectangle with every event it takes. */
+void ClickCentre(PanelHost &host, const MouseRect &rect);
+
+#endif

@@ -1,0 +1,69 @@
+/* main.cpp - gauge_bench: the timing benchmarks by default, or one of the
+ * other figure modes.
+ *
+ *   gauge_bench [--markdown FILE] [Google Benchmark flags]
+ *   gauge_bench --allocations
+ *   gauge_bench --instructions GAUGE [UPDATES [CLICKS]]
+ *   gauge_bench --sizes DIRECTORY
+ */
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "bench_modes.h"
+#include "markdown_reporter.h"
+#include "timing.h"
+
+namespace {
+
+int RunTiming(int argc, char **argv) {
+  std::string markdown;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--markdown") == 0 && i + 1 < argc) {
+      markdown = argv[++i];
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+
+  ClickBoxes boxes = RegisterTimingBenchmarks();
+  // Colours only for a person at a terminal, not in a log.
+  MarkdownReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                  : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (!markdown.empty()) {
+    std::ofstream out(markdown);
+    reporter.WriteTables(out, boxes);
+    if (!out) {
+      std::cerr << "cannot write " << markdown << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int Count(const char *text, int fallback) {
+  int n = text ? std::atoi(text) : 0;
+  return n > 0 ? n : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--allocations") return RunAllocations(std::cout);
+  if (mode == "--sizes" && argc > 2) return RunSizes(std::cout, argv[2]);
+  if (mode == "--instructions" && argc > 2)
+    return RunInstructions(std::cout, argv[2], Count(argc > 3 ? argv[3] : nullptr, 1000),
+                           Count(argc > 4 ? argv[4] : nullptr, 1000));
+  return RunTiming(argc, argv);
+}

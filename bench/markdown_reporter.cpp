@@ -1,0 +1,79 @@
+/* markdown_reporter.cpp - Google Benchmark results as Markdown tables. */
+#include "markdown_reporter.h"
+
+#include <cstdio>
+
+#include "bench_gauges.h"
+
+namespace {
+
+double Nanoseconds(const benchmark::BenchmarkReporter::Run &run) {
+  double t = run.GetAdjustedRealTime();
+  switch (run.time_unit) {
+    case benchmark::kSecond: return t * 1e9;
+    case benchmark::kMillisecond: return t * 1e6;
+    case benchmark::kMicrosecond: return t * 1e3;
+    default: return t;
+  }
+}
+
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, value < 100 ? "%.1f" : "%.0f", value);
+  return text;
+}
+
+/* "click/GAUGE/3" -> "GAUGE"; "" when `name` is not of that family. */
+std::string GaugeOf(const std::string &name, const std::string &family) {
+  if (name.compare(0, family.size() + 1, family + "/") != 0) return "";
+  std::string rest = name.substr(family.size() + 1);
+  return rest.substr(0, rest.find('/'));
+}
+
+}  // namespace
+
+void MarkdownReporter::ReportRuns(const std::vector<Run> &runs) {
+  ConsoleReporter::ReportRuns(runs);
+  for (const Run &run : runs) {
+    if (run.error_occurred) continue;
+    // With repetitions the median stands for the family; else the one run.
+    bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    if (run.run_type == Run::RT_Aggregate && !median) continue;
+    Result r;
+    r.ns = Nanoseconds(run);
+    auto fps = run.counters.find("frames/s");
+    if (fps != run.counters.end()) r.framesPerSecond = fps->second.value;
+    std::string name = run.run_name.function_name;
+    if (median || !results_.count(name)) results_[name] = r;
+  }
+}
+
+void MarkdownReporter::WriteTables(std::ostream &out, const ClickBoxes &boxes) const {
+  auto find = [&](const std::string &name) -> const Result * {
+    auto it = results_.find(name);
+    return it == results_.end() ? nullptr : &it->second;
+  };
+  auto cell = [&](const std::string &name) {
+    const Result *r = find(name);
+    return r ? Figure(r->ns) : std::string("-");
+  };
+
+  out << "| Gauge | update (ns) | update, generate, draw (ns) | Step (ns) | render (ns) | "
+         "frames/s |\n"
+         "|---|---:|---:|---:|---:|---:|\n";
+  for (const BenchGauge &g : BenchGauges()) {
+    std::string n = g.name;
+    const Result *render = find("render/" + n);
+    if (!find("update/" + n) && !find("cycle/" + n) && !find("step/" + n) && !render)
+      continue;
+    out << "| " << n << " | " << cell("update/" + n) << " | " << cell("cycle/" + n) << " | "
+        << cell("step/" + n) << " | " << cell("render/" + n) << " | "
+        << (render ? Figure(render->framesPerSecond) : "-") << " |\n";
+  }
+
+  out << "\n| Gauge | mouse rectangle | click (ns) |\n|---|---|---:|\n";
+  for (const BenchGauge &g : BenchGauges())
+    for (const auto &[name, box] : boxes)
+      if (GaugeOf(name, "click") == g.name && find(name))
+        out << "| " << g.name << " | " << box << " | " << cell(name) << " |\n";
+}
