@@ -26,6 +26,7 @@ win32: deps
 dist: win32 native
 	@mkdir -p dist
 	@cp build/win32/modules/*.gau dist/
+	bash scripts/previews.sh build/native dist/preview
 	@echo "modules in dist/:"; ls -l dist/*.gau
 
 check: dist asan
