@@ -13,6 +13,11 @@ extern "C" {
  * every heap allocation a native module makes goes through it. */
 uint64_t GaugePlatformAllocationCount(void);
 
+/* Makes the nth LocalAlloc from now answer null (1 = the next one), as
+ * Windows does when memory is short; 0 clears it, a negative nth makes
+ * every call fail. */
+void GaugePlatformFailLocalAlloc(int nth);
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,11 +7,16 @@
 #include <stdlib.h>
 
 static uint64_t allocationCount;
+static int allocationFault;
 
 uint64_t GaugePlatformAllocationCount(void) { return allocationCount; }
 
+void GaugePlatformFailLocalAlloc(int nth) { allocationFault = nth; }
+
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
   ++allocationCount;
+  if (allocationFault < 0) return NULL;
+  if (allocationFault > 0 && --allocationFault == 0) return NULL;
   if (flags & LMEM_ZEROINIT) return calloc(1, bytes ? bytes : 1);
   return malloc(bytes ? bytes : 1);
 }

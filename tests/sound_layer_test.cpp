@@ -12,6 +12,7 @@
 
 #include "sound_layer.h"
 #include "sound_resources.h"
+#include "stand_in.h"
 #include "wave_builder.h"
 
 namespace {
@@ -141,6 +142,7 @@ TEST_F(SoundLayer, EveryFailureWhileOpeningEndsInSilenceForWhatFailedOnly) {
     int call, nth;
     std::vector<Loaded> expected;  // CLICK, ROAR, TONE
     int live;
+    int localAllocNth = 0;
   } rows[] = {
       {"DirectSoundCreate fails", kSoundCallCreate, 1, {kNone, kNone, kNone}, 0},
       {"SetCooperativeLevel fails: the device is released", kSoundCallCooperativeLevel, 1,
@@ -151,12 +153,15 @@ TEST_F(SoundLayer, EveryFailureWhileOpeningEndsInSilenceForWhatFailedOnly) {
        {kSilent, kBuffer, kBuffer}, 3},
       {"the 3D buffer is refused for the third sound", kSoundCallQuery3D, 3,
        {kBuffer, kBuffer, kSilent}, 3},
+      {"LocalAlloc fails for the second sound", -1, 0, {kBuffer, kNone, kBuffer}, 3, 2},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
     StandInSoundReset();
     StandInSoundFail(row.call, row.nth);
+    GaugePlatformFailLocalAlloc(row.localAllocNth);
     Open({&click, &roar, &tone});
+    GaugePlatformFailLocalAlloc(0);
     SoundEntry *entries[] = {&click, &roar, &tone};
     for (int i = 0; i < 3; ++i) {
       SoundObject *o = entries[i]->object;
