@@ -50,7 +50,12 @@
 extern "C" {
 #endif
 
+/* The host's layout packs records on 4-byte boundaries. A native 64-bit
+ * build keeps natural alignment: it keeps the fields and their order, and its
+ * pointers stay aligned. */
+#ifdef _WIN32
 #pragma pack(push, 4)
+#endif
 
 struct GaugeHeader;
 struct GaugeElement;
@@ -298,7 +303,9 @@ typedef struct GaugeImportTable {
 #define kHeaderVersion 610
 #define kPanelServicesId 0x0F
 
+#ifdef _WIN32
 #pragma pack(pop)
+#endif
 
 /* ---- Layout proofs ----------------------------------------------------- */
 
