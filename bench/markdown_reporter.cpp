@@ -58,16 +58,14 @@ void MarkdownReporter::WriteTables(std::ostream &out, const ClickBoxes &boxes) c
     return r ? Figure(r->ns) : std::string("-");
   };
 
-  out << "| Gauge | update (ns) | update, generate, draw (ns) | Step (ns) | render (ns) | "
-         "frames/s |\n"
-         "|---|---:|---:|---:|---:|---:|\n";
+  out << "| Gauge | update (ns) | full cycle (ns) | render (ns) | frames/s |\n"
+         "|---|---:|---:|---:|---:|\n";
   for (const BenchGauge &g : BenchGauges()) {
     std::string n = g.name;
     const Result *render = find("render/" + n);
-    if (!find("update/" + n) && !find("cycle/" + n) && !find("step/" + n) && !render)
-      continue;
+    if (!find("update/" + n) && !find("cycle/" + n) && !render) continue;
     out << "| " << n << " | " << cell("update/" + n) << " | " << cell("cycle/" + n) << " | "
-        << cell("step/" + n) << " | " << cell("render/" + n) << " | "
+        << cell("render/" + n) << " | "
         << (render ? Figure(render->framesPerSecond) : "-") << " |\n";
   }
 

@@ -15,7 +15,7 @@ class MarkdownReporter : public benchmark::ConsoleReporter {
  public:
   explicit MarkdownReporter(OutputOptions options) : ConsoleReporter(options) {}
   void ReportRuns(const std::vector<Run> &runs) override;
-  /* The per-gauge table (update, cycle, Step, render) and the mouse handler table. */
+  /* The per-gauge table (update, full cycle, render) and the mouse handler table. */
   void WriteTables(std::ostream &out, const ClickBoxes &boxes) const;
 
  private:

@@ -27,18 +27,9 @@ void Update(benchmark::State &state, const BenchGauge *gauge) {
   }
 }
 
-void Step(benchmark::State &state, const BenchGauge *gauge) {
-  PanelHost host;
-  if (!OpenBenchGauge(host, *gauge)) return state.SkipWithError("the gauge did not start");
-  benchmark::IterationCount i = 0;
-  for (auto _ : state) {
-    host.Step();
-    KeepLogShort(host, ++i);
-  }
-}
-
-/* A cycle as the simulator runs it, without the stand-in sound mixer that
- * Step adds natively; the tick still moves on for the timed gauges. */
+/* A full cycle as the simulator runs it. Not PanelHost::Step: natively that
+ * also runs the stand-in sound mixer, whose cost (most of a Step) depends on
+ * how full its mix is, not on the gauge. The tick moves on as in Step. */
 void Cycle(benchmark::State &state, const BenchGauge *gauge) {
   PanelHost host;
   if (!OpenBenchGauge(host, *gauge)) return state.SkipWithError("the gauge did not start");
@@ -94,7 +85,6 @@ ClickBoxes RegisterTimingBenchmarks() {
     const std::string name = g.name;
     benchmark::RegisterBenchmark(("update/" + name).c_str(), Update, &g);
     benchmark::RegisterBenchmark(("cycle/" + name).c_str(), Cycle, &g);
-    benchmark::RegisterBenchmark(("step/" + name).c_str(), Step, &g);
     benchmark::RegisterBenchmark(("render/" + name).c_str(), Render, &g);
     std::vector<MouseRect> rects;
     {

@@ -12,8 +12,8 @@
 using ClickBoxes = std::vector<std::pair<std::string, std::string>>;
 
 /* Registers the benchmarks of every gauge whose module was built; names are
- * "update/GAUGE", "cycle/GAUGE" (update, generate, draw), "step/GAUGE"
- * (PanelHost::Step), "render/GAUGE" and "click/GAUGE/N". */
+ * "update/GAUGE", "cycle/GAUGE" (update, generate, draw), "render/GAUGE"
+ * and "click/GAUGE/N". */
 ClickBoxes RegisterTimingBenchmarks();
 
 #endif
