@@ -17,6 +17,11 @@ HMODULE resourceModule = nullptr;
  * whether the buffer is accepted; the reference is released at once. */
 IDirectSound3DBuffer *threeDSlot = nullptr;
 
+/* IID_IDirectSound3DBuffer, spelled out here so that the module links no
+ * GUID library. */
+const GUID kIid3DBuffer = {0x279AFA86, 0x4981, 0x11CE,
+                           {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+
 /* The DirectSound 3 buffer description, which DirectSound knows by its size. */
 const DWORD kBufferDescSize = 20;
 #if defined(_WIN32) && defined(__i386__)
@@ -97,7 +102,7 @@ IDirectSoundBuffer *LoadStaticBuffer(IDirectSound *sound, const char *name) {
     return nullptr;
   }
   threeDSlot = nullptr;
-  HRESULT query = buffer->QueryInterface(IID_IDirectSound3DBuffer,
+  HRESULT query = buffer->QueryInterface(kIid3DBuffer,
                                          reinterpret_cast<void **>(&threeDSlot));
   if (threeDSlot) {
     threeDSlot->Release();
