@@ -251,8 +251,10 @@ typedef void (*StandInSoundTrace)(const char *what, uint32_t buffer, const char 
 void StandInSoundSetTrace(StandInSoundTrace trace);
 
 /* Advances the clock by ticks / ticksPerSecond seconds: every sounding
- * buffer moves on, one-shot buffers stop at their end, and what sounded is
- * added to the mix (mono, 16 bits, 22050 samples a second). */
+ * buffer moves on, one-shot buffers stop at their end (and rewind), and what
+ * sounded is added to the mix (mono, 16 bits, 22050 samples a second; each
+ * of the host's 18 ticks a second is 1225 samples). The mix keeps its first
+ * ten minutes; the clock runs on past them. */
 void StandInSoundAdvance(uint32_t ticks, uint32_t ticksPerSecond);
 /* The mix so far as a 16-bit PCM WAV file; 1 when written. */
 int StandInSoundWriteWav(const char *path);
