@@ -4,7 +4,7 @@
 #   make check  runs every test: native, with sanitizers, and under Wine
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native win32 asan dist check check-native check-asan check-win32 clean
+.PHONY: all deps native win32 asan dist check bench clean
 
 all: dist
 
@@ -33,6 +33,10 @@ check: dist asan
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset native -j $(JOBS)
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset asan -j $(JOBS)
 	bash scripts/check-win32.sh
+
+# Performance figures (not a test): Google Benchmark, callgrind, module sizes.
+bench: dist
+	bash scripts/bench.sh
 
 clean:
 	rm -rf build dist

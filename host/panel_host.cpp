@@ -56,6 +56,7 @@ struct PanelHost::ElementState {
   HostImageRecord record{0x474d4948u /* "HIMG" */, {0, 0}};
   std::vector<char> text;  // text length + 1 + guard
   std::optional<double> lastValue;
+  size_t stringIndex = 0;  // among the gauge's strings, for messages
 };
 
 PanelHost::PanelHost() {
@@ -478,6 +479,7 @@ int32_t PanelHost::ElementsInstall(GaugeElement *root, void *resourceModule) {
     Violation("ElementsInstall outside install, or twice");
     return 0;
   }
+  size_t stringCount = 0;
   for (size_t i = 0; i < elements_.size(); ++i) {
     GaugeElement *e = elements_[i];
     auto st = std::make_unique<ElementState>();
@@ -506,6 +508,8 @@ int32_t PanelHost::ElementsInstall(GaugeElement *root, void *resourceModule) {
       st->text[0] = '\0';
       s->text = st->text.data();
     }
+    st->stringIndex = stringCount;
+    if (e->kind == kStringKind) ++stringCount;
     state_[e] = std::move(st);
   }
   phase_ = GaugePhase::kInstalled;
@@ -565,12 +569,7 @@ void PanelHost::EvaluateElement(GaugeElement *e) {
       if (s->callback) {
         double first = IsWordToken(s->sources[0].token) ? s->sources[0].v.word : s->sources[0].v.value;
         st.lastValue = s->callback(first);
-        size_t index = 0;
-        for (StringElement *other : Strings()) {
-          if (other == s) break;
-          ++index;
-        }
-        CheckText(s, index);
+        CheckText(s, st.stringIndex);
       }
       break;
     }
