@@ -41,6 +41,8 @@ const ModuleFile kModules[] = {
     {"mox_fuelpump.gau", kSoundImports, {{4096, 56, 94}, {8192, 56, 94}}, {"CLICK", "DOWN"}},
 };
 
+void PrintTo(const ModuleFile &m, std::ostream *os) { *os << m.file; }
+
 std::string Upper(std::string s) {
   for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
