@@ -36,16 +36,17 @@ function(gauge_module target)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   else()
     set(embedded ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
-    add_custom_command(OUTPUT ${embedded}
-      COMMAND rcembed ${CMAKE_CURRENT_SOURCE_DIR}/${G_RC} ${embedded}
-      DEPENDS rcembed ${G_RC} ${G_RESOURCES}
-      IMPLICIT_DEPENDS CXX ${CMAKE_CURRENT_SOURCE_DIR}/${G_RC}
-      COMMENT "Embedding resources of ${G_OUTPUT}")
+    # The files the .rc names: a changed bitmap or sound is embedded anew.
+    set(payload)
     file(STRINGS ${G_RC} rclines REGEX "\"[^\"]+\\.(bmp|wav)\"")
     foreach(l ${rclines})
       string(REGEX MATCH "\"([^\"]+)\"" _ "${l}")
-      set_property(SOURCE ${embedded} APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1})
+      list(APPEND payload ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1})
     endforeach()
+    add_custom_command(OUTPUT ${embedded}
+      COMMAND rcembed ${CMAKE_CURRENT_SOURCE_DIR}/${G_RC} ${embedded}
+      DEPENDS rcembed ${CMAKE_CURRENT_SOURCE_DIR}/${G_RC} ${payload}
+      COMMENT "Embedding resources of ${G_OUTPUT}")
     add_library(${target} MODULE ${G_SOURCES} ${frame}/frame.cpp ${embedded})
     target_link_libraries(${target} PRIVATE gaugeplatform)
     set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${G_OUTPUT}

@@ -17,6 +17,10 @@ const int kMaxListEntries = 256;
 const int kMaxTreeDepth = 8;
 /* A canvas side longer than this is a declaration gone wrong. */
 const int64_t kMaxCanvasSide = 8192;
+/* Drawing option of the image flags that the host reads as "black is
+ * see-through": palette entry 0 of an image, a string's black box. Needles
+ * are always drawn so. */
+const uint32_t kSeeThroughBlack = 0x2;
 
 class Renderer {
  public:
@@ -44,7 +48,8 @@ class Renderer {
       case kStaticImageKind:
       case kIconKind:
         // Every icon of these gauges has one picture, whatever its state value.
-        if (const Bitmap *bitmap = host_.BitmapOf(element)) Blit(*bitmap, element->x, element->y);
+        if (const Bitmap *bitmap = host_.BitmapOf(element))
+          Blit(*bitmap, element->x, element->y, (element->imageFlags & kSeeThroughBlack) != 0);
         return true;
       case kNeedleKind:
         DrawNeedle(reinterpret_cast<const NeedleElement *>(element));
@@ -56,13 +61,14 @@ class Renderer {
     }
   }
 
-  void Blit(const Bitmap &bitmap, int32_t left, int32_t top) {
+  void Blit(const Bitmap &bitmap, int32_t left, int32_t top, bool seeThroughBlack) {
     for (int y = 0; y < bitmap.height; ++y) {
       const int64_t cy = int64_t(top) + y;
       if (cy < 0 || cy >= canvas_.height) continue;
       for (int x = 0; x < bitmap.width; ++x) {
         const int64_t cx = int64_t(left) + x;
         if (cx < 0 || cx >= canvas_.width) continue;
+        if (seeThroughBlack && bitmap.At(x, y) == 0) continue;
         const Rgb &colour = bitmap.palette[bitmap.At(x, y)];
         uint8_t *p = PixelAt(canvas_, static_cast<int>(cx), static_cast<int>(cy));
         p[0] = colour.r;
@@ -108,6 +114,9 @@ class Renderer {
 
     TextBox box{s->head.x, s->head.y, s->boxWidth, s->boxHeight, FromColourRef(s->backgroundColour),
                 std::string(s->fontFace, strnlen(s->fontFace, sizeof s->fontFace))};
+    // The host reads drawing option 0x2 as "black is see-through", as it does
+    // around a needle: such a string is drawn over its dial without a box.
+    box.fillBackground = (s->head.imageFlags & kSeeThroughBlack) == 0;
     return DrawTextBox(canvas_, box, text, colours, error);
   }
 

@@ -93,9 +93,10 @@ std::string FontFileFor(const std::string &face) {
 bool DrawTextBox(Image &canvas, const TextBox &box, const std::string &text,
                  const std::vector<Colour> &colours, std::string *error) {
   const Clip clip = ClipBox(canvas, box);
-  for (int y = clip.y0; y < clip.y1; ++y)
-    for (int x = clip.x0; x < clip.x1; ++x)
-      BlendPixel(canvas, x, y, box.background.r, box.background.g, box.background.b, 1.f);
+  if (box.fillBackground)
+    for (int y = clip.y0; y < clip.y1; ++y)
+      for (int x = clip.x0; x < clip.x1; ++x)
+        BlendPixel(canvas, x, y, box.background.r, box.background.g, box.background.b, 1.f);
 
   const FontFile *font = LoadFont(FontFileFor(box.face), error);
   if (!font) return false;

@@ -14,6 +14,7 @@ struct TextBox {
   int64_t x, y, width, height;  // on the canvas
   Colour background;
   std::string face;  // the Windows face name the gauge declares
+  bool fillBackground = true;  // false: the dial shows through around the text
 };
 
 /* The font file that stands in for a Windows face: "Courier New" is drawn
