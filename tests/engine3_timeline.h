@@ -1,0 +1,107 @@
+/* engine3_timeline.h - runs an engine-3 switch tick by tick with scripted
+ * presses, engine speeds and power, and lists what the panel saw as lines
+ * "TICK what": key events, named-variable writes, sounds and the rocker. */
+#ifndef GAUGE_TESTS_ENGINE3_TIMELINE_H
+#define GAUGE_TESTS_ENGINE3_TIMELINE_H
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "panel_host.h"
+
+/* Something done to the gauge before the update of its tick. */
+struct TimelineAct {
+  enum What { kPress, kEngine, kPower };
+  uint32_t tick;
+  What what;
+  double value = 0;  // engine speed, or the power variable's value
+};
+
+inline TimelineAct PressAt(uint32_t tick) { return {tick, TimelineAct::kPress}; }
+inline TimelineAct EngineAt(uint32_t tick, double speed) { return {tick, TimelineAct::kEngine, speed}; }
+inline TimelineAct PowerAt(uint32_t tick, int32_t value) { return {tick, TimelineAct::kPower, double(value)}; }
+
+struct TimelineGauge {
+  const char *powerName;   // the variable the gauge registers for its power
+  const char *shownName;   // what the pressed image shows: "START", "ON"
+};
+
+/* One trace event as a line, or "" for events a timeline leaves out (the
+ * writes of the power variable, which the test itself makes). */
+inline std::string TimelineLine(const TraceEvent &e, const TimelineGauge &gauge) {
+  std::ostringstream line;
+  line << e.tick << ' ';
+  if (e.kind == "key") {
+    line << "key " << e.id;
+  } else if (e.kind == "named") {
+    if (e.name == gauge.powerName) return "";
+    line << e.name << ' ' << e.value;
+  } else if (e.kind == "sound") {
+    // The host reports "play" (value 1 when looping) and "stop".
+    bool loop = e.detail == "play" && e.value != 0;
+    line << (loop ? "loop" : e.detail) << ' ' << e.name;
+  } else {
+    line << e.kind << ' ' << e.name;
+  }
+  return line.str();
+}
+
+/* Runs the updates of ticks `from` to `to`, doing each act before the update
+ * of its tick, and returns the lines in the order they happened; a change of
+ * the rocker's image is listed after the update that saw it. */
+inline std::vector<std::string> RunTimeline(PanelHost &host, const TimelineGauge &gauge, uint32_t from,
+                                            uint32_t to, const std::vector<TimelineAct> &acts) {
+  std::vector<std::string> lines;
+  const GaugeElement *pressed = host.elements().at(1);
+  bool shown = !(pressed->imageFlags & kHiddenBit);
+  size_t seen = host.trace().size();
+  host.SetTick(from);
+  for (uint32_t tick = from;; ++tick) {
+    for (const TimelineAct &act : acts) {
+      if (act.tick != tick) continue;
+      switch (act.what) {
+        case TimelineAct::kPress: host.Click(28, 47); break;
+        case TimelineAct::kEngine: host.SetToken(205, act.value); break;
+        case TimelineAct::kPower: host.SetNamed(gauge.powerName, int32_t(act.value)); break;
+      }
+    }
+    host.Step();
+    for (; seen < host.trace().size(); ++seen) {
+      std::string line = TimelineLine(host.trace()[seen], gauge);
+      if (!line.empty()) lines.push_back(line);
+    }
+    bool now = !(pressed->imageFlags & kHiddenBit);
+    if (now != shown) lines.push_back(std::to_string(tick) + ' ' + (now ? gauge.shownName : "OFF"));
+    shown = now;
+    if (tick == to) break;
+  }
+  return lines;
+}
+
+/* The lines without those that contain `part`. */
+inline std::vector<std::string> Without(std::vector<std::string> lines, const std::string &part) {
+  std::vector<std::string> kept;
+  for (std::string &line : lines)
+    if (line.find(part) == std::string::npos) kept.push_back(std::move(line));
+  return kept;
+}
+
+/* The lines without the sounds. */
+inline std::vector<std::string> Silent(std::vector<std::string> lines) {
+  return Without(Without(Without(std::move(lines), " play "), " loop "), " stop ");
+}
+
+/* What a test can hear: natively the stand-in DirectSound reports every play
+ * and stop; the real one under Wine reports none, so there the sound lines
+ * drop out of both sides of a comparison. */
+inline std::vector<std::string> Heard(std::vector<std::string> lines) {
+#ifdef _WIN32
+  return Silent(std::move(lines));
+#else
+  return lines;
+#endif
+}
+
+#endif

@@ -1,0 +1,228 @@
+// The engine-3 fuel pump: the rocker toggles, the pump runs only with power 1
+// and the switch ON, the outputs and the pump-off event follow every update,
+// and "DOWN" plays 48 ticks after the engine was last seen above 8092.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "dsound.h"
+#include "engine3_timeline.h"
+#include "module_path.h"
+#include "panel_host.h"
+
+namespace {
+
+const TimelineGauge kPump = {"volts3_on", "ON"};
+const uint32_t kPumpOffEvent = 65997;
+
+struct PumpRun {
+  const char *what;
+  std::vector<TimelineAct> acts;
+  // Without the pump-off events. The host lists the writes of one routine
+  // by name, so "pump3_light" comes before "pump3_ok".
+  std::vector<std::string> expected;
+  int32_t power = 1;
+  bool partner = true;
+  uint32_t to = 1200;
+  int failCall = -1, failNth = 0;
+};
+
+/* Loads the pump in a host of its own; returns the timeline's lines without
+ * the pump-off event, and the ticks of the updates that sent that event. */
+std::vector<std::string> RunPump(const PumpRun &c, std::vector<uint32_t> *offTicks = nullptr) {
+  PanelHost host;  // a new host starts the stand-in sound afresh, without faults
+#ifndef _WIN32
+  if (c.failCall >= 0) StandInSoundFail(c.failCall, c.failNth);
+#endif
+  EXPECT_TRUE(host.Load(ModulePath("mox_fuelpump")));
+  if (c.partner) {
+    // Not 0, so that the first update's writes show.
+    host.RegisterPartnerVar("pump3_ok", 7);
+    host.RegisterPartnerVar("pump3_light", 7);
+  }
+  host.Start();
+  host.SetNamed("volts3_on", c.power);
+  std::vector<std::string> lines = RunTimeline(host, kPump, 1000, c.to, c.acts);
+  if (offTicks) {
+    for (const KeyEvent &k : host.keyEvents())
+      if (k.id == kPumpOffEvent) offTicks->push_back(k.tick);
+  }
+  for (const KeyEvent &k : host.keyEvents()) EXPECT_EQ(k.value, 0u) << c.what;
+  host.Unload();
+  EXPECT_TRUE(host.violations().empty()) << c.what << ": " << host.violations().front();
+#ifndef _WIN32
+  EXPECT_EQ(StandInSoundLiveObjects(), 0) << c.what << ": sounds left after kill";
+#endif
+  return Heard(Without(lines, "key 65997"));
+}
+
+void Check(const PumpRun &c) { EXPECT_EQ(RunPump(c), Heard(c.expected)) << c.what; }
+
+const PumpRun kToggling = {
+    "each press toggles and clicks; two between updates leave it as it was",
+    {PressAt(1010), PressAt(1020), PressAt(1030), PressAt(1030)},
+    {"1000 pump3_light 0", "1000 pump3_ok 0",
+     "1010 play CLICK", "1010 pump3_light 1", "1010 pump3_ok 1", "1010 ON",
+     "1020 play CLICK", "1020 pump3_light 0", "1020 pump3_ok 0", "1020 OFF",
+     "1030 play CLICK"},
+    1, true, 1040,
+};
+
+TEST(Pump, SwitchTogglesAndStays) { Check(kToggling); }
+
+TEST(Pump, RunsOnlyWithPowerOneAndTheSwitchOn) {
+  struct Case {
+    int32_t power;
+    bool switchOn;
+    bool runs;
+  } cases[] = {
+      {0, false, false}, {1, false, false}, {0, true, false},        {1, true, true},
+      {2, true, false},  {-1, true, false}, {INT32_MAX, true, false},
+  };
+  for (const Case &c : cases) {
+    PumpRun run = {"outputs", {}, {}, c.power, true, 1004};
+    if (c.switchOn) run.acts.push_back(PressAt(1000));
+    std::vector<uint32_t> offTicks;
+    std::vector<std::string> lines = RunPump(run, &offTicks);
+    std::vector<std::string> expected;
+    std::string out = c.runs ? "1" : "0";
+    for (const char *name : {"pump3_light", "pump3_ok"})
+      expected.push_back(std::string("1000 ") + name + ' ' + out);
+    EXPECT_EQ(Without(Without(lines, "CLICK"), " ON"), expected)
+        << "power " << c.power << " switch " << c.switchOn;
+    // The event goes out on every update without the pump, and only then.
+    std::vector<uint32_t> expectedTicks;
+    if (!c.runs) expectedTicks = {1000, 1001, 1002, 1003, 1004};
+    EXPECT_EQ(offTicks, expectedTicks) << "power " << c.power << " switch " << c.switchOn;
+  }
+}
+
+TEST(Pump, SpoolDownTrailsTheEngineWhileThePumpIsOff) {
+  const PumpRun cases[] = {
+      {"DOWN 48 ticks after the engine was last seen above 8092",
+       {EngineAt(1000, 9000), EngineAt(1020, 8000)},
+       {"1000 pump3_light 0", "1000 pump3_ok 0", "1067 play DOWN"}, 0},
+      {"never while the engine stays above 8092",
+       {EngineAt(1000, 9000)},
+       {"1000 pump3_light 0", "1000 pump3_ok 0"}, 0},
+      {"8092 itself never arms it",
+       {EngineAt(1000, 8092), EngineAt(1020, 0)},
+       {"1000 pump3_light 0", "1000 pump3_ok 0"}, 0},
+      {"a running pump sets no deadline; the count starts when it stops",
+       {PressAt(1000), EngineAt(1000, 9000), PressAt(1050), EngineAt(1080, 0)},
+       {"1000 play CLICK", "1000 pump3_light 1", "1000 pump3_ok 1", "1000 ON",
+        "1050 play CLICK", "1050 pump3_light 0", "1050 pump3_ok 0", "1050 OFF",
+        "1127 play DOWN"}},
+      {"running suspends a pending deadline, which fires if the pump stops in time",
+       {EngineAt(1000, 9000), EngineAt(1010, 0), PressAt(1020), PressAt(1040)},
+       {"1000 pump3_light 0", "1000 pump3_ok 0",
+        "1020 play CLICK", "1020 pump3_light 1", "1020 pump3_ok 1", "1020 ON",
+        "1040 play CLICK", "1040 pump3_light 0", "1040 pump3_ok 0", "1040 OFF",
+        "1057 play DOWN"}},
+      {"a deadline passed while running never fires, until a later stop re-arms it",
+       {EngineAt(1000, 9000), EngineAt(1010, 0), PressAt(1020), PressAt(1070),
+        EngineAt(1100, 9000), EngineAt(1110, 0)},
+       {"1000 pump3_light 0", "1000 pump3_ok 0",
+        "1020 play CLICK", "1020 pump3_light 1", "1020 pump3_ok 1", "1020 ON",
+        "1070 play CLICK", "1070 pump3_light 0", "1070 pump3_ok 0", "1070 OFF",
+        "1157 play DOWN"}},
+      {"power lost while running starts the count too",
+       {PressAt(1000), EngineAt(1000, 9000), PowerAt(1030, 0), EngineAt(1040, 100)},
+       {"1000 play CLICK", "1000 pump3_light 1", "1000 pump3_ok 1", "1000 ON",
+        "1030 pump3_light 0", "1030 pump3_ok 0",
+        "1087 play DOWN"}},
+  };
+  for (const PumpRun &c : cases) Check(c);
+}
+
+TEST(Pump, WithoutAPartnerTheOutputsAreSkipped) {
+  PumpRun alone = kToggling;
+  alone.what = "no partner";
+  alone.partner = false;
+  std::vector<uint32_t> offTicks;
+  EXPECT_EQ(RunPump(alone, &offTicks),
+            Heard({"1010 play CLICK", "1010 ON", "1020 play CLICK", "1020 OFF",
+                                      "1030 play CLICK"}));
+  EXPECT_EQ(offTicks.size(), 31u);  // 41 updates, 10 of them with the pump running
+}
+
+// The stand-in DirectSound's faults are native only.
+#ifndef _WIN32
+TEST(Pump, WithoutSoundEverythingElseRunsTheSame) {
+  PumpRun noDevice = kToggling;
+  noDevice.what = "no sound device";
+  noDevice.failCall = kSoundCallCreate;
+  noDevice.failNth = -1;
+  noDevice.expected = Without(kToggling.expected, "play CLICK");
+  Check(noDevice);
+
+  PumpRun noDown = {"DOWN (the second buffer made) is missing",
+                    {EngineAt(1000, 9000), EngineAt(1020, 0), PressAt(1100)},
+                    {"1000 pump3_light 0", "1000 pump3_ok 0",
+                     "1100 play CLICK", "1100 pump3_light 1", "1100 pump3_ok 1", "1100 ON"},
+                    1, true, 1200, kSoundCallCreateBuffer, 2};
+  Check(noDown);
+}
+#endif
+
+class PumpGauge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.Load(ModulePath("mox_fuelpump"))) << host.violations().front();
+    host.RegisterPartnerVar("pump3_ok");
+    host.RegisterPartnerVar("pump3_light");
+    host.Start();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(host.violations().empty()) << host.violations().front();
+  }
+  std::vector<std::string> Ops() const {
+    std::vector<std::string> ops;
+    for (const ServiceCall &call : host.calls()) ops.push_back(call.op);
+    return ops;
+  }
+
+  PanelHost host;
+};
+
+TEST_F(PumpGauge, DeclaresTheRockerWithOnHiddenAtStart) {
+  EXPECT_STREQ(host.header()->name, "MOX Jet Engine 3 Fuel Pump");
+  EXPECT_EQ(host.header()->defaultSize, 57);
+  ASSERT_EQ(host.elements().size(), 2u);
+  const GaugeElement *face = host.elements()[0], *on = host.elements()[1];
+  EXPECT_EQ(face->bitmapId, 4096);
+  EXPECT_EQ(on->kind, kIconKind);
+  EXPECT_EQ(on->bitmapId, 8192);
+  EXPECT_EQ(on->imageFlags, 0x40000003u);
+  for (const GaugeElement *e : host.elements()) {
+    ASSERT_NE(host.BitmapOf(e), nullptr);
+    EXPECT_EQ(host.BitmapOf(e)->width, 56);
+    EXPECT_EQ(host.BitmapOf(e)->height, 94);
+  }
+  EXPECT_EQ(host.mouseList()[1].cursor, 5);
+  EXPECT_EQ(host.Click(55, 93), 0);
+  EXPECT_EQ(host.linkage()->init, host.linkage()->deinit);
+}
+
+TEST_F(PumpGauge, RoutinesCallTheHostInTheirOrder) {
+  EXPECT_EQ(Ops(), (std::vector<std::string>{"ElementsQuery", "ElementsInstall", "MouseInstall",
+                                             "MouseRegister", "RegisterNamedVar",
+                                             "ElementsInitialize", "BindNamedVar",
+                                             "BindNamedVar"}));
+#ifndef _WIN32
+  EXPECT_GT(StandInSoundLiveObjects(), 0);
+#endif
+  host.ClearLog();
+  host.Update();
+  EXPECT_EQ(Ops(), (std::vector<std::string>{"ReadVar", "ReadVar", "SendKeyEvent", "ElementsUpdate"}));
+  host.ClearLog();
+  host.Kill();
+  EXPECT_EQ(Ops(), (std::vector<std::string>{"ElementsKill", "MouseUnregister",
+                                             "UnregisterNamedVar"}));
+#ifndef _WIN32
+  EXPECT_EQ(StandInSoundLiveObjects(), 0);
+#endif
+  EXPECT_EQ(host.Named("volts3_on"), std::nullopt);
+}
+
+}  // namespace

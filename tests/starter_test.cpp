@@ -1,0 +1,261 @@
+// The engine-3 starter: the rocker springs back, a press with start power
+// runs spool-up, roar and spool-down with the start light and the start and
+// abort events, and everything but the sound goes on without a sound device.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "dsound.h"
+#include "engine3_timeline.h"
+#include "module_path.h"
+#include "panel_host.h"
+
+namespace {
+
+const TimelineGauge kStarter = {"startvolts3_on", "START"};
+const int32_t kNoPowerWritten = INT32_MIN;
+
+struct StarterRun {
+  const char *what;
+  std::vector<TimelineAct> acts;
+  std::vector<std::string> expected;
+  uint32_t from = 1000, to = 1300;
+  int32_t power = 1;  // written after start; kNoPowerWritten leaves it alone
+  bool partner = true;
+  int failCall = -1, failNth = 0;  // a fault of the stand-in sound device
+};
+
+/* Loads the starter in a host of its own and runs the case's timeline. */
+std::vector<std::string> RunStarter(const StarterRun &c) {
+  PanelHost host;  // a new host starts the stand-in sound afresh, without faults
+#ifndef _WIN32
+  if (c.failCall >= 0) StandInSoundFail(c.failCall, c.failNth);
+#endif
+  EXPECT_TRUE(host.Load(ModulePath("mox_jetstarter")));
+  if (c.partner) host.RegisterPartnerVar("start3_light");
+  host.Start();
+  if (c.power != kNoPowerWritten) host.SetNamed("startvolts3_on", c.power);
+  std::vector<std::string> lines = RunTimeline(host, kStarter, c.from, c.to, c.acts);
+  host.Unload();
+  EXPECT_TRUE(host.violations().empty()) << c.what << ": " << host.violations().front();
+#ifndef _WIN32
+  EXPECT_EQ(StandInSoundLiveObjects(), 0) << c.what << ": sounds left after kill";
+#endif
+  return Heard(lines);
+}
+
+void Check(const StarterRun &c) { EXPECT_EQ(RunStarter(c), Heard(c.expected)) << c.what; }
+
+const StarterRun kNormalStart = {
+    "a press with power runs the start; the engine passing 8092 ends it",
+    {PressAt(1000), EngineAt(1150, 8093)},
+    {"1000 play CLICK", "1000 play SPOOL", "1000 start3_light 1", "1000 START",
+     "1009 play CLICK", "1009 OFF",
+     "1102 key 65940", "1102 loop ROAR",
+     "1150 start3_light 0",
+     "1198 stop ROAR", "1198 play DOWN"},
+};
+
+TEST(Starter, NormalStartTimeline) { Check(kNormalStart); }
+
+TEST(Starter, StartSequenceEdges) {
+  const StarterRun cases[] = {
+      {"8092 itself is not above the cut-out: the roar goes on",
+       {PressAt(1000), EngineAt(1150, 8092)},
+       {"1000 play CLICK", "1000 play SPOOL", "1000 start3_light 1", "1000 START",
+        "1009 play CLICK", "1009 OFF",
+        "1102 key 65940", "1102 loop ROAR"}},
+      {"the deadlines follow the tick counter through its wrap",
+       {PressAt(4294967290u)},
+       {"4294967290 play CLICK", "4294967290 play SPOOL", "4294967290 start3_light 1",
+        "4294967290 START",
+        "3 play CLICK", "3 OFF",
+        "96 key 65940", "96 loop ROAR"},
+       4294967290u, 200},
+      {"engine above 8092 at load: DOWN once, 48 ticks after the first update",
+       {EngineAt(1000, 9000)},
+       {"1048 play DOWN"}},
+      // Pressed once the first DOWN (7.1 s) has ended, so the second is heard.
+      {"a press with the engine above 8092 re-arms the cut-out",
+       {EngineAt(1000, 9000), PressAt(1200)},
+       {"1048 play DOWN",
+        "1200 play CLICK", "1200 START",
+        "1209 play CLICK", "1209 OFF",
+        "1248 play DOWN"}},
+      {"no power: a press only clicks and flashes START",
+       {PressAt(1000)},
+       {"1000 play CLICK", "1000 START", "1009 play CLICK", "1009 OFF"},
+       1000, 1300, kNoPowerWritten},
+      {"three presses between updates neither start nor abort, until a reset",
+       {PressAt(1000), PressAt(1000), PressAt(1000), PressAt(1020), PowerAt(1040, 0),
+        PowerAt(1041, 1), PressAt(1050)},
+       {"1000 play CLICK", "1000 START", "1009 play CLICK", "1009 OFF",
+        "1020 play CLICK", "1020 START", "1029 play CLICK", "1029 OFF",
+        "1050 play CLICK", "1050 play SPOOL", "1050 start3_light 1", "1050 START",
+        "1059 play CLICK", "1059 OFF",
+        "1152 key 65940", "1152 loop ROAR"}},
+      {"without a partner the light is skipped and the rest runs",
+       kNormalStart.acts,
+       Without(kNormalStart.expected, "start3_light"),
+       1000, 1300, 1, false},
+  };
+  for (const StarterRun &c : cases) Check(c);
+}
+
+TEST(Starter, Aborts) {
+  const StarterRun cases[] = {
+      {"abort during spool-up stops SPOOL, plays DOWN and cancels the roar",
+       {PressAt(1000), PressAt(1050)},
+       {"1000 play CLICK", "1000 play SPOOL", "1000 start3_light 1", "1000 START",
+        "1009 play CLICK", "1009 OFF",
+        "1050 play CLICK", "1050 key 65939", "1050 stop SPOOL", "1050 play DOWN",
+        "1050 start3_light 0", "1050 START",
+        "1059 play CLICK", "1059 OFF"}},
+      {"abort at 5000 leaves SPOOL sounding, and still cancels the roar",
+       {EngineAt(1000, 5000), PressAt(1000), PressAt(1050)},
+       {"1000 play CLICK", "1000 play SPOOL", "1000 start3_light 1", "1000 START",
+        "1009 play CLICK", "1009 OFF",
+        "1050 play CLICK", "1050 key 65939", "1050 start3_light 0", "1050 START",
+        "1059 play CLICK", "1059 OFF"}},
+      {"abort from 5000 to 8092 keeps the roar looping until an abort below 5000",
+       {PressAt(1000), EngineAt(1110, 8092), PressAt(1120), EngineAt(1200, 3000),
+        PressAt(1200), PressAt(1201)},
+       {"1000 play CLICK", "1000 play SPOOL", "1000 start3_light 1", "1000 START",
+        "1009 play CLICK", "1009 OFF",
+        "1102 key 65940", "1102 loop ROAR",
+        "1120 play CLICK", "1120 key 65939", "1120 start3_light 0", "1120 START",
+        "1129 play CLICK", "1129 OFF",
+        "1200 play CLICK", "1200 play SPOOL", "1200 start3_light 1", "1200 START",
+        "1201 play CLICK", "1201 key 65939", "1201 stop SPOOL", "1201 stop ROAR",
+        "1201 play DOWN", "1201 start3_light 0",
+        "1210 play CLICK", "1210 OFF"}},
+      {"two presses between updates abort though nothing started",
+       {PressAt(1000), PressAt(1000)},
+       {"1000 play CLICK", "1000 key 65939", "1000 play DOWN", "1000 START",
+        "1009 play CLICK", "1009 OFF"}},
+      {"two presses with the engine above 8092 abort, then the cut-out re-arms",
+       {EngineAt(1000, 9000), PressAt(1000), PressAt(1000)},
+       {"1000 play CLICK", "1000 key 65939", "1000 START",
+        "1009 play CLICK", "1009 OFF",
+        "1048 play DOWN"}},
+      {"an abort while DOWN still sounds does not restart it",
+       {EngineAt(1000, 9000), EngineAt(1050, 0), PressAt(1060), PressAt(1060)},
+       {"1048 play DOWN",
+        "1060 play CLICK", "1060 key 65939", "1060 START",
+        "1069 play CLICK", "1069 OFF"}},
+  };
+  for (const StarterRun &c : cases) Check(c);
+}
+
+// Only 1 starts and only 0 resets: a press made under any other value is
+// still pending when the power comes to 1.
+TEST(Starter, OnlyPowerOneStartsAndOnlyZeroResets) {
+  struct Case {
+    int32_t power;
+    bool startsLater;
+  } cases[] = {{0, false}, {2, true}, {-1, true}, {INT32_MAX, true}, {INT32_MIN + 1, true}};
+  for (const Case &c : cases) {
+    StarterRun run = {"power", {PowerAt(1000, c.power), PressAt(1000), PowerAt(1020, 1)}, {},
+                      1000, 1030};
+    std::vector<std::string> expected = {"1000 play CLICK", "1000 START", "1009 play CLICK",
+                                         "1009 OFF"};
+    if (c.startsLater) {
+      for (const char *line : {"1020 play SPOOL", "1020 start3_light 1"}) expected.push_back(line);
+    }
+    EXPECT_EQ(RunStarter(run), Heard(expected)) << "power " << c.power;
+  }
+}
+
+// The stand-in DirectSound's faults are native only.
+#ifndef _WIN32
+TEST(Starter, WithoutSoundEverythingElseRunsTheSame) {
+  StarterRun noDevice = kNormalStart;
+  noDevice.what = "no sound device";
+  noDevice.failCall = kSoundCallCreate;
+  noDevice.failNth = -1;
+  noDevice.expected = Silent(kNormalStart.expected);
+  Check(noDevice);
+
+  StarterRun refused = noDevice;
+  refused.what = "the device refuses the cooperative level";
+  refused.failCall = kSoundCallCooperativeLevel;
+  Check(refused);
+
+  StarterRun noSpool = kNormalStart;
+  noSpool.what = "SPOOL (the second buffer made) is missing";
+  noSpool.failCall = kSoundCallCreateBuffer;
+  noSpool.failNth = 2;
+  noSpool.expected = Without(kNormalStart.expected, "play SPOOL");
+  Check(noSpool);
+}
+#endif
+
+class StarterGauge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.Load(ModulePath("mox_jetstarter"))) << host.violations().front();
+    host.RegisterPartnerVar("start3_light");
+    host.Start();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(host.violations().empty()) << host.violations().front();
+  }
+  std::vector<std::string> Ops() const {
+    std::vector<std::string> ops;
+    for (const ServiceCall &call : host.calls()) ops.push_back(call.op);
+    return ops;
+  }
+
+  PanelHost host;
+};
+
+TEST_F(StarterGauge, DeclaresTheRockerHiddenAtStart) {
+  EXPECT_STREQ(host.header()->name, "MOX Jet Engine 3 Starter");
+  EXPECT_EQ(host.header()->defaultSize, 57);
+  ASSERT_EQ(host.elements().size(), 2u);
+  const GaugeElement *face = host.elements()[0], *start = host.elements()[1];
+  EXPECT_EQ(face->bitmapId, 4096);
+  EXPECT_EQ(start->kind, kIconKind);
+  EXPECT_EQ(start->bitmapId, 8192);
+  EXPECT_EQ(start->imageFlags, 0x40000003u);
+  EXPECT_EQ(face->failures, nullptr);
+  EXPECT_EQ(start->failures, nullptr);
+  for (const GaugeElement *e : host.elements()) {
+    ASSERT_NE(host.BitmapOf(e), nullptr);
+    EXPECT_EQ(host.BitmapOf(e)->width, 56);
+    EXPECT_EQ(host.BitmapOf(e)->height, 94);
+  }
+  const MouseRect &child = host.mouseList()[1];
+  EXPECT_EQ(child.cursor, 5);
+  EXPECT_EQ(child.width, 56);
+  EXPECT_EQ(child.height, 94);
+  EXPECT_EQ(host.linkage()->init, host.linkage()->deinit);
+}
+
+TEST_F(StarterGauge, TheWholeRockerTakesTheClickAndTheHandlerAnswersZero) {
+  const std::pair<int, int> corners[] = {{0, 0}, {55, 93}, {28, 10}};
+  for (auto [x, y] : corners) EXPECT_EQ(host.Click(x, y), 0) << x << "," << y;
+  EXPECT_EQ(host.Click(56, 10), std::nullopt);
+}
+
+TEST_F(StarterGauge, RoutinesCallTheHostInTheirOrder) {
+  EXPECT_EQ(Ops(), (std::vector<std::string>{"ElementsQuery", "ElementsInstall", "MouseInstall",
+                                             "MouseRegister", "RegisterNamedVar",
+                                             "ElementsInitialize", "BindNamedVar"}));
+#ifndef _WIN32
+  EXPECT_GT(StandInSoundLiveObjects(), 0);
+#endif
+  host.ClearLog();
+  host.Update();
+  EXPECT_EQ(Ops(), (std::vector<std::string>{"ReadVar", "ReadVar", "ElementsUpdate"}));
+  host.ClearLog();
+  host.Kill();
+  EXPECT_EQ(Ops(), (std::vector<std::string>{"ElementsKill", "MouseUnregister",
+                                             "UnregisterNamedVar"}));
+#ifndef _WIN32
+  EXPECT_EQ(StandInSoundLiveObjects(), 0);
+#endif
+  EXPECT_EQ(host.Named("startvolts3_on"), std::nullopt);
+}
+
+}  // namespace
