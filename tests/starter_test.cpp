@@ -9,6 +9,9 @@
 #include "engine3_timeline.h"
 #include "module_path.h"
 #include "panel_host.h"
+#ifndef _WIN32
+#include "stand_in.h"
+#endif
 
 namespace {
 
@@ -23,6 +26,7 @@ struct StarterRun {
   int32_t power = 1;  // written after start; kNoPowerWritten leaves it alone
   bool partner = true;
   int failCall = -1, failNth = 0;  // a fault of the stand-in sound device
+  int failAlloc = 0;               // the nth LocalAlloc of the start fails
 };
 
 /* Loads the starter in a host of its own and runs the case's timeline. */
@@ -30,10 +34,14 @@ std::vector<std::string> RunStarter(const StarterRun &c) {
   PanelHost host;  // a new host starts the stand-in sound afresh, without faults
 #ifndef _WIN32
   if (c.failCall >= 0) StandInSoundFail(c.failCall, c.failNth);
+  GaugePlatformFailLocalAlloc(c.failAlloc);
 #endif
   EXPECT_TRUE(host.Load(ModulePath("mox_jetstarter")));
   if (c.partner) host.RegisterPartnerVar("start3_light");
   host.Start();
+#ifndef _WIN32
+  GaugePlatformFailLocalAlloc(0);
+#endif
   if (c.power != kNoPowerWritten) host.SetNamed("startvolts3_on", c.power);
   std::vector<std::string> lines = RunTimeline(host, kStarter, c.from, c.to, c.acts);
   host.Unload();
@@ -187,6 +195,13 @@ TEST(Starter, WithoutSoundEverythingElseRunsTheSame) {
   noSpool.failNth = 2;
   noSpool.expected = Without(kNormalStart.expected, "play SPOOL");
   Check(noSpool);
+
+  // The layer allocates one block per sound, in table order.
+  StarterRun noRoar = kNormalStart;
+  noRoar.what = "ROAR (the third sound) has no sound at all";
+  noRoar.failAlloc = 3;
+  noRoar.expected = Without(kNormalStart.expected, " ROAR");
+  Check(noRoar);
 }
 #endif
 
