@@ -1,7 +1,8 @@
 # The two commands of the README:
 #   make        installs what is missing, builds the five modules into dist/
 #               and renders their previews
-#   make check  runs every test: native, with sanitizers, and under Wine
+#   make check  runs every test: native, with sanitizers, under Wine, and a
+#               bounded fuzz run of the wave parser
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps native win32 asan dist check bench clean
@@ -33,6 +34,7 @@ check: dist asan
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset native -j $(JOBS)
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset asan -j $(JOBS)
 	bash scripts/check-win32.sh
+	bash scripts/fuzz.sh 60
 
 # Performance figures (not a test): Google Benchmark, callgrind, module sizes.
 bench: dist
