@@ -20,7 +20,6 @@ const double kCutoutSpeed = 8092.0;
 const double kAbortWindDownSpeed = 5000.0;
 const uint32_t kClickEvents = 0x20000000u;
 const int32_t kPushCursor = 5;
-const uint32_t kLooping = 1;  // DSBPLAY_LOOPING
 
 }  // namespace
 
@@ -179,7 +178,7 @@ static void GAUGE_CALL StarterUpdate(void) {
   if (DeadlineFires(roarTick, tick) && !roarStarted) {
     roarTick = kNoDeadline;
     Panel()->SendKeyEvent(kRoarEvent, 0);
-    SoundEntryPlay(&roarSound, kLooping);
+    SoundEntryPlay(&roarSound, DSBPLAY_LOOPING);
     roarStarted = 1;
   }
   StarterPresses(engine, tick);

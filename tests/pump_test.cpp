@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "dsound.h"
 #include "engine3_timeline.h"
@@ -104,6 +105,9 @@ TEST(Pump, SpoolDownTrailsTheEngineWhileThePumpIsOff) {
        {"1000 pump3_light 0", "1000 pump3_ok 0", "1067 play DOWN"}, 0},
       {"never while the engine stays above 8092",
        {EngineAt(1000, 9000)},
+       {"1000 pump3_light 0", "1000 pump3_ok 0"}, 0},
+      {"NaN is not above 8092",
+       {EngineAt(1000, std::nan("")), EngineAt(1020, 0)},
        {"1000 pump3_light 0", "1000 pump3_ok 0"}, 0},
       {"8092 itself never arms it",
        {EngineAt(1000, 8092), EngineAt(1020, 0)},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "dsound.h"
 #include "engine3_timeline.h"
@@ -83,6 +84,9 @@ TEST(Starter, StartSequenceEdges) {
       {"engine above 8092 at load: DOWN once, 48 ticks after the first update",
        {EngineAt(1000, 9000)},
        {"1048 play DOWN"}},
+      {"an infinite engine speed is above 8092",
+       {EngineAt(1000, HUGE_VAL)},
+       {"1048 play DOWN"}},
       // Pressed once the first DOWN (7.1 s) has ended, so the second is heard.
       {"a press with the engine above 8092 re-arms the cut-out",
        {EngineAt(1000, 9000), PressAt(1200)},
@@ -137,6 +141,12 @@ TEST(Starter, Aborts) {
         "1201 play CLICK", "1201 key 65939", "1201 stop SPOOL", "1201 stop ROAR",
         "1201 play DOWN", "1201 start3_light 0",
         "1210 play CLICK", "1210 OFF"}},
+      {"a NaN engine speed is neither above 8092 nor below 5000",
+       {EngineAt(1000, std::nan("")), PressAt(1000), PressAt(1050)},
+       {"1000 play CLICK", "1000 play SPOOL", "1000 start3_light 1", "1000 START",
+        "1009 play CLICK", "1009 OFF",
+        "1050 play CLICK", "1050 key 65939", "1050 start3_light 0", "1050 START",
+        "1059 play CLICK", "1059 OFF"}},
       {"two presses between updates abort though nothing started",
        {PressAt(1000), PressAt(1000)},
        {"1000 play CLICK", "1000 key 65939", "1000 play DOWN", "1000 START",
