@@ -80,6 +80,12 @@ PanelHost *PanelHost::Active() { return activeHost; }
 
 void PanelHost::Violation(const std::string &what) { violations_.push_back(what); }
 
+std::vector<std::string> PanelHost::CallNames() const {
+  std::vector<std::string> names;
+  for (const ServiceCall &c : calls_) names.push_back(c.op);
+  return names;
+}
+
 void PanelHost::ClearLog() {
   keyEvents_.clear();
   trace_.clear();

@@ -140,6 +140,8 @@ class PanelHost {
   const std::vector<KeyEvent> &keyEvents() const { return keyEvents_; }
   const std::vector<TraceEvent> &trace() const { return trace_; }
   const std::vector<ServiceCall> &calls() const { return calls_; }
+  /* The operations of calls(), in order: what a lifecycle test compares. */
+  std::vector<std::string> CallNames() const;
   const std::vector<std::string> &violations() const { return violations_; }
   void ClearLog();
 

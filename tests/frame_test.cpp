@@ -9,12 +9,6 @@
 
 namespace {
 
-std::vector<std::string> Ops(const PanelHost &host) {
-  std::vector<std::string> ops;
-  for (const ServiceCall &c : host.calls()) ops.push_back(c.op);
-  return ops;
-}
-
 TEST(Frame, RoutinesForwardToTheServicesInOrder) {
   PanelHost host;
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
@@ -25,7 +19,7 @@ TEST(Frame, RoutinesForwardToTheServicesInOrder) {
       "ElementsQuery",  "ElementsInstall",  "MouseInstall", "MouseRegister",
       "ElementsInitialize", "ElementsUpdate", "ElementsGenerate", "ElementsPlot",
       "MouseUnregister", "ElementsKill"};
-  EXPECT_EQ(Ops(host), expected);
+  EXPECT_EQ(host.CallNames(), expected);
   EXPECT_TRUE(host.violations().empty()) << host.violations().front();
 }
 

@@ -386,13 +386,11 @@ TEST_F(FuelGauge, CarriesItsHelpOverTheWholeGaugeAndIgnoresClicks) {
 TEST_F(FuelGauge, KillUnregistersTheMouseListBeforeReleasingTheElements) {
   host.Step();
   host.Kill();
-  std::vector<std::string> ops;
-  for (const ServiceCall &c : host.calls()) ops.push_back(c.op);
   std::vector<std::string> expected = {"ElementsQuery",      "ElementsInstall", "MouseInstall",
                                        "MouseRegister",      "ElementsInitialize", "ElementsUpdate",
                                        "ElementsGenerate",   "ElementsPlot",    "MouseUnregister",
                                        "ElementsKill"};
-  EXPECT_EQ(ops, expected);  // and no variable binding, reading or key events of its own
+  EXPECT_EQ(host.CallNames(), expected);  // and no variable binding, reading or key events of its own
 }
 
 }  // namespace

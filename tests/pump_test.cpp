@@ -180,11 +180,6 @@ class PumpGauge : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(host.violations().empty()) << host.violations().front();
   }
-  std::vector<std::string> Ops() const {
-    std::vector<std::string> ops;
-    for (const ServiceCall &call : host.calls()) ops.push_back(call.op);
-    return ops;
-  }
 
   PanelHost host;
 };
@@ -209,7 +204,7 @@ TEST_F(PumpGauge, DeclaresTheRockerWithOnHiddenAtStart) {
 }
 
 TEST_F(PumpGauge, RoutinesCallTheHostInTheirOrder) {
-  EXPECT_EQ(Ops(), (std::vector<std::string>{"ElementsQuery", "ElementsInstall", "MouseInstall",
+  EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ElementsQuery", "ElementsInstall", "MouseInstall",
                                              "MouseRegister", "RegisterNamedVar",
                                              "ElementsInitialize", "BindNamedVar",
                                              "BindNamedVar"}));
@@ -218,10 +213,10 @@ TEST_F(PumpGauge, RoutinesCallTheHostInTheirOrder) {
 #endif
   host.ClearLog();
   host.Update();
-  EXPECT_EQ(Ops(), (std::vector<std::string>{"ReadVar", "ReadVar", "SendKeyEvent", "ElementsUpdate"}));
+  EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ReadVar", "ReadVar", "SendKeyEvent", "ElementsUpdate"}));
   host.ClearLog();
   host.Kill();
-  EXPECT_EQ(Ops(), (std::vector<std::string>{"ElementsKill", "MouseUnregister",
+  EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ElementsKill", "MouseUnregister",
                                              "UnregisterNamedVar"}));
 #ifndef _WIN32
   EXPECT_EQ(StandInSoundLiveObjects(), 0);

@@ -225,11 +225,6 @@ class StarterGauge : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(host.violations().empty()) << host.violations().front();
   }
-  std::vector<std::string> Ops() const {
-    std::vector<std::string> ops;
-    for (const ServiceCall &call : host.calls()) ops.push_back(call.op);
-    return ops;
-  }
 
   PanelHost host;
 };
@@ -264,7 +259,7 @@ TEST_F(StarterGauge, TheWholeRockerTakesTheClickAndTheHandlerAnswersZero) {
 }
 
 TEST_F(StarterGauge, RoutinesCallTheHostInTheirOrder) {
-  EXPECT_EQ(Ops(), (std::vector<std::string>{"ElementsQuery", "ElementsInstall", "MouseInstall",
+  EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ElementsQuery", "ElementsInstall", "MouseInstall",
                                              "MouseRegister", "RegisterNamedVar",
                                              "ElementsInitialize", "BindNamedVar"}));
 #ifndef _WIN32
@@ -272,10 +267,10 @@ TEST_F(StarterGauge, RoutinesCallTheHostInTheirOrder) {
 #endif
   host.ClearLog();
   host.Update();
-  EXPECT_EQ(Ops(), (std::vector<std::string>{"ReadVar", "ReadVar", "ElementsUpdate"}));
+  EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ReadVar", "ReadVar", "ElementsUpdate"}));
   host.ClearLog();
   host.Kill();
-  EXPECT_EQ(Ops(), (std::vector<std::string>{"ElementsKill", "MouseUnregister",
+  EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ElementsKill", "MouseUnregister",
                                              "UnregisterNamedVar"}));
 #ifndef _WIN32
   EXPECT_EQ(StandInSoundLiveObjects(), 0);
