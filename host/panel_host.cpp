@@ -99,7 +99,7 @@ void PanelHost::Record(const std::string &kind, const std::string &name, int64_t
 }
 
 void PanelHost::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) {
-  calls_.push_back(ServiceCall{op, a, b, table});
+  calls_.push_back(ServiceCall{op, a, b, table, inRoutine_ ? inRoutine_ : ""});
   if (phase_ == GaugePhase::kKilled && !inRoutine_)
     Violation(std::string(op) + " called after kill");
 }
@@ -321,6 +321,8 @@ void PanelHost::Unload() {
   root_ = nullptr;
   elements_.clear();
   boundVars_.clear();
+  namedBindRequests_.clear();
+  tokensRead_.clear();
   mouseList_ = nullptr;
   mouseRegistered_ = false;
   phase_ = GaugePhase::kNone;
@@ -420,6 +422,13 @@ void PanelHost::ObserveNamedWrites() {
       Record("named", entry.first, 0, now);
     }
   }
+}
+
+std::vector<std::string> PanelHost::OwnNamedVars() const {
+  std::vector<std::string> names;
+  for (const auto &entry : named_)
+    if (!entry.second.partner) names.push_back(entry.first);
+  return names;
 }
 
 bool PanelHost::WindowOpen(int32_t id) const {
@@ -706,6 +715,7 @@ int32_t PanelHost::BindNamedVar(ModuleVar *var, const char *name) {
     return 0;
   }
   if (!initializeCalled_) Violation(std::string("BindNamedVar \"") + name + "\" before initialize");
+  namedBindRequests_.insert(name);
   auto it = named_.find(name);
   var->storage = it == named_.end() ? nullptr : it->second.storage;
   return var->storage ? 1 : 0;
@@ -716,6 +726,7 @@ int32_t PanelHost::ReadVar(ModuleVar *var) {
     Violation("ReadVar: null record");
     return 0;
   }
+  tokensRead_.insert(var->token);
   RefreshVar(var);
   return 1;
 }

@@ -50,6 +50,7 @@ struct ServiceCall {
   std::string op;
   uintptr_t arg1, arg2;
   int table;  // which of the host's two tables served it (see UseAlternateTable)
+  std::string routine;  // the routine or handler the host was in, or empty
 };
 
 enum class GaugePhase { kNone, kLoaded, kInstalled, kInitialized, kKilled };
@@ -137,6 +138,15 @@ class PanelHost {
   const MouseRect *mouseList() const { return mouseList_; }
   bool mouseRegistered() const { return mouseRegistered_; }
 
+  /* The standalone variables the gauge bound with BindTokenVar. */
+  const std::set<ModuleVar *> &boundTokenVars() const { return boundVars_; }
+  /* Every token the gauge read with ReadVar. */
+  const std::set<int32_t> &tokensRead() const { return tokensRead_; }
+  /* Every name the gauge asked BindNamedVar for, found or not. */
+  const std::set<std::string> &namedBindRequests() const { return namedBindRequests_; }
+  /* The named variables the gauge itself has registered now. */
+  std::vector<std::string> OwnNamedVars() const;
+
   const std::vector<KeyEvent> &keyEvents() const { return keyEvents_; }
   const std::vector<TraceEvent> &trace() const { return trace_; }
   const std::vector<ServiceCall> &calls() const { return calls_; }
@@ -219,6 +229,8 @@ class PanelHost {
   std::map<std::string, NamedVar> named_;
   std::map<std::string, std::unique_ptr<int32_t>> partnerStorage_;
   std::set<ModuleVar *> boundVars_;
+  std::set<std::string> namedBindRequests_;
+  std::set<int32_t> tokensRead_;
   int32_t highlightSelector_ = -1;
 
   MouseRect *mouseList_ = nullptr;

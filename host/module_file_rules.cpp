@@ -1,0 +1,83 @@
+/* module_file_rules.cpp - the module file checks of the validator. */
+#include "module_file_rules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <set>
+
+#include "bitmap.h"
+#include "pe_image.h"
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string FileName(const std::string &path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/* DLLs that every machine of the simulator's day has. A C or C++ runtime
+ * (msvcrt, libgcc, libstdc++, winpthread) is not among them. */
+const std::set<std::string> kSystemDlls = {
+    "KERNEL32.DLL", "USER32.DLL",   "GDI32.DLL",  "ADVAPI32.DLL", "WINMM.DLL",
+    "DSOUND.DLL",   "OLE32.DLL",    "COMCTL32.DLL", "SHELL32.DLL", "VERSION.DLL",
+};
+
+const uint32_t kBitmapResource = 2;
+
+}  // namespace
+
+bool LooksLikeWindowsModule(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[2] = {0, 0};
+  in.read(magic, 2);
+  return in.gcount() == 2 && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+std::vector<std::string> CheckModuleFile(const std::string &path) {
+  std::vector<std::string> problems;
+  PeImage pe;
+  std::string error;
+  if (!ReadPeFile(path, &pe, &error)) return {"not a readable Windows module: " + error};
+
+  if (pe.machine != 0x14C || pe.optionalMagic != 0x10B) problems.push_back("not a 32-bit module for i386");
+  if (!pe.IsDll()) problems.push_back("not a DLL");
+  if (pe.subsystemMajor > 4 || (pe.subsystemMajor == 4 && pe.subsystemMinor > 0))
+    problems.push_back("subsystem version " + std::to_string(pe.subsystemMajor) + "." +
+                       std::to_string(pe.subsystemMinor) + ": Windows 95 and 98 load 4.0 at most");
+  if (pe.hasTls)
+    problems.push_back("has thread-local storage, which Windows 95 and 98 do not set up for a DLL loaded at run time");
+
+  std::vector<std::string> exports = pe.exports;
+  std::sort(exports.begin(), exports.end());
+  if (exports != std::vector<std::string>{"ImportTable", "Linkage"}) {
+    std::string list;
+    for (const std::string &e : exports) list += (list.empty() ? "" : ", ") + e;
+    problems.push_back("exports " + (list.empty() ? std::string("nothing") : list) +
+                       "; a gauge module exports exactly ImportTable and Linkage, undecorated");
+  }
+  if (Upper(pe.exportName) != Upper(FileName(path)))
+    problems.push_back("export directory names the module \"" + pe.exportName + "\", not its file name \"" +
+                       FileName(path) + "\"");
+
+  std::set<std::string> reported;
+  for (const PeImport &import : pe.imports) {
+    std::string dll = Upper(import.dll);
+    if (kSystemDlls.count(dll) || !reported.insert(dll).second) continue;
+    problems.push_back("imports from " + import.dll +
+                       ", which is not a system DLL of the simulator's Windows (a C or C++ runtime?)");
+  }
+
+  for (const PeResource &r : pe.resources) {
+    if (r.type != kBitmapResource) continue;
+    Bitmap bitmap;
+    if (!DecodeDib(r.data.data(), r.data.size(), &bitmap, &error))
+      problems.push_back("bitmap " + (r.id ? std::to_string(r.id) : r.name) + ": " + error);
+  }
+  return problems;
+}

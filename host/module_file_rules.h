@@ -1,0 +1,18 @@
+/* module_file_rules.h - what the simulator's loader, on the Windows of its
+ * day, needs of a gauge module file, checked on the file's bytes: a 32-bit
+ * DLL for i386 that Windows 95 accepts, with no TLS, exporting the two
+ * records under the file's own name, importing only system DLLs, with
+ * bitmaps it can decode. */
+#ifndef GAUGE_HOST_MODULE_FILE_RULES_H
+#define GAUGE_HOST_MODULE_FILE_RULES_H
+
+#include <string>
+#include <vector>
+
+/* Whether the file starts like a Windows module ("MZ"). */
+bool LooksLikeWindowsModule(const std::string &path);
+
+/* Every rule the file breaks, one line each; empty when it keeps them all. */
+std::vector<std::string> CheckModuleFile(const std::string &path);
+
+#endif

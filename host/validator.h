@@ -1,0 +1,62 @@
+/* validator.h - gaugehost's validator: points the strict host at gauge
+ * modules and runs a list of checks on each, as a panel designer would before
+ * trusting a module in the simulator. A check passes when the module kept to
+ * the host's protocol throughout: its declaration, the order of its calls, its
+ * text buffers, and what it does with edge and random values, clicks, tick
+ * wraps, named variables, reloads and failing sound calls. */
+#ifndef GAUGE_HOST_VALIDATOR_H
+#define GAUGE_HOST_VALIDATOR_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+enum class ValidationLevel {
+  kQuick,       // declaration, lifecycle, every click and edge value once
+  kNormal,      // and random values, reload cycles and every sound fault
+  kExhaustive,  // many more random values and cycles, faults with lost buffers
+};
+
+/* "quick", "normal" or "exhaustive"; false for anything else. */
+bool ParseValidationLevel(const std::string &text, ValidationLevel *level);
+const char *ValidationLevelName(ValidationLevel level);
+
+struct ValidationOptions {
+  ValidationLevel level = ValidationLevel::kNormal;
+  /* Seeds the random values; the same seed replays the same values. */
+  uint64_t seed = 1;
+  /* Natively, where the native build of a Windows module is found (a .gau
+   * given as X.gau is exercised as DIR/X.so); the module file checks still
+   * read the .gau itself. Empty: beside the .gau. Unused by the Windows
+   * build, which loads the .gau. */
+  std::string nativeModuleDir;
+  /* One line a check; the problems under a failed one. Null: nowhere. */
+  std::ostream *out = nullptr;
+};
+
+struct ValidationSummary {
+  int passed = 0;
+  int failed = 0;
+  int skipped = 0;  // checks that do not apply to a module or this build
+};
+
+/* Validates each module in turn and prints, per module, a line a check and
+ * the summary "N passed, M failed". */
+ValidationSummary ValidateModules(const std::vector<std::string> &paths, const ValidationOptions &options);
+
+/* One check's verdict, for callers that want more than the summary. */
+struct CheckResult {
+  std::string name;
+  bool skipped = false;
+  std::string skipReason;
+  std::vector<std::string> problems;  // empty when passed
+};
+
+/* Runs every check of the level on one module, without printing. `file` is
+ * what the module file checks read; `loadable` what the host loads (the same
+ * path, or natively the .so built from the same sources). */
+std::vector<CheckResult> ValidateModule(const std::string &file, const std::string &loadable,
+                                        const ValidationOptions &options);
+
+#endif

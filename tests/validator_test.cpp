@@ -1,0 +1,143 @@
+// The validator: it passes the five gauges and a correct test gauge, and it
+// names the check that catches each fault of the faulty test gauges.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "module_file_rules.h"
+#include "module_path.h"
+#include "validator.h"
+
+namespace {
+
+std::string FixturePath(const std::string &name) {
+  return std::string(GAUGE_MODULE_DIR) + "/../fixtures/" + name + GAUGE_MODULE_SUFFIX;
+}
+
+ValidationOptions Quick(uint64_t seed = 3) {
+  ValidationOptions options;
+  options.level = ValidationLevel::kQuick;
+  options.seed = seed;
+  return options;
+}
+
+std::set<std::string> Failed(const std::vector<CheckResult> &results) {
+  std::set<std::string> failed;
+  for (const CheckResult &r : results)
+    if (!r.skipped && !r.problems.empty()) failed.insert(r.name);
+  return failed;
+}
+
+std::string Problems(const std::vector<CheckResult> &results) {
+  std::string all;
+  for (const CheckResult &r : results)
+    for (const std::string &p : r.problems) all += r.name + ": " + p + "\n";
+  return all;
+}
+
+TEST(Validator, PassesEveryGauge) {
+  for (const char *name : {"Vantor.avmaster", "Vantor.fuel-l", "KORV_NAV_ADF", "mox_jetstarter", "mox_fuelpump"}) {
+    std::string path = ModulePath(name);
+    std::vector<CheckResult> results = ValidateModule(path, path, Quick());
+    EXPECT_TRUE(Failed(results).empty()) << name << "\n" << Problems(results);
+  }
+}
+
+struct FaultCase {
+  const char *fixture;
+  std::set<std::string> mustFail;
+  const char *problem;  // part of the first problem of the first check in mustFail
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.fixture; }
+
+class ValidatorFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ValidatorFault, IsCaughtByItsCheckAndNoOther) {
+  const FaultCase &c = GetParam();
+  std::string path = FixturePath(c.fixture);
+  std::vector<CheckResult> results = ValidateModule(path, path, Quick());
+  std::set<std::string> failed = Failed(results);
+  // Random values may stumble on the same fault; every other check is exact.
+  failed.erase("random values");
+  EXPECT_EQ(failed, c.mustFail) << Problems(results);
+  for (const CheckResult &r : results) {
+    if (c.mustFail.empty() || r.name != *c.mustFail.begin()) continue;
+    ASSERT_FALSE(r.problems.empty());
+    EXPECT_NE(r.problems[0].find(c.problem), std::string::npos) << r.problems[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ValidatorFault,
+    ::testing::Values(
+        FaultCase{"faulty_none", {}, ""},
+        FaultCase{"faulty_nan_needle", {"edge values"}, "got the value nan from its callback"},
+        FaultCase{"faulty_text_overrun", {"edge values"}, "token 500 = -1: string 0: text written past its buffer"},
+        FaultCase{"faulty_corner_click", {"mouse boxes"}, "MouseUnregister: list was not registered"},
+        FaultCase{"faulty_skips_update", {"lifecycle"}, "called ElementsUpdate 0 time(s) in 3 run(s)"}),
+    [](const auto &info) { return std::string(info.param.fixture); });
+
+TEST(Validator, TheSameSeedReplaysTheSameRandomValues) {
+  std::string path = FixturePath("faulty_text_overrun");
+  auto randomProblems = [&](uint64_t seed) {
+    for (const CheckResult &r : ValidateModule(path, path, Quick(seed)))
+      if (r.name == "random values") return r.problems;
+    return std::vector<std::string>();
+  };
+  std::vector<std::string> first = randomProblems(41);
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(first[0].find("seed 41, move "), std::string::npos) << first[0];
+  EXPECT_EQ(randomProblems(41), first);
+  EXPECT_NE(randomProblems(42), first);
+}
+
+TEST(Validator, SummaryCountsChecksAndFailsWhenNothingWasValidated) {
+  std::ostringstream out;
+  ValidationOptions options = Quick();
+  options.out = &out;
+  ValidationSummary summary = ValidateModules({FixturePath("faulty_none"), FixturePath("no_such_gauge")}, options);
+  EXPECT_EQ(summary.failed, 1) << out.str();
+  EXPECT_GE(summary.passed, 7) << out.str();
+  const std::string text = out.str();
+  EXPECT_NE(text.find("no module file at"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::to_string(summary.passed) + " passed, 1 failed\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("(quick, seed 3)"), std::string::npos) << text;
+}
+
+// The rules of the module file itself, on the delivered .gau files.
+TEST(ModuleFileRules, HoldForTheDeliveredFilesAndCatchARenamedOne) {
+  const char *dir = std::getenv("GAUGE_WIN32_MODULES");
+  if (!dir) GTEST_SKIP() << "GAUGE_WIN32_MODULES names no folder of built .gau files";
+  std::string path = std::string(dir) + "/mox_fuelpump.gau";
+  if (!std::ifstream(path)) GTEST_SKIP() << path << " is not built";
+  EXPECT_TRUE(LooksLikeWindowsModule(path));
+  EXPECT_EQ(CheckModuleFile(path), std::vector<std::string>());
+
+  // A designer renamed the file: its export directory still names the old one.
+  std::string renamed = ::testing::TempDir() + "renamed_pump.gau";
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::ofstream out(renamed, std::ios::binary);
+    out << in.rdbuf();
+  }
+  std::vector<std::string> problems = CheckModuleFile(renamed);
+  std::remove(renamed.c_str());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("not its file name \"renamed_pump.gau\""), std::string::npos) << problems[0];
+}
+
+TEST(ModuleFileRules, AFileThatIsNoWindowsModuleSaysSo) {
+  std::string path = ::testing::TempDir() + "not_a_module.gau";
+  std::ofstream(path) << "MZ but nothing more";
+  std::vector<std::string> problems = CheckModuleFile(path);
+  std::remove(path.c_str());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("not a readable Windows module"), std::string::npos) << problems[0];
+}
+
+}  // namespace
