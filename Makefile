@@ -1,8 +1,9 @@
 # The two commands of the README:
 #   make        installs what is missing, builds the five modules into dist/
 #               and renders their previews
-#   make check  runs every test: native, with sanitizers, under Wine, and a
-#               bounded fuzz run of the wave parser
+#   make check  runs every test: native, with sanitizers, under Wine, the
+#               validator on every module, and a bounded fuzz run of the wave
+#               parser
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps native win32 asan dist check bench clean
@@ -33,6 +34,10 @@ dist: win32 native
 check: dist asan
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset native -j $(JOBS)
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset asan -j $(JOBS)
+	# The delivered files' rules, and their native builds exercised under
+	# ASan, UBSan and LeakSanitizer (which reports what the repeated loads and
+	# unloads left behind when gaugehost exits).
+	build/asan/host/gaugehost validate --level normal --modules build/asan/modules dist/*.gau
 	bash scripts/check-win32.sh
 	bash scripts/fuzz.sh 60
 
