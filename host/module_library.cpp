@@ -20,7 +20,10 @@ bool ModuleLibrary::Open(const std::string &path, std::string *error) {
   importTable_ = reinterpret_cast<GaugeImportTable *>(GetProcAddress(module, "ImportTable"));
   resourceModule_ = module;
 #else
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A name without a slash would send dlopen searching the library path
+  // instead of opening the file the caller named.
+  std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
     const char *why = dlerror();
     *error = "cannot load " + path + ": " + (why ? why : "unknown error");

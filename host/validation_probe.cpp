@@ -69,7 +69,8 @@ Probe::~Probe() {
 
 bool Probe::Start() {
   bool loaded = host_.Load(path_);
-  Look("load");
+  Look("");  // the host's own messages say "load: ..."
+
   if (!loaded) return false;
   host_.Start();
   Look("start");

@@ -93,14 +93,22 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
   if (!started && start.problems.empty()) start.problems.push_back("the gauge did not start");
   record(start);
 
+  if (!started) {
+    size_t skipped = 0;
+    for (size_t i = 0; i < kCheckCount; ++i) {
+      if (kChecks[i].level > options.level) continue;
+      results.push_back(Skipped(kChecks[i].name, "the gauge does not start"));
+      ++skipped;
+    }
+    if (std::ostream *out = Out(options))
+      *out << "  the other " << skipped << " checks need a gauge that starts: skipped\n";
+    return results;
+  }
+
   for (size_t i = 0; i < kCheckCount; ++i) {
     const CheckEntry &check = kChecks[i];
     if (check.level > options.level) continue;
     Begin(options, check.name);
-    if (!started) {
-      record(Skipped(check.name, "the gauge does not start"));
-      continue;
-    }
     Problems problems;
     std::string skipReason = check.run(input, &problems);
     if (!skipReason.empty() && problems.empty()) {
