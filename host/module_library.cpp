@@ -1,4 +1,4 @@
-/* module_library.cpp */
+/* module_library.cpp - opens a module with dlopen or LoadLibrary and finds its records. */
 #include "module_library.h"
 
 #ifdef _WIN32
@@ -7,10 +7,30 @@
 #include <dlfcn.h>
 #endif
 
+namespace {
+
+#ifdef _WIN32
+/* Windows documents backslashes in module paths, and GetModuleHandle
+ * compares paths as written. */
+std::string WindowsPath(std::string path) {
+  for (char &c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+#else
+/* A name without a slash would send dlopen searching the library path
+ * instead of opening the file the caller named. */
+std::string DlopenName(const std::string &path) {
+  return path.find('/') == std::string::npos ? "./" + path : path;
+}
+#endif
+
+}  // namespace
+
 bool ModuleLibrary::Open(const std::string &path, std::string *error) {
   Close();
 #ifdef _WIN32
-  HMODULE module = LoadLibraryA(path.c_str());
+  HMODULE module = LoadLibraryA(WindowsPath(path).c_str());
   if (!module) {
     *error = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
     return false;
@@ -20,10 +40,7 @@ bool ModuleLibrary::Open(const std::string &path, std::string *error) {
   importTable_ = reinterpret_cast<GaugeImportTable *>(GetProcAddress(module, "ImportTable"));
   resourceModule_ = module;
 #else
-  // A name without a slash would send dlopen searching the library path
-  // instead of opening the file the caller named.
-  std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  handle_ = dlopen(DlopenName(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
     const char *why = dlerror();
     *error = "cannot load " + path + ": " + (why ? why : "unknown error");
@@ -39,6 +56,17 @@ bool ModuleLibrary::Open(const std::string &path, std::string *error) {
     return false;
   }
   return true;
+}
+
+bool ModuleLibrary::IsMapped(const std::string &path) {
+#ifdef _WIN32
+  return GetModuleHandleA(WindowsPath(path).c_str()) != nullptr;
+#else
+  void *handle = dlopen(DlopenName(path).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (!handle) return false;
+  dlclose(handle);  // RTLD_NOLOAD still counts a reference
+  return true;
+#endif
 }
 
 void ModuleLibrary::Close() {

@@ -18,6 +18,10 @@ class ModuleLibrary {
   bool Open(const std::string &path, std::string *error);
   void Close();
   bool IsOpen() const { return handle_ != nullptr; }
+  /* Whether the process still has the module at `path` mapped, opened by
+   * anyone. After the last Close a module should be gone, so that loading it
+   * again starts it afresh. */
+  static bool IsMapped(const std::string &path);
 
   GaugeLinkage *linkage() const { return linkage_; }
   GaugeImportTable *importTable() const { return importTable_; }

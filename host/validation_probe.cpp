@@ -59,6 +59,10 @@ std::string DescribeChild(const MouseRect &child, size_t index) {
          " " + std::to_string(child.width) + "x" + std::to_string(child.height) + ")";
 }
 
+std::string Count(size_t n, const std::string &one, const std::string &many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 /* ---- Probe ---------------------------------------------------------------- */
 
 Probe::Probe(const std::string &path, Problems *problems) : path_(path), problems_(problems) {}
@@ -132,10 +136,15 @@ void Probe::SetWord(int32_t token, uint32_t word) { host_.SetTokenWord(token, wo
 void Probe::Exercise(const std::string &context) {
   Step(3, context);
   std::vector<MouseRect> children = Facts().children;
+  // Each box twice: a switch goes on and off again, a knob steps both ways
+  // of its cycle.
   for (size_t i = 0; i < children.size(); ++i) {
     std::string where = context.empty() ? "" : context + ", ";
-    ClickCentre(children[i], where + "click on " + DescribeChild(children[i], i));
-    Step(kSettleTicks, where + "after a click on " + DescribeChild(children[i], i));
+    for (int click = 1; click <= 2; ++click) {
+      std::string nth = click == 1 ? "first" : "second";
+      ClickCentre(children[i], where + nth + " click on " + DescribeChild(children[i], i));
+      Step(kSettleTicks, where + "after the " + nth + " click on " + DescribeChild(children[i], i));
+    }
   }
   Step(kSettleTicks, context);
 }

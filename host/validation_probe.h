@@ -55,9 +55,9 @@ class Probe {
    * is left behind. */
   void Finish(const std::string &context);
 
-  /* The plain run every check builds on: a few ticks, each child clicked at
-   * its centre with time to finish what the click started, then a long
-   * settle. */
+  /* The plain run every check builds on: a few ticks, each child clicked
+   * twice at its centre with time to finish what each click started, then a
+   * long settle. */
   void Exercise(const std::string &context);
 
   ModuleFacts Facts() const;
@@ -91,5 +91,7 @@ std::string FirstDifference(const std::vector<std::string> &expected, const std:
 std::string DescribeDouble(double value);
 std::string DescribeWord(uint32_t word);
 std::string DescribeChild(const MouseRect &child, size_t index);
+/* "1 box", "2 boxes". */
+std::string Count(size_t n, const std::string &one, const std::string &many);
 
 #endif

@@ -28,7 +28,7 @@ void End(const ValidationOptions &options, const CheckResult &result) {
   if (result.skipped) {
     *out << "skipped: " << result.skipReason << "\n";
   } else if (result.problems.empty()) {
-    *out << "passed\n";
+    *out << "passed" << (result.tally.empty() ? "" : " (" + result.tally + ")") << "\n";
   } else {
     *out << "FAILED\n";
     for (size_t i = 0; i < result.problems.size() && i < kProblemsShown; ++i)
@@ -109,15 +109,16 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
     const CheckEntry &check = kChecks[i];
     if (check.level > options.level) continue;
     Begin(options, check.name);
-    Problems problems;
-    std::string skipReason = check.run(input, &problems);
-    if (!skipReason.empty() && problems.empty()) {
-      record(Skipped(check.name, skipReason));
+    CheckOutcome outcome;
+    check.run(input, &outcome);
+    if (!outcome.skipReason.empty() && outcome.problems.empty()) {
+      record(Skipped(check.name, outcome.skipReason));
       continue;
     }
     CheckResult result;
     result.name = check.name;
-    result.problems = problems.Lines();
+    result.problems = outcome.problems.Lines();
+    result.tally = outcome.tally;
     record(result);
   }
   return results;

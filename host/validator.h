@@ -51,6 +51,7 @@ struct CheckResult {
   bool skipped = false;
   std::string skipReason;
   std::vector<std::string> problems;  // empty when passed
+  std::string tally;                  // how much the check exercised, or empty
 };
 
 /* Runs every check of the level on one module, without printing. `file` is

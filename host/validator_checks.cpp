@@ -28,10 +28,11 @@ const std::map<std::string, std::string> kForwarding = {
     {"kill", "ElementsKill"},
 };
 
-std::string CheckLifecycle(const CheckInput &input, Problems *problems) {
+void CheckLifecycle(const CheckInput &input, CheckOutcome *outcome) {
+  Problems *problems = &outcome->problems;
   const int kTicks = 3;
   Probe probe(input.path, problems);
-  if (!probe.Start()) return "";
+  if (!probe.Start()) return;
   probe.Step(kTicks, "update, generate and draw");
   probe.Finish("");
 
@@ -55,38 +56,44 @@ std::string CheckLifecycle(const CheckInput &input, Problems *problems) {
       problems->Add(entry.first, "called " + kForwarding.at(entry.first) + " " + std::to_string(made) +
                                      " time(s) in " + std::to_string(entry.second) + " run(s); once a run is the rule");
   }
-  return "";
 }
 
 /* ---- load cycles: every load behaves like the first ----------------------- */
 
-std::string CheckLoadCycles(const CheckInput &input, Problems *problems) {
+void CheckLoadCycles(const CheckInput &input, CheckOutcome *outcome) {
+  Problems *problems = &outcome->problems;
   const int cycles = CountFor(input.options.level, 2, 5, 25);
   std::vector<std::string> first;
   for (int cycle = 1; cycle <= cycles; ++cycle) {
     std::string context = cycle == 1 ? "cold load" : "warm load " + std::to_string(cycle);
     Probe probe(input.path, problems);
-    if (!probe.Start()) return "";
+    if (!probe.Start()) return;
     probe.Exercise(context);
-    std::vector<std::string> outcome = probe.Outcome(true);
+    std::vector<std::string> seen = probe.Outcome(true);
     probe.Finish(context);
+    if (ModuleLibrary::IsMapped(input.path))
+      problems->Add(context, "the module stayed in memory after unload, so the next load does not start it afresh");
     if (cycle == 1) {
-      first = outcome;
+      first = seen;
     } else {
-      std::string difference = FirstDifference(first, outcome);
+      std::string difference = FirstDifference(first, seen);
       if (!difference.empty())
         problems->Add(context, "behaves unlike the first load (state kept across unload?): " + difference);
     }
   }
-  return "";
+  outcome->tally = Count(cycles, "load", "loads");
 }
 
 /* ---- mouse boxes: every box, at its centre and corners --------------------- */
 
-std::string CheckMouseBoxes(const CheckInput &input, Problems *problems) {
-  if (input.facts.children.empty()) return "the gauge has no mouse boxes";
+void CheckMouseBoxes(const CheckInput &input, CheckOutcome *outcome) {
+  Problems *problems = &outcome->problems;
+  if (input.facts.children.empty()) {
+    outcome->skipReason = "the gauge has no mouse boxes";
+    return;
+  }
   Probe probe(input.path, problems);
-  if (!probe.Start()) return "";
+  if (!probe.Start()) return;
   probe.Step(2, "start");
   for (size_t i = 0; i < input.facts.children.size(); ++i) {
     const MouseRect &c = input.facts.children[i];
@@ -105,17 +112,24 @@ std::string CheckMouseBoxes(const CheckInput &input, Problems *problems) {
     probe.Step(200, "after the clicks on " + box);
   }
   probe.Finish("");
-  return "";
+  outcome->tally = Count(input.facts.children.size(), "box", "boxes") + ", " +
+                   Count(7 * input.facts.children.size(), "click", "clicks");
 }
 
 /* ---- edge values: every token variable at every edge ---------------------- */
 
-std::string CheckEdgeValues(const CheckInput &input, Problems *problems) {
-  if (input.facts.tokens.empty()) return "the gauge reads no token variables";
+void CheckEdgeValues(const CheckInput &input, CheckOutcome *outcome) {
+  Problems *problems = &outcome->problems;
+  if (input.facts.tokens.empty()) {
+    outcome->skipReason = "the gauge reads no token variables";
+    return;
+  }
   const bool clickAfterEach = input.options.level != ValidationLevel::kQuick;
   Probe probe(input.path, problems);
-  if (!probe.Start()) return "";
+  if (!probe.Start()) return;
+  int values = 0;
   auto poke = [&](const std::string &context) {
+    ++values;
     probe.Step(1, context);
     if (!clickAfterEach) return;
     for (size_t i = 0; i < input.facts.children.size(); ++i) {
@@ -149,12 +163,14 @@ std::string CheckEdgeValues(const CheckInput &input, Problems *problems) {
     poke("every word token = " + DescribeWord(word));
   }
   probe.Finish("");
-  return "";
+  outcome->tally = Count(input.facts.tokens.size(), "token", "tokens") + ", " + Count(values, "value", "values") +
+                   (clickAfterEach && !input.facts.children.empty() ? ", every box clicked after each" : "");
 }
 
 /* ---- random values: a seeded walk of sets, clicks, ticks and writes -------- */
 
-std::string CheckRandomValues(const CheckInput &input, Problems *problems) {
+void CheckRandomValues(const CheckInput &input, CheckOutcome *outcome) {
+  Problems *problems = &outcome->problems;
   const int actions = CountFor(input.options.level, 200, 2000, 50000);
   const ModuleFacts &facts = input.facts;
   ValidationRandom random(input.options.seed);
@@ -164,7 +180,7 @@ std::string CheckRandomValues(const CheckInput &input, Problems *problems) {
   const bool partners = random.Below(2) == 0;
   if (partners)
     for (const std::string &name : facts.wanted) probe.host().RegisterPartnerVar(name, 0);
-  if (!probe.Start()) return "";
+  if (!probe.Start()) return;
   for (int n = 0; n < actions; ++n) {
     std::string context = seed + ", move " + std::to_string(n + 1);
     switch (random.Below(6)) {
@@ -221,33 +237,38 @@ std::string CheckRandomValues(const CheckInput &input, Problems *problems) {
     }
   }
   probe.Finish(seed);
-  return "";
+  outcome->tally = std::to_string(actions) + " moves";
 }
 
 /* ---- tick wrap: sequences that run across the counter's wrap --------------- */
 
-std::string CheckTickWrap(const CheckInput &input, Problems *problems) {
+void CheckTickWrap(const CheckInput &input, CheckOutcome *outcome) {
+  Problems *problems = &outcome->problems;
   const uint32_t starts[] = {0xFFFFFFFFu - 40, 0xFFFFFFFFu - 3, 0xFFFFFFFFu, 0x7FFFFFFFu - 10};
   for (uint32_t start : starts) {
     std::string context = "ticks from " + std::to_string(start);
     Probe probe(input.path, problems);
-    if (!probe.Start()) return "";
+    if (!probe.Start()) return;
     probe.host().SetTick(start);
     probe.Exercise(context);
     probe.Finish(context);
   }
-  return "";
+  outcome->tally = std::to_string(sizeof starts / sizeof starts[0]) + " runs across the wrap";
 }
 
 /* ---- named variables: absent, registered at every edge, overwritten ------- */
 
-std::string CheckNamedVariables(const CheckInput &input, Problems *problems) {
+void CheckNamedVariables(const CheckInput &input, CheckOutcome *outcome) {
+  Problems *problems = &outcome->problems;
   const ModuleFacts &facts = input.facts;
-  if (facts.wanted.empty() && facts.ownNamed.empty()) return "the gauge registers and binds no named variables";
+  if (facts.wanted.empty() && facts.ownNamed.empty()) {
+    outcome->skipReason = "the gauge registers and binds no named variables";
+    return;
+  }
   {
     // Nobody registers what the gauge binds (a panel without its partner).
     Probe probe(input.path, problems);
-    if (!probe.Start()) return "";
+    if (!probe.Start()) return;
     probe.Exercise("no partner registered");
     probe.Finish("no partner registered");
   }
@@ -255,7 +276,7 @@ std::string CheckNamedVariables(const CheckInput &input, Problems *problems) {
     std::string context = "named variables = " + std::to_string(value);
     Probe probe(input.path, problems);
     for (const std::string &name : facts.wanted) probe.host().RegisterPartnerVar(name, value);
-    if (!probe.Start()) return "";
+    if (!probe.Start()) return;
     for (const std::string &name : facts.ownNamed) probe.host().SetNamed(name, value);
     probe.Exercise(context);
     // Another gauge changes its variables while this one runs.
@@ -264,7 +285,8 @@ std::string CheckNamedVariables(const CheckInput &input, Problems *problems) {
     probe.Exercise(context + ", then changed");
     probe.Finish(context);
   }
-  return "";
+  outcome->tally = Count(facts.wanted.size() + facts.ownNamed.size(), "variable", "variables") + ", " +
+                   Count(1 + EdgeNamedValues().size(), "run", "runs");
 }
 
 /* ---- sound faults: every call of the sound layer fails in turn ------------- */
@@ -302,12 +324,12 @@ void RunWithFault(const CheckInput &input, const std::vector<std::string> &expec
 }
 #endif
 
-std::string CheckSoundFaults(const CheckInput &input, Problems *problems) {
+void CheckSoundFaults(const CheckInput &input, CheckOutcome *outcome) {
 #ifdef _WIN32
   (void)input;
-  (void)problems;
-  return "needs the native build's stand-in DirectSound to inject faults";
+  outcome->skipReason = "needs the native build's stand-in DirectSound to inject faults";
 #else
+  Problems *problems = &outcome->problems;
   // The plain run, counting the calls a fault can be put into.
   std::vector<std::string> expected;
   uint32_t calls[kSoundCallKinds] = {};
@@ -315,7 +337,7 @@ std::string CheckSoundFaults(const CheckInput &input, Problems *problems) {
   {
     Probe probe(input.path, problems);
     uint64_t before = GaugePlatformAllocationCount();
-    if (!probe.Start()) return "";
+    if (!probe.Start()) return;
     probe.Exercise("");
     expected = probe.Outcome(false);
     for (int k = 0; k < kSoundCallKinds; ++k) calls[k] = StandInSoundCalls(k);
@@ -324,22 +346,28 @@ std::string CheckSoundFaults(const CheckInput &input, Problems *problems) {
   }
   uint32_t total = 0;
   for (uint32_t n : calls) total += n;
-  if (total == 0 && allocations == 0) return "the gauge makes no sound calls";
+  if (total == 0 && allocations == 0) {
+    outcome->skipReason = "the gauge makes no sound calls";
+    return;
+  }
 
+  int runs = 0;
   for (int k = 0; k < kSoundCallKinds; ++k) {
-    for (uint32_t nth = 1; nth <= calls[k]; ++nth)
+    for (uint32_t nth = 1; nth <= calls[k]; ++nth, ++runs)
       RunWithFault(input, expected, k, static_cast<int>(nth), 0, false,
                    std::string(kSoundCallNames[k]) + " call " + std::to_string(nth) + " fails", problems);
-    if (calls[k] > 0)
+    if (calls[k] > 0 && ++runs)
       RunWithFault(input, expected, k, -1, 0, false, std::string("every ") + kSoundCallNames[k] + " call fails",
                    problems);
   }
-  for (uint64_t nth = 1; nth <= allocations; ++nth)
+  for (uint64_t nth = 1; nth <= allocations; ++nth, ++runs)
     RunWithFault(input, expected, -1, 0, static_cast<int>(nth), false,
                  "LocalAlloc call " + std::to_string(nth) + " fails", problems);
-  if (input.options.level == ValidationLevel::kExhaustive)
+  if (input.options.level == ValidationLevel::kExhaustive && ++runs)
     RunWithFault(input, expected, -1, 0, 0, true, "buffers lost after every click", problems);
-  return "";
+  outcome->tally = Count(total, "sound call", "sound calls") + " and " +
+                   Count(allocations, "allocation", "allocations") + " in the plain run, " +
+                   Count(runs, "run", "runs") + " with failures";
 #endif
 }
 

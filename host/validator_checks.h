@@ -15,9 +15,14 @@ struct CheckInput {
   ValidationOptions options;
 };
 
-/* A check fills `problems`; it returns a reason when it does not apply to the
- * module or this build (skipped), else empty. */
-typedef std::string (*CheckFunction)(const CheckInput &input, Problems *problems);
+/* What a check found and how much it did. */
+struct CheckOutcome {
+  Problems problems;
+  std::string tally;       // how much was exercised, e.g. "2000 moves"; may be empty
+  std::string skipReason;  // set when the check does not apply to the module or build
+};
+
+typedef void (*CheckFunction)(const CheckInput &input, CheckOutcome *outcome);
 
 struct CheckEntry {
   const char *name;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "module_file_rules.h"
+#include "module_library.h"
 #include "module_path.h"
 #include "validator.h"
 
@@ -81,6 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"faulty_corner_click", {"mouse boxes"}, "MouseUnregister: list was not registered"},
         FaultCase{"faulty_skips_update", {"lifecycle"}, "called ElementsUpdate 0 time(s) in 3 run(s)"}),
     [](const auto &info) { return std::string(info.param.fixture); });
+
+TEST(Validator, AModuleThatStaysInMemoryAfterUnloadFailsTheLoadCycles) {
+  // Someone else holds the module open, so unloading never really unloads
+  // it and every later load finds the state the last run left.
+  std::string path = FixturePath("faulty_none");
+  ModuleLibrary other;
+  std::string error;
+  ASSERT_TRUE(other.Open(path, &error)) << error;
+  std::vector<CheckResult> results = ValidateModule(path, path, Quick());
+  other.Close();
+  EXPECT_EQ(Failed(results), std::set<std::string>{"load cycles"}) << Problems(results);
+  EXPECT_FALSE(ModuleLibrary::IsMapped(path));
+}
 
 TEST(Validator, TheSameSeedReplaysTheSameRandomValues) {
   std::string path = FixturePath("faulty_text_overrun");
