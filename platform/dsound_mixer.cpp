@@ -96,10 +96,14 @@ void StandInSoundAdvance(uint32_t ticks, uint32_t ticksPerSecond) {
       break;
     }
     size_t chunk = size_t(std::min<uint64_t>({samples, room, 1u << 16}));
+    samples -= chunk;
+    if (sounding.empty()) {  // silence, the common case: no sum to clamp
+      w.mix.resize(w.mix.size() + chunk);
+      continue;
+    }
     sum.assign(chunk, 0);
     for (SoundBuffer *buffer : sounding) buffer->MixInto(sum.data(), chunk, kMixRate);
     for (int32_t s : sum) w.mix.push_back(int16_t(std::clamp(s, -32768, 32767)));
-    samples -= chunk;
   }
 }
 

@@ -471,8 +471,7 @@ void StandInSoundReset(void) {
   SoundWorld &w = World();
   std::fill(std::begin(w.faults), std::end(w.faults), 0);
   std::fill(std::begin(w.calls), std::end(w.calls), 0);
-  w.mix.clear();
-  w.mix.shrink_to_fit();
+  w.mix.clear();  // keeps its memory: the next run's mix reuses it
   w.clockRemainder = 0;
 }
 
