@@ -443,13 +443,26 @@ std::vector<StringElement *> PanelHost::Strings() const {
   return out;
 }
 
+namespace {
+
+std::string TextOf(const StringElement *s) {
+  if (!s->text) return std::string();
+  // Never read past the buffer the host made, whatever the module wrote.
+  size_t limit = s->textLength > 0 && s->textLength < 256 ? static_cast<size_t>(s->textLength) + 1 : 1;
+  return std::string(s->text, strnlen(s->text, limit));
+}
+
+}  // namespace
+
 std::string PanelHost::Text(size_t n) const {
   auto strings = Strings();
-  if (n >= strings.size() || !strings[n]->text) return std::string();
-  const StringElement *s = strings[n];
-  // Never read past the buffer the host made, whatever the module wrote.
-  size_t limit = static_cast<size_t>(s->textLength) + 1;
-  return std::string(s->text, strnlen(s->text, limit));
+  return n < strings.size() ? TextOf(strings[n]) : std::string();
+}
+
+std::vector<std::string> PanelHost::Texts() const {
+  std::vector<std::string> texts;
+  for (const StringElement *s : Strings()) texts.push_back(TextOf(s));
+  return texts;
 }
 
 std::optional<double> PanelHost::LastValue(const GaugeElement *element) const {

@@ -126,6 +126,8 @@ class PanelHost {
   const std::vector<GaugeElement *> &elements() const { return elements_; }
   /* The n-th string element's current text, in element order. */
   std::string Text(size_t n) const;
+  /* Every string element's current text, in element order. */
+  std::vector<std::string> Texts() const;
   std::vector<StringElement *> Strings() const;
   /* The last result of an element's value callback (needle or icon). */
   std::optional<double> LastValue(const GaugeElement *element) const;

@@ -99,9 +99,9 @@ void Probe::Look(const std::string &context) {
     }
     ++index;
   }
-  for (size_t n = 0; n < host_.Strings().size(); ++n) {
-    std::string text = host_.Text(n);
-    for (char c : text) {
+  std::vector<std::string> texts = host_.Texts();
+  for (size_t n = 0; n < texts.size(); ++n) {
+    for (char c : texts[n]) {
       auto byte = static_cast<unsigned char>(c);
       if (byte < 0x20 || byte > 0x7E) {
         problems_->Add(context, "string " + std::to_string(n) + " shows the byte " + DescribeWord(byte) +
@@ -198,9 +198,11 @@ std::vector<std::string> Probe::Outcome(bool sounds) const {
     lines.push_back("tick " + std::to_string(e.tick) + " " + e.kind + " " + e.name + id + " " +
                     DescribeDouble(e.value) + (e.detail.empty() ? "" : " " + e.detail));
   }
-  if (host_.phase() == GaugePhase::kInitialized)
-    for (size_t n = 0; n < host_.Strings().size(); ++n)
-      lines.push_back("string " + std::to_string(n) + " shows \"" + host_.Text(n) + "\"");
+  if (host_.phase() == GaugePhase::kInitialized) {
+    std::vector<std::string> texts = host_.Texts();
+    for (size_t n = 0; n < texts.size(); ++n)
+      lines.push_back("string " + std::to_string(n) + " shows \"" + texts[n] + "\"");
+  }
   return lines;
 }
 
