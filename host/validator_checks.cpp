@@ -28,8 +28,9 @@ const std::map<std::string, std::string> kForwarding = {
     {"kill", "ElementsKill"},
 };
 
-void CheckLifecycle(const CheckInput &input, CheckOutcome *outcome) {
-  Problems *problems = &outcome->problems;
+/* A full run, in which each routine must pass the element tree to its own
+ * service exactly once. */
+void CheckForwarding(const CheckInput &input, Problems *problems) {
   const int kTicks = 3;
   Probe probe(input.path, problems);
   if (!probe.Start()) return;
@@ -55,6 +56,27 @@ void CheckLifecycle(const CheckInput &input, CheckOutcome *outcome) {
     if (made != entry.second)
       problems->Add(entry.first, "called " + kForwarding.at(entry.first) + " " + std::to_string(made) +
                                      " time(s) in " + std::to_string(entry.second) + " run(s); once a run is the rule");
+  }
+}
+
+void CheckLifecycle(const CheckInput &input, CheckOutcome *outcome) {
+  Problems *problems = &outcome->problems;
+  CheckForwarding(input, problems);
+
+  // A panel that is closed while it loads: the gauge is killed straight
+  // after install, or unloaded without ever being installed.
+  {
+    Probe early(input.path, problems);
+    if (early.host().Load(input.path)) {
+      early.host().Install();
+      early.Look("install, then kill at once");
+    }
+    early.Finish("install, then kill at once");
+  }
+  {
+    Probe never(input.path, problems);
+    never.host().Load(input.path);
+    never.Finish("load, then unload at once");
   }
 }
 
