@@ -17,7 +17,7 @@ namespace {
 const char kUsage[] =
     "usage:\n"
     "  gaugehost run SCRIPT [--out DIR] [--modules DIR]\n"
-    "      Runs a scenario script (docs/scenarios.md). Snapshots and traces go\n"
+    "      Runs a scenario script (docs/scenarios.md). Snapshots, traces and sounds go\n"
     "      under --out (default: the current directory); bare module names are\n"
     "      found in --modules or $GAUGEHOST_MODULES.\n"
     "      Exit status: 0 passed, 1 an expect failed or the gauge broke the host's\n"

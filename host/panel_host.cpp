@@ -15,9 +15,6 @@ namespace {
 
 PanelHost *activeHost = nullptr;
 
-/* The simulator's tick counter (token 1) runs at 18 ticks a second. */
-const uint32_t kTicksPerSecond = 18;
-
 #ifndef _WIN32
 /* The stand-in DirectSound reports what starts and stops sounding. */
 void TraceSound(const char *what, uint32_t buffer, const char *name, int looping) {
@@ -27,9 +24,11 @@ void TraceSound(const char *what, uint32_t buffer, const char *name, int looping
 
 /* Sound moves on with the host's clock: the stand-in natively; the real
  * DirectSound under Windows keeps its own time. */
-void AdvanceSound() {
+void AdvanceSound(uint32_t ticksPerSecond) {
 #ifndef _WIN32
-  StandInSoundAdvance(1, kTicksPerSecond);
+  StandInSoundAdvance(1, ticksPerSecond);
+#else
+  (void)ticksPerSecond;
 #endif
 }
 
@@ -284,7 +283,7 @@ void PanelHost::Step(int ticks) {
     Update();
     Generate(0);
     Draw();
-    AdvanceSound();
+    AdvanceSound(ticksPerSecond_);
     if (onTick) onTick(tick_);
     ++tick_;
   }

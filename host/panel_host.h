@@ -95,6 +95,11 @@ class PanelHost {
   static bool IsWordToken(int32_t token);
 
   uint32_t tick() const { return tick_; }
+  /* The host's clock: how many ticks make a second of sound (natively, how
+   * far each tick moves the stand-in DirectSound on). Default 18, the
+   * simulator's; 0 is taken as 1. */
+  void SetTicksPerSecond(uint32_t ticksPerSecond) { ticksPerSecond_ = ticksPerSecond ? ticksPerSecond : 1; }
+  uint32_t ticksPerSecond() const { return ticksPerSecond_; }
   void SetTick(uint32_t tick) { tick_ = tick; }
 
   /* Clicks at x, y in the gauge's coordinates. Returns the handler's result
@@ -164,7 +169,8 @@ class PanelHost {
   void Record(const std::string &kind, const std::string &name, int64_t id, double value,
               const std::string &detail = "");
   /* Called after every tick. Natively each tick first moves the stand-in
-   * DirectSound on by 1/18 s (StandInSoundAdvance: its mix, its one-shot
+   * DirectSound on by one tick of the clock, 1/18 s unless SetTicksPerSecond
+   * said otherwise (StandInSoundAdvance: its mix, its one-shot
    * buffers ending), and every play and stop it sees becomes a "sound" trace
    * event: name the resource, id the buffer's serial number, value 1 when
    * looping, detail "play" or "stop". A new host starts a fresh mix with no
@@ -227,6 +233,7 @@ class PanelHost {
   std::map<int32_t, double> tokens_;
   std::map<int32_t, uint32_t> wordTokens_;
   uint32_t tick_ = 0;
+  uint32_t ticksPerSecond_ = 18;
   std::map<int32_t, bool> windows_;
   std::map<std::string, NamedVar> named_;
   std::map<std::string, std::unique_ptr<int32_t>> partnerStorage_;

@@ -16,6 +16,9 @@
 
 #include "panel_host.h"
 #include "renderer.h"
+#ifndef _WIN32
+#include "dsound.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -235,6 +238,7 @@ bool ScenarioRun::Execute(const ScenarioCommand &c) {
       return true;
     case ScenarioVerb::kClock:
       ticksPerSecond_ = static_cast<int>(c.a);
+      host_.SetTicksPerSecond(static_cast<uint32_t>(c.a));
       return true;
     case ScenarioVerb::kSnapshot: {
       if (!Running(c, "snapshot")) return false;
@@ -259,6 +263,21 @@ bool ScenarioRun::Execute(const ScenarioCommand &c) {
         Wrote(path);
       else
         Failed(c, "trace: " + error);
+      return true;
+    }
+    case ScenarioVerb::kSound: {
+      std::string error;
+      fs::path path = OutPath(c, &error);
+#ifdef _WIN32
+      // The real DirectSound plays to the sound card and keeps no mix.
+      if (error.empty()) error = "the Windows build plays through the real DirectSound and has no mix to write";
+#else
+      if (error.empty() && !StandInSoundWriteWav(path.string().c_str())) error = "cannot write " + path.string();
+#endif
+      if (error.empty())
+        Wrote(path);
+      else
+        Failed(c, "sound: " + error);
       return true;
     }
     case ScenarioVerb::kKill:

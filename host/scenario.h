@@ -20,7 +20,7 @@ enum ScenarioExit {
 
 enum class ScenarioVerb {
   kLoad, kStart, kSet, kSetWord, kNamed, kPartner, kClick, kTick, kSelect,
-  kSnapshot, kTrace, kClock, kKill, kUnload,
+  kSnapshot, kTrace, kSound, kClock, kKill, kUnload,
   kExpectText, kExpectKey, kExpectNoKey, kExpectNamed, kExpectNoNamed, kExpectWindow,
 };
 

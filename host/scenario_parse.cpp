@@ -253,18 +253,19 @@ bool LineParser::Parse(std::string *error) {
       else
         Integer(1, int32Min, int32Max, "selector", &c.a);
     }
-  } else if (verb == "snapshot" || verb == "trace") {
-    bool snapshot = verb == "snapshot";
-    usage_ = snapshot ? "snapshot FILE.png" : "trace FILE.jsonl";
-    c.verb = snapshot ? ScenarioVerb::kSnapshot : ScenarioVerb::kTrace;
+  } else if (verb == "snapshot" || verb == "trace" || verb == "sound") {
+    const bool snapshot = verb == "snapshot", sound = verb == "sound";
+    usage_ = snapshot ? "snapshot FILE.png" : sound ? "sound FILE.wav" : "trace FILE.jsonl";
+    c.verb = snapshot ? ScenarioVerb::kSnapshot : sound ? ScenarioVerb::kSound : ScenarioVerb::kTrace;
     if (Count(1, 1)) {
       c.text = words_[1];
-      const std::string suffix = ".png";
+      // The picture and the sound are read by programs that go by the suffix.
+      const std::string suffix = snapshot ? ".png" : sound ? ".wav" : "";
       if (c.text.empty() || c.text.find('\0') != std::string::npos)
         Fail("a file name is needed");
-      else if (snapshot && (c.text.size() <= suffix.size() ||
-                            c.text.compare(c.text.size() - suffix.size(), suffix.size(), suffix) != 0))
-        Fail("a snapshot's file name ends in .png");
+      else if (!suffix.empty() && (c.text.size() <= suffix.size() ||
+                                   c.text.compare(c.text.size() - suffix.size(), suffix.size(), suffix) != 0))
+        Fail(std::string(snapshot ? "a snapshot's" : "a sound's") + " file name ends in " + suffix);
     }
   } else if (verb == "clock") {
     usage_ = "clock TICKS_PER_SECOND";

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Renders the previews: runs every scenarios/*.txt with the native gaugehost
-# and modules of BUILD_DIR, writes their snapshots into OUT_DIR and lays them
-# out on OUT_DIR/contact-sheet.png. OUT_DIR's pictures and traces are made
-# afresh.
+# and modules of BUILD_DIR, writes their snapshots and sounds into OUT_DIR
+# and lays the snapshots out on OUT_DIR/contact-sheet.png. OUT_DIR's
+# pictures, traces and sounds are made afresh.
 # Exits non-zero when a scenario failed (its snapshots are still kept).
 set -euo pipefail
 
@@ -20,7 +20,7 @@ if [ ! -x "$gaugehost" ]; then
 fi
 
 mkdir -p "$out"
-rm -f "$out"/*.png "$out"/*.jsonl
+rm -f "$out"/*.png "$out"/*.jsonl "$out"/*.wav
 
 status=0
 pictures=()

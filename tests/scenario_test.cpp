@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "contact_sheet.h"
@@ -42,6 +43,7 @@ TEST(ScenarioParse, ABadLineIsReportedWithItsNumber) {
       {"clock 0", 1, "ticks per second"},
       {"select maybe", 1, "selector \"maybe\""},
       {"snapshot out.bmp", 1, "ends in .png"},
+      {"sound out.mp3", 1, "a sound's file name ends in .wav"},
       {"start now", 1, "usage: start"},
       {"expect", 1, "usage: expect text"},
       {"expect colour 1", 1, "cannot expect \"colour\""},
@@ -144,6 +146,33 @@ TEST_F(ScenarioRunTest, AvionicsMasterPassesItsExpectsAndWritesItsFiles) {
   EXPECT_EQ(first, "{\"tick\":1,\"kind\":\"window\",\"id\":50,\"open\":true}");
   EXPECT_NE(out.str().find("wrote " + (dir / "rest.png").string()), std::string::npos) << out.str();
 }
+
+#ifndef _WIN32
+// The mix follows the script's clock: a tick at 36 a second is half the
+// samples of one at 18, and the starter's press is heard from its tick on.
+TEST_F(ScenarioRunTest, SoundWritesTheMixSoFarOnTheScriptsClock) {
+  int code = Run("clock 36\n"
+                 "load mox_jetstarter\n"
+                 "start\n"
+                 "named startvolts3_on 1\n"
+                 "tick 4\n"
+                 "click 28 47\n"
+                 "tick 36\n"
+                 "sound starter.wav\n");
+  ASSERT_EQ(code, kScenarioPassed) << err.str();
+  std::ifstream file(dir / "starter.wav", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const size_t samples = 40 * 22050 / 36;
+  ASSERT_EQ(bytes.size(), 44 + 2 * samples);
+  auto sample = [&](size_t i) { return int16_t(uint8_t(bytes[44 + 2 * i]) | uint8_t(bytes[45 + 2 * i]) << 8); };
+  const size_t press = 4 * 22050 / 36;
+  for (size_t i = 0; i < press; ++i) ASSERT_EQ(sample(i), 0) << "silence before the press, sample " << i;
+  bool heard = false;
+  for (size_t i = press; i < samples && !heard; ++i) heard = sample(i) != 0;
+  EXPECT_TRUE(heard) << "the click and the spool-up after the press";
+  EXPECT_NE(out.str().find("wrote " + (dir / "starter.wav").string()), std::string::npos) << out.str();
+}
+#endif
 
 TEST_F(ScenarioRunTest, AFailedExpectSaysWhatItGotAndTheRunGoesOn) {
   struct Case {
