@@ -2,8 +2,8 @@
 #   make        installs what is missing, builds the five modules into dist/
 #               and renders their previews
 #   make check  runs every test: native, with sanitizers, under Wine, the
-#               validator on every module, and a bounded fuzz run of the wave
-#               parser
+#               validator on every module, and bounded fuzz runs of the wave
+#               parser and of the module file reader
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps native win32 asan dist check bench clean

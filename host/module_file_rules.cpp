@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "bitmap.h"
@@ -40,10 +41,17 @@ bool LooksLikeWindowsModule(const std::string &path) {
 }
 
 std::vector<std::string> CheckModuleFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {"cannot read " + path};
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return CheckModuleBytes(bytes, FileName(path));
+}
+
+std::vector<std::string> CheckModuleBytes(const std::vector<uint8_t> &bytes, const std::string &fileName) {
   std::vector<std::string> problems;
   PeImage pe;
   std::string error;
-  if (!ReadPeFile(path, &pe, &error)) return {"not a readable Windows module: " + error};
+  if (!ReadPeImage(bytes, &pe, &error)) return {"not a readable Windows module: " + error};
 
   if (pe.machine != 0x14C || pe.optionalMagic != 0x10B) problems.push_back("not a 32-bit module for i386");
   if (!pe.IsDll()) problems.push_back("not a DLL");
@@ -61,9 +69,9 @@ std::vector<std::string> CheckModuleFile(const std::string &path) {
     problems.push_back("exports " + (list.empty() ? std::string("nothing") : list) +
                        "; a gauge module exports exactly ImportTable and Linkage, undecorated");
   }
-  if (Upper(pe.exportName) != Upper(FileName(path)))
+  if (Upper(pe.exportName) != Upper(fileName))
     problems.push_back("export directory names the module \"" + pe.exportName + "\", not its file name \"" +
-                       FileName(path) + "\"");
+                       fileName + "\"");
 
   std::set<std::string> reported;
   for (const PeImport &import : pe.imports) {

@@ -6,6 +6,7 @@
 #ifndef GAUGE_HOST_MODULE_FILE_RULES_H
 #define GAUGE_HOST_MODULE_FILE_RULES_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,8 @@ bool LooksLikeWindowsModule(const std::string &path);
 
 /* Every rule the file breaks, one line each; empty when it keeps them all. */
 std::vector<std::string> CheckModuleFile(const std::string &path);
+/* The same on a file's bytes; `fileName` is what the export directory must
+ * name. Any bytes at all give an answer, never a read past their end. */
+std::vector<std::string> CheckModuleBytes(const std::vector<uint8_t> &bytes, const std::string &fileName);
 
 #endif

@@ -1,4 +1,4 @@
-/* pe_image.cpp */
+/* pe_image.cpp - reads a module file's headers, exports, imports and resources, bounds-checked. */
 #include "pe_image.h"
 
 #include <cctype>
