@@ -82,6 +82,7 @@ std::string DefaultNativeModuleDir(const char *argv0) {
 int Validate(const std::vector<std::string> &args, const char *argv0) {
   ValidationOptions options;
   options.out = &std::cout;
+  options.isolate = true;
   options.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) % 1000000007u;
   std::vector<std::string> modules;
   for (size_t i = 0; i < args.size(); ++i) {

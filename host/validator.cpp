@@ -1,9 +1,11 @@
 /* validator.cpp - runs the validator's checks on modules and reports them. */
 #include "validator.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 
+#include "isolated_run.h"
 #include "module_file_rules.h"
 #include "validator_checks.h"
 
@@ -124,51 +126,128 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
   return results;
 }
 
-ValidationSummary ValidateModules(const std::vector<std::string> &paths, const ValidationOptions &options) {
+namespace {
+
+void Tally(const CheckResult &result, ValidationSummary *summary) {
+  if (result.skipped) ++summary->skipped;
+  else if (result.problems.empty()) ++summary->passed;
+  else ++summary->failed;
+}
+
+/* One module: its header line, a line a check, and what they add up to. */
+ValidationSummary ValidateOneFile(const std::string &path, const ValidationOptions &options) {
   ValidationSummary summary;
   std::ostream *out = Out(options);
-  for (const std::string &path : paths) {
-    if (out)
-      *out << path << " (" << ValidationLevelName(options.level) << ", seed " << options.seed << ")\n";
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-      if (out) *out << "  load ... FAILED\n      no module file at " << path << "\n";
-      ++summary.failed;
-      continue;
-    }
-    std::string loadable = path;
+  if (out) *out << path << " (" << ValidationLevelName(options.level) << ", seed " << options.seed << ")\n";
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    if (out) *out << "  load ... FAILED\n      no module file at " << path << "\n";
+    ++summary.failed;
+    return summary;
+  }
+  std::string loadable = path;
 #ifndef _WIN32
-    // A Linux host cannot load a Windows DLL: it reads the file's rules from
-    // the .gau and exercises the native build of the same sources.
-    if (LooksLikeWindowsModule(path)) {
-      fs::path dir = options.nativeModuleDir.empty() ? fs::path(path).parent_path() : fs::path(options.nativeModuleDir);
-      fs::path native = dir / fs::path(path).filename().replace_extension(".so");
-      if (!fs::is_regular_file(native, ec)) {
-        Begin(options, "module file");
-        CheckResult file;
-        file.name = "module file";
-        file.problems = CheckModuleFile(path);
-        End(options, file);
-        file.problems.empty() ? ++summary.passed : ++summary.failed;
-        if (out)
-          *out << "  declaration and start ... FAILED\n      a Windows module: this native validator runs its "
-                  "native build, and there is none at "
-               << native.string() << " (name its folder with --modules)\n";
-        ++summary.failed;
-        continue;
-      }
-      loadable = native.string();
+  // A Linux host cannot load a Windows DLL: it reads the file's rules from
+  // the .gau and exercises the native build of the same sources.
+  if (LooksLikeWindowsModule(path)) {
+    fs::path dir = options.nativeModuleDir.empty() ? fs::path(path).parent_path() : fs::path(options.nativeModuleDir);
+    fs::path native = dir / fs::path(path).filename().replace_extension(".so");
+    if (!fs::is_regular_file(native, ec)) {
+      Begin(options, "module file");
+      CheckResult file;
+      file.name = "module file";
+      file.problems = CheckModuleFile(path);
+      End(options, file);
+      Tally(file, &summary);
+      if (out)
+        *out << "  declaration and start ... FAILED\n      a Windows module: this native validator runs its "
+                "native build, and there is none at "
+             << native.string() << " (name its folder with --modules)\n";
+      ++summary.failed;
+      return summary;
     }
+    loadable = native.string();
+  }
 #endif
-    for (const CheckResult &result : ValidateModule(path, loadable, options)) {
-      if (result.skipped) ++summary.skipped;
-      else if (result.problems.empty()) ++summary.passed;
-      else ++summary.failed;
+  for (const CheckResult &result : ValidateModule(path, loadable, options)) Tally(result, &summary);
+  return summary;
+}
+
+/* Passes what is printed on to another stream and remembers whether the
+ * last line was finished: a child that died in a check left its line open. */
+class LineTracker : public std::streambuf {
+ public:
+  explicit LineTracker(std::ostream *to) : to_(to) {}
+  bool midLine() const { return midLine_; }
+
+ protected:
+  int overflow(int c) override {
+    if (c == EOF) return 0;
+    midLine_ = c != '\n';
+    if (to_) to_->put(static_cast<char>(c));
+    return c;
+  }
+  std::streamsize xsputn(const char *s, std::streamsize n) override {
+    if (n > 0) midLine_ = s[n - 1] != '\n';
+    if (to_) to_->write(s, n);
+    return n;
+  }
+  int sync() override {
+    if (to_) to_->flush();
+    return 0;
+  }
+
+ private:
+  std::ostream *to_;
+  bool midLine_ = false;
+};
+
+std::string EncodeSummary(const ValidationSummary &s) {
+  return std::to_string(s.passed) + " " + std::to_string(s.failed) + " " + std::to_string(s.skipped);
+}
+
+bool DecodeSummary(const std::string &text, ValidationSummary *s) {
+  return std::sscanf(text.c_str(), "%d %d %d", &s->passed, &s->failed, &s->skipped) == 3;
+}
+
+}  // namespace
+
+ValidationSummary ValidateModules(const std::vector<std::string> &paths, const ValidationOptions &options) {
+  ValidationSummary total;
+  std::ostream *out = Out(options);
+  for (const std::string &path : paths) {
+    ValidationSummary one;
+    if (options.isolate) {
+      std::string result, how;
+      LineTracker tracker(out);
+      std::ostream tracked(&tracker);
+      bool clean = RunIsolated(
+          [&](std::ostream &printed) {
+            ValidationOptions child = options;
+            child.out = out ? &printed : nullptr;
+            return EncodeSummary(ValidateOneFile(path, child));
+          },
+          &tracked, &result, &how);
+      bool counted = DecodeSummary(result, &one);
+      if (!clean || !counted) {
+        // A check that was running when the process died left its line open.
+        if (out) {
+          if (tracker.midLine()) *out << "CRASHED\n";
+          *out << "      the validator's process for this module " << (how.empty() ? "gave no result" : how)
+               << "\n";
+        }
+        ++one.failed;
+      }
+    } else {
+      one = ValidateOneFile(path, options);
     }
+    total.passed += one.passed;
+    total.failed += one.failed;
+    total.skipped += one.skipped;
   }
   if (out) {
-    if (summary.skipped) *out << summary.skipped << " checks did not apply and were skipped\n";
-    *out << summary.passed << " passed, " << summary.failed << " failed\n";
+    if (total.skipped) *out << total.skipped << " checks did not apply and were skipped\n";
+    *out << total.passed << " passed, " << total.failed << " failed\n";
   }
-  return summary;
+  return total;
 }

@@ -33,6 +33,10 @@ struct ValidationOptions {
   std::string nativeModuleDir;
   /* One line a check; the problems under a failed one. Null: nowhere. */
   std::ostream *out = nullptr;
+  /* Natively, validate each module in a child process of its own, so that
+   * a module that crashes, or trips a sanitizer, fails its own checks and
+   * the others still run. */
+  bool isolate = false;
 };
 
 struct ValidationSummary {
@@ -42,7 +46,8 @@ struct ValidationSummary {
 };
 
 /* Validates each module in turn and prints, per module, a line a check and
- * the summary "N passed, M failed". */
+ * at the end the summary "N passed, M failed". A module whose process died
+ * counts one failed check more. */
 ValidationSummary ValidateModules(const std::vector<std::string> &paths, const ValidationOptions &options);
 
 /* One check's verdict, for callers that want more than the summary. */

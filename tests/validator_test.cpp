@@ -123,6 +123,24 @@ TEST(Validator, SummaryCountsChecksAndFailsWhenNothingWasValidated) {
   EXPECT_NE(text.find("(quick, seed 3)"), std::string::npos) << text;
 }
 
+#ifndef _WIN32
+// A module that crashes takes only its own child process down: the crash is
+// reported under the check it happened in, and the next module is validated.
+TEST(Validator, ACrashingModuleFailsAndTheNextIsStillValidated) {
+  std::ostringstream out;
+  ValidationOptions options = Quick();
+  options.out = &out;
+  options.isolate = true;
+  ValidationSummary summary = ValidateModules({FixturePath("faulty_crash"), FixturePath("faulty_none")}, options);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("  mouse boxes ... CRASHED\n      the validator's process for this module "), std::string::npos)
+      << text;
+  EXPECT_EQ(summary.failed, 1) << text;
+  EXPECT_NE(text.find("faulty_none" GAUGE_MODULE_SUFFIX " (quick, seed 3)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  load cycles ... passed"), std::string::npos) << text;
+}
+#endif
+
 // The rules of the module file itself, on the delivered .gau files.
 TEST(ModuleFileRules, HoldForTheDeliveredFilesAndCatchARenamedOne) {
   const char *dir = std::getenv("GAUGE_WIN32_MODULES");
