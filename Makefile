@@ -1,12 +1,14 @@
 # The two commands of the README:
 #   make        installs what is missing, builds the five modules into dist/
 #               and renders their previews
-#   make check  runs every test: native, with sanitizers, under Wine, the
-#               validator on every module, and bounded fuzz runs of the wave
-#               parser and of the module file reader
+#   make check  runs every test: native, with sanitizers, under Wine (the
+#               32-bit build where the machine runs 32-bit code, a 64-bit
+#               build of the same sources everywhere), the validator on every
+#               module, and bounded fuzz runs of the wave parser and of the
+#               module file reader
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native win32 asan dist check bench clean
+.PHONY: all deps native win32 win64 asan dist check bench clean
 
 all: dist
 
@@ -25,13 +27,17 @@ win32: deps
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32 -j $(JOBS)
 
+win64: deps
+	cmake --preset win64 >/dev/null
+	cmake --build --preset win64 -j $(JOBS)
+
 dist: win32 native
 	@mkdir -p dist
 	@cp build/win32/modules/*.gau dist/
 	bash scripts/previews.sh build/native dist/preview
 	@echo "modules in dist/:"; ls -l dist/*.gau
 
-check: dist asan
+check: dist asan win64
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset native -j $(JOBS)
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset asan -j $(JOBS)
 	# The delivered files' rules, and their native builds exercised under
@@ -39,6 +45,7 @@ check: dist asan
 	# unloads left behind when gaugehost exits).
 	build/asan/host/gaugehost validate --level normal --modules build/asan/modules dist/*.gau
 	bash scripts/check-win32.sh
+	bash scripts/check-win64.sh
 	bash scripts/fuzz.sh 60
 
 # Performance figures (not a test): Google Benchmark, callgrind, module sizes.

@@ -16,8 +16,18 @@ function(gauge_module target)
                 ${frame}/freestanding.c ${G_RC} ${def})
     set_source_files_properties(${frame}/freestanding.c PROPERTIES
       COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
+    # The deliverables are 32-bit: i686 code with the x87's doubles rounded
+    # on every store. The 64-bit build (tests only) keeps the compiler's
+    # defaults and an entry point without stdcall decoration.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(arch_flags -march=i686 -ffloat-store)
+      set(entry _GaugeDllEntry@12)
+    else()
+      set(arch_flags)
+      set(entry GaugeDllEntry)
+    endif()
     target_compile_options(${target} PRIVATE
-      $<$<COMPILE_LANGUAGE:C,CXX>:-O2 -march=i686 -ffloat-store -ffreestanding
+      $<$<COMPILE_LANGUAGE:C,CXX>:-O2 ${arch_flags} -ffreestanding
         -fno-asynchronous-unwind-tables -fno-stack-protector -fno-ident -Wall -Wextra>)
     target_compile_options(${target} PRIVATE
       $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
@@ -26,7 +36,7 @@ function(gauge_module target)
       list(APPEND libs -l${lib})
     endforeach()
     target_link_options(${target} PRIVATE -nostdlib -nostartfiles -s
-      -Wl,--entry,_GaugeDllEntry@12 -Wl,--enable-stdcall-fixup
+      -Wl,--entry,${entry} -Wl,--enable-stdcall-fixup
       -Wl,--subsystem,windows:4.0
       -Wl,--major-os-version,4 -Wl,--minor-os-version,0
       -Wl,--dynamicbase -Wl,--nxcompat -Wl,--no-insert-timestamp)

@@ -32,7 +32,9 @@ bool ModuleLibrary::Open(const std::string &path, std::string *error) {
 #ifdef _WIN32
   HMODULE module = LoadLibraryA(WindowsPath(path).c_str());
   if (!module) {
-    *error = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
+    DWORD code = GetLastError();
+    *error = "cannot load " + path + " (Windows error " + std::to_string(code) +
+             (code == ERROR_BAD_EXE_FORMAT ? ": not a module for this host's processor" : "") + ")";
     return false;
   }
   handle_ = module;

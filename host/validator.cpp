@@ -77,10 +77,17 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
 
   if (LooksLikeWindowsModule(file)) {
     Begin(options, "module file");
+#ifdef _WIN64
+    // The 64-bit host is a test build: it loads 64-bit builds of gauges,
+    // which the simulator never does, so the rules of a simulator's module
+    // file are for the 32-bit files and the hosts that read them.
+    record(Skipped("module file", "a 64-bit test build of the module; the simulator loads only 32-bit ones"));
+#else
     CheckResult result;
     result.name = "module file";
     result.problems = CheckModuleFile(file);
     record(result);
+#endif
   }
 
   Begin(options, "declaration and start");

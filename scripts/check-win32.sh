@@ -11,7 +11,7 @@ if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
   echo "check-win32: the Windows tests are built in build/win32/tests; run 'make check' on a machine with 32-bit support."
   exit 0
 fi
-ctest --preset win32 || exit 1
+GAUGE_WIN32_MODULES=$(pwd)/build/win32/modules ctest --preset win32 || exit 1
 # The validator loads the delivered files themselves; Wine sees / as Z:.
 modules=()
 for m in dist/*.gau; do modules+=("Z:$(pwd)/$m"); done

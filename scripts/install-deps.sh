@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   g++-mingw-w64-i686 binutils-mingw-w64-i686
+  g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   clang libclang-rt-14-dev llvm
   googletest libgtest-dev libbenchmark-dev valgrind
   libstb-dev fonts-liberation
-  wine wine32:i386
+  wine wine32:i386 wine64
 )
 
 sudo_cmd=()

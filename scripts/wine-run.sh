@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
+# wine-run.sh [--win64] PROGRAM [ARGS...]
 # Runs a Windows program under Wine, quietly, in the project's own prefix, with
-# an ALSA null device so that DirectSound works without a sound card.
+# an ALSA null device so that DirectSound works without a sound card. With
+# --win64, a 64-bit program in a 64-bit prefix of its own.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+wine=wine
+arch=win32
 state=${GAUGE_WINE_HOME:-$here/build/wine}
+if [ "${1:-}" = --win64 ]; then
+  shift
+  wine=wine64
+  [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
+  arch=win64
+  state=${GAUGE_WINE_HOME:-$here/build/wine64}
+fi
 mkdir -p "$state"
 [ -f "$state/.asoundrc" ] || printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$state/.asoundrc"
 export HOME=$state
 export WINEPREFIX=$state/prefix
-export WINEARCH=win32
+export WINEARCH=$arch
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export DISPLAY=
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # First use: make the prefix once, then wait until its server has written it.
-  wineboot --init >/dev/null 2>&1 || true
+  "$wine" wineboot --init >/dev/null 2>&1 || true
   wineserver -w || true
 fi
-exec wine "$@"
+exec "$wine" "$@"
