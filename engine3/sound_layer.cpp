@@ -22,10 +22,12 @@ IDirectSound3DBuffer *threeDSlot = nullptr;
 const GUID kIid3DBuffer = {0x279AFA86, 0x4981, 0x11CE,
                            {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 
-/* The DirectSound 3 buffer description, which DirectSound knows by its size. */
-const DWORD kBufferDescSize = 20;
+/* The DirectSound 3 buffer description, which DirectSound knows by its size:
+ * 20 bytes in the 32-bit modules (the 64-bit test build's pointer makes it
+ * 24 there, and DirectSound refuses any other size). */
+const DWORD kBufferDescSize = sizeof(DSBUFFERDESC1);
 #if defined(_WIN32) && defined(__i386__)
-static_assert(sizeof(DSBUFFERDESC1) == kBufferDescSize, "the 20-byte description");
+static_assert(kBufferDescSize == 20, "the 20-byte description");
 #endif
 const DWORD kStaticBufferFlags = DSBCAPS_STATIC | DSBCAPS_CTRL3D | DSBCAPS_CTRLFREQUENCY |
                                  DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |

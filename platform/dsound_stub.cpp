@@ -149,10 +149,10 @@ HRESULT SoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFF
   if (!desc) return DSERR_INVALIDPARAM;
   if (outer) return DSERR_NOAGGREGATION;
   if (!level_) return DSERR_PRIOLEVELNEEDED;
-  // 20 is the DirectSound 3 description's size as Windows knows it; the rest
-  // of that form is the same fields as DSBUFFERDESC1.
-  if (desc->dwSize != 20 && desc->dwSize != sizeof(DSBUFFERDESC1) &&
-      desc->dwSize != sizeof(DSBUFFERDESC))
+  // As DirectSound does, only the two descriptions' sizes in this build's
+  // layout: the DirectSound 3 form (20 bytes in a 32-bit process, 24 in a
+  // 64-bit one) and the full one.
+  if (desc->dwSize != sizeof(DSBUFFERDESC1) && desc->dwSize != sizeof(DSBUFFERDESC))
     return DSERR_INVALIDPARAM;
   if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) return DSERR_INVALIDCALL;  // not stood in for
   if (desc->dwReserved || !desc->lpwfxFormat) return DSERR_INVALIDPARAM;
