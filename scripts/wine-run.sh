@@ -25,7 +25,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export DISPLAY=
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # First use: make the prefix once, then wait until its server has written it.
+  # The null graphics driver gives windows without a display: the sound tests
+  # make one active, as the simulator's main window is.
   "$wine" wineboot --init >/dev/null 2>&1 || true
+  "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
   wineserver -w || true
 fi
 exec "$wine" "$@"

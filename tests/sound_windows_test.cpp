@@ -1,0 +1,78 @@
+// The sound layer against the real DirectSound, in the Windows builds: the
+// engine-3 sounds load from a module's own resources into buffers that play,
+// report their state and stop. Natively the stand-in is tested instead.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+#include "module_path.h"
+#include "sound_layer.h"
+
+namespace {
+
+/* A hidden window made active, as the simulator's main window is when the
+ * layer sets its cooperative level. */
+class ActiveWindow {
+ public:
+  ActiveWindow() {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "GaugeSoundTest";
+    RegisterClassA(&wc);
+    window_ = CreateWindowExA(0, wc.lpszClassName, "sound test", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+    if (window_) SetActiveWindow(window_);
+  }
+  ~ActiveWindow() {
+    if (window_) DestroyWindow(window_);
+  }
+  HWND get() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+bool SoundDeviceWorks() {
+  IDirectSound *device = nullptr;
+  if (FAILED(DirectSoundCreate(nullptr, &device, nullptr)) || !device) return false;
+  device->Release();
+  return true;
+}
+
+TEST(WindowsSound, TheStartersSoundsLoadPlayAndStopThroughDirectSound) {
+  if (!SoundDeviceWorks()) GTEST_SKIP() << "DirectSound has no device here";
+  ActiveWindow window;
+  ASSERT_NE(window.get(), nullptr);
+  ASSERT_EQ(GetActiveWindow(), window.get());
+  HMODULE module = LoadLibraryA(ModulePath("mox_jetstarter").c_str());
+  ASSERT_NE(module, nullptr) << GetLastError();
+
+  SoundEntry click{"CLICK", nullptr}, spool{"SPOOL", nullptr}, roar{"ROAR", nullptr}, down{"DOWN", nullptr},
+      missing{"NO_SUCH_SOUND", nullptr};
+  SoundEntry *table[] = {&click, &spool, &roar, &down, &missing, nullptr};
+  SoundLayerOpen(table, module);
+  for (SoundEntry *e : {&click, &spool, &roar, &down}) {
+    ASSERT_NE(e->object, nullptr) << e->name;
+    EXPECT_NE(e->object->buffers[0], nullptr) << e->name;
+    EXPECT_GT(e->object->waveSize, 0u) << e->name;
+  }
+  EXPECT_EQ(missing.object, nullptr);
+
+  ASSERT_EQ(SoundEntryPlay(&roar, DSBPLAY_LOOPING), 1);
+  DWORD status = 0;
+  ASSERT_EQ(roar.object->buffers[0]->GetStatus(&status), DS_OK);
+  EXPECT_TRUE(status & DSBSTATUS_PLAYING);
+  EXPECT_TRUE(status & DSBSTATUS_LOOPING);
+  EXPECT_EQ(SoundEntryPlay(&missing, 0), 0);
+  ASSERT_EQ(SoundEntryStop(&roar), 1);
+  ASSERT_EQ(roar.object->buffers[0]->GetStatus(&status), DS_OK);
+  EXPECT_FALSE(status & DSBSTATUS_PLAYING);
+
+  SoundLayerClose(table);
+  for (SoundEntry *e : table)
+    if (e) EXPECT_EQ(e->object, nullptr) << e->name;
+  FreeLibrary(module);
+}
+
+}  // namespace
+#endif
