@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "main_window.h"
 #include "win.h"
 #ifndef _WIN32
 #include "dsound.h"
@@ -109,6 +110,8 @@ extern PanelServices *HostServicesTable(int which);
 
 bool PanelHost::Load(const std::string &path) {
   Unload();
+  // The simulator's main window is there before any gauge loads.
+  EnsureMainWindow();
   std::string error;
   if (!library_.Open(path, &error)) {
     Violation("load: " + error);

@@ -4,33 +4,11 @@
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
+#include "main_window.h"
 #include "module_path.h"
 #include "sound_layer.h"
 
 namespace {
-
-/* A hidden window made active, as the simulator's main window is when the
- * layer sets its cooperative level. */
-class ActiveWindow {
- public:
-  ActiveWindow() {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "GaugeSoundTest";
-    RegisterClassA(&wc);
-    window_ = CreateWindowExA(0, wc.lpszClassName, "sound test", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr,
-                              nullptr, wc.hInstance, nullptr);
-    if (window_) SetActiveWindow(window_);
-  }
-  ~ActiveWindow() {
-    if (window_) DestroyWindow(window_);
-  }
-  HWND get() const { return window_; }
-
- private:
-  HWND window_ = nullptr;
-};
 
 bool SoundDeviceWorks() {
   IDirectSound *device = nullptr;
@@ -41,9 +19,7 @@ bool SoundDeviceWorks() {
 
 TEST(WindowsSound, TheStartersSoundsLoadPlayAndStopThroughDirectSound) {
   if (!SoundDeviceWorks()) GTEST_SKIP() << "DirectSound has no device here";
-  ActiveWindow window;
-  ASSERT_NE(window.get(), nullptr);
-  ASSERT_EQ(GetActiveWindow(), window.get());
+  ASSERT_TRUE(EnsureMainWindow());
   HMODULE module = LoadLibraryA(ModulePath("mox_jetstarter").c_str());
   ASSERT_NE(module, nullptr) << GetLastError();
 
