@@ -36,6 +36,12 @@ void AdvanceSound(uint32_t ticksPerSecond) {
 /* Bounds of a sane declaration: a list longer than this is not terminated. */
 const int kMaxListEntries = 256;
 const int kMaxTreeDepth = 8;
+/* The characters a string's text buffer holds: its declared length when
+ * that is sane, else none (the terminator's byte is always there). */
+size_t TextCapacity(const StringElement *s) {
+  return s->textLength > 0 && s->textLength < 256 ? static_cast<size_t>(s->textLength) : 0;
+}
+
 /* Bytes after every text buffer that no callback may touch. */
 const size_t kTextGuard = 64;
 const uint8_t kGuardByte = 0xA5;
@@ -382,8 +388,8 @@ void PanelHost::RefreshVar(ModuleVar *var) {
 std::optional<int32_t> PanelHost::Click(int32_t x, int32_t y, uint32_t events) {
   if (!mouseRegistered_ || !mouseList_) return std::nullopt;
   if (x < 0 || y < 0 || x >= mouseSize_.width || y >= mouseSize_.height) return std::nullopt;
-  for (int i = 1; i < kMaxListEntries && mouseList_[i].kind == kMouseChild; ++i) {
-    const MouseRect &r = mouseList_[i];
+  for (const MouseRect *child : MouseChildren()) {
+    const MouseRect &r = *child;
     if (x < r.x || y < r.y || x >= r.x + r.width || y >= r.y + r.height) continue;
     if (!(r.eventFlags & events) || !r.handler) continue;
     inRoutine_ = "mouse handler";
@@ -426,6 +432,13 @@ void PanelHost::ObserveNamedWrites() {
   }
 }
 
+std::vector<const MouseRect *> PanelHost::MouseChildren() const {
+  std::vector<const MouseRect *> children;
+  if (mouseList_)
+    for (int i = 1; i < kMaxListEntries && mouseList_[i].kind == kMouseChild; ++i) children.push_back(&mouseList_[i]);
+  return children;
+}
+
 std::vector<std::string> PanelHost::OwnNamedVars() const {
   std::vector<std::string> names;
   for (const auto &entry : named_)
@@ -450,8 +463,7 @@ namespace {
 std::string TextOf(const StringElement *s) {
   if (!s->text) return std::string();
   // Never read past the buffer the host made, whatever the module wrote.
-  size_t limit = s->textLength > 0 && s->textLength < 256 ? static_cast<size_t>(s->textLength) + 1 : 1;
-  return std::string(s->text, strnlen(s->text, limit));
+  return std::string(s->text, strnlen(s->text, TextCapacity(s) + 1));
 }
 
 }  // namespace
@@ -533,8 +545,7 @@ int32_t PanelHost::ElementsInstall(GaugeElement *root, void *resourceModule) {
       if (e->kind == kStaticImageKind) reinterpret_cast<StaticImageElement *>(e)->image = &st->record;
     } else {
       auto *s = reinterpret_cast<StringElement *>(e);
-      size_t length = s->textLength > 0 && s->textLength < 256 ? static_cast<size_t>(s->textLength) : 0;
-      st->text.assign(length + 1 + kTextGuard, static_cast<char>(kGuardByte));
+      st->text.assign(TextCapacity(s) + 1 + kTextGuard, static_cast<char>(kGuardByte));
       st->text[0] = '\0';
       s->text = st->text.data();
     }

@@ -144,6 +144,8 @@ class PanelHost {
   ImageSize mouseSize() const { return mouseSize_; }
   const MouseRect *mouseList() const { return mouseList_; }
   bool mouseRegistered() const { return mouseRegistered_; }
+  /* The child boxes of the installed mouse list, in order. */
+  std::vector<const MouseRect *> MouseChildren() const;
 
   /* The standalone variables the gauge bound with BindTokenVar. */
   const std::set<ModuleVar *> &boundTokenVars() const { return boundVars_; }

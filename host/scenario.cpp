@@ -30,8 +30,6 @@ const char kModuleSuffix[] = ".gau";
 const char kModuleSuffix[] = ".so";
 #endif
 
-const int kDefaultClock = 18;  // the simulator's ticks per second
-
 std::string Quoted(const std::string &s) {
   std::string out = "\"";
   for (unsigned char c : s) {
@@ -163,7 +161,6 @@ class ScenarioRun {
   size_t seenViolations_ = 0;
   size_t checkedKeys_ = 0;  // key events already matched by `expect key`
   std::set<std::string> partners_;
-  int ticksPerSecond_ = kDefaultClock;
 };
 
 bool ScenarioRun::Load(const ScenarioCommand &c) {
@@ -229,7 +226,7 @@ bool ScenarioRun::Execute(const ScenarioCommand &c) {
       return true;
     case ScenarioVerb::kTick: {
       if (!Running(c, "tick")) return false;
-      int64_t ticks = c.flag ? std::llround(c.value * ticksPerSecond_) : c.a;
+      int64_t ticks = c.flag ? std::llround(c.value * host_.ticksPerSecond()) : c.a;
       host_.Step(static_cast<int>(ticks));
       return true;
     }
@@ -237,7 +234,6 @@ bool ScenarioRun::Execute(const ScenarioCommand &c) {
       host_.SetHighlightSelector(static_cast<int32_t>(c.a));
       return true;
     case ScenarioVerb::kClock:
-      ticksPerSecond_ = static_cast<int>(c.a);
       host_.SetTicksPerSecond(static_cast<uint32_t>(c.a));
       return true;
     case ScenarioVerb::kSnapshot: {

@@ -181,8 +181,7 @@ ModuleFacts Probe::Facts() const {
   for (int32_t token : host_.tokensRead()) addToken(token);
   std::sort(facts.tokens.begin(), facts.tokens.end());
 
-  if (const MouseRect *list = host_.mouseList())
-    for (int i = 1; i < 256 && list[i].kind == kMouseChild; ++i) facts.children.push_back(list[i]);
+  for (const MouseRect *child : host_.MouseChildren()) facts.children.push_back(*child);
   facts.ownNamed = host_.OwnNamedVars();
   facts.wanted.assign(host_.namedBindRequests().begin(), host_.namedBindRequests().end());
   return facts;
