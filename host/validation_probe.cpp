@@ -135,15 +135,16 @@ void Probe::SetWord(int32_t token, uint32_t word) { host_.SetTokenWord(token, wo
 
 void Probe::Exercise(const std::string &context) {
   Step(3, context);
-  std::vector<MouseRect> children = Facts().children;
+  std::vector<const MouseRect *> children = host_.MouseChildren();
   // Each box twice: a switch goes on and off again, a knob steps both ways
   // of its cycle.
   for (size_t i = 0; i < children.size(); ++i) {
+    const MouseRect &child = *children[i];
     std::string where = context.empty() ? "" : context + ", ";
     for (int click = 1; click <= 2; ++click) {
       std::string nth = click == 1 ? "first" : "second";
-      ClickCentre(children[i], where + nth + " click on " + DescribeChild(children[i], i));
-      Step(kSettleTicks, where + "after the " + nth + " click on " + DescribeChild(children[i], i));
+      ClickCentre(child, where + nth + " click on " + DescribeChild(child, i));
+      Step(kSettleTicks, where + "after the " + nth + " click on " + DescribeChild(child, i));
     }
   }
   Step(kSettleTicks, context);
