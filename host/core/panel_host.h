@@ -1,14 +1,15 @@
-/* panel_host.h - a strict stand-in for the simulator's panel system.
+/* panel_host.h - one gauge in a strict stand-in for the simulator's panel
+ * system.
  *
  * A PanelHost loads one gauge module, gives it the services table, drives its
- * lifecycle and plays the simulator's side: token variables, named
- * variables, panel windows, key events and the tick counter. It validates
- * what the module declares and does, and reports each protocol violation in
- * violations() instead of crashing. Tests and the gaugehost front end drive
- * gauges through this API.
+ * lifecycle and checks what the module declares and does, reporting each
+ * protocol violation in violations() instead of crashing. The simulator's
+ * state it reads and writes (token variables, named variables, panel
+ * windows, key events, the tick counter) is its Panel's, shared with every
+ * other gauge of that panel (panel.h). A PanelHost made on its own has a
+ * panel of its own; tests and the gaugehost front end drive single gauges
+ * through it, and the state accessors below reach that panel.
  *
- * One PanelHost is active at a time: the services table has no context
- * argument, so its operations reach the host through a process-wide pointer.
  * Everything runs on the caller's thread, as in the simulator.
  */
 #ifndef GAUGE_HOST_PANEL_HOST_H
@@ -26,24 +27,8 @@
 #include "bitmap.h"
 #include "gauge.h"
 #include "module_library.h"
+#include "panel.h"
 #include "panel_services.h"
-
-struct KeyEvent {
-  uint32_t tick;
-  uint32_t id;
-  uint32_t value;
-};
-
-/* One line of the trace: what the gauge did that the simulator or another
- * gauge would see. kind is "key", "named", "window", "sound". */
-struct TraceEvent {
-  uint32_t tick;
-  std::string kind;
-  std::string name;  // named variable, sound, or empty
-  int64_t id;        // key event id or window id, else 0
-  double value;      // key value, named value, window state (1 open)
-  std::string detail;
-};
 
 /* One call the module made into the services table, in order. */
 struct ServiceCall {
@@ -57,20 +42,24 @@ enum class GaugePhase { kNone, kLoaded, kInstalled, kInitialized, kKilled };
 
 class PanelHost {
  public:
+  /* A gauge with a panel of its own, of which it is the one gauge. */
   PanelHost();
   ~PanelHost();
   PanelHost(const PanelHost &) = delete;
   PanelHost &operator=(const PanelHost &) = delete;
 
-  /* The active host, which the services table reaches. */
-  static PanelHost *Active();
+  Panel &panel() const { return *panel_; }
+  /* What violations and the trace call this gauge in a panel of several. */
+  const std::string &label() const { return label_; }
 
   /* ---- Lifecycle ---- */
 
   /* Loads the module, writes the services table into ImportTable, calls
    * module init and checks the declaration. False (and a violation) when
-   * the file cannot be used at all. */
-  bool Load(const std::string &path);
+   * the file cannot be used at all. `privateCopy` loads a copy of the file
+   * of its own, so that a second gauge from the same module has records of
+   * its own, as a panel that shows one gauge twice needs. */
+  bool Load(const std::string &path, bool privateCopy = false);
   void Install();
   void Initialize();
   /* Install then Initialize. */
@@ -78,48 +67,51 @@ class PanelHost {
   void Update();
   void Generate(uint32_t word = 0);
   void Draw();
-  /* Runs `ticks` host cycles: update, generate and draw at the current tick,
-   * then the tick counter advances by one. */
+  /* Runs `ticks` cycles of the panel (for a gauge of its own: update,
+   * generate and draw at the current tick, then the tick counter advances
+   * by one). */
   void Step(int ticks = 1);
   void Kill();
   /* Kills the gauge if it still runs, calls module deinit, unloads. */
   void Unload();
   GaugePhase phase() const { return phase_; }
 
-  /* ---- The simulator's state ---- */
+  /* ---- The simulator's state: the panel's ---- */
 
-  void SetToken(int32_t token, double value);
-  /* For the tokens the host keeps as 32-bit words (16, 18, 27). */
-  void SetTokenWord(int32_t token, uint32_t word);
-  double Token(int32_t token) const;
-  static bool IsWordToken(int32_t token);
+  void SetToken(int32_t token, double value) { panel_->SetToken(token, value); }
+  /* For the tokens the simulator keeps as 32-bit words (16, 18, 27). */
+  void SetTokenWord(int32_t token, uint32_t word) { panel_->SetTokenWord(token, word); }
+  double Token(int32_t token) const { return panel_->Token(token); }
+  static bool IsWordToken(int32_t token) { return Panel::IsWordToken(token); }
 
-  uint32_t tick() const { return tick_; }
-  /* The host's clock: how many ticks make a second of sound (natively, how
-   * far each tick moves the stand-in DirectSound on). Default 18, the
-   * simulator's; 0 is taken as 1. */
-  void SetTicksPerSecond(uint32_t ticksPerSecond) { ticksPerSecond_ = ticksPerSecond ? ticksPerSecond : 1; }
-  uint32_t ticksPerSecond() const { return ticksPerSecond_; }
-  void SetTick(uint32_t tick) { tick_ = tick; }
+  uint32_t tick() const { return panel_->tick(); }
+  /* How many ticks make a second of sound; see Panel. */
+  void SetTicksPerSecond(uint32_t ticksPerSecond) { panel_->SetTicksPerSecond(ticksPerSecond); }
+  uint32_t ticksPerSecond() const { return panel_->ticksPerSecond(); }
+  void SetTick(uint32_t tick) { panel_->SetTick(tick); }
 
   /* Clicks at x, y in the gauge's coordinates. Returns the handler's result
    * when a registered child rectangle took the click, else nothing. */
   std::optional<int32_t> Click(int32_t x, int32_t y, uint32_t events = 0x20000000u);
+  /* The registered child box a click at x, y with `events` would reach, or
+   * null. */
+  const MouseRect *BoxAt(int32_t x, int32_t y, uint32_t events = 0x20000000u) const;
 
   /* Registers a named variable that another gauge of the panel would own;
-   * the host keeps its storage. */
-  void RegisterPartnerVar(const std::string &name, int32_t initial = 0);
+   * the panel keeps its storage. */
+  void RegisterPartnerVar(const std::string &name, int32_t initial = 0) {
+    panel_->RegisterPartnerVar(name, initial);
+  }
   /* Writes a registered named variable (the module's or a partner's). */
-  bool SetNamed(const std::string &name, int32_t value);
-  std::optional<int32_t> Named(const std::string &name) const;
+  bool SetNamed(const std::string &name, int32_t value) { return panel_->SetNamed(name, value); }
+  std::optional<int32_t> Named(const std::string &name) const { return panel_->Named(name); }
 
-  bool WindowOpen(int32_t id) const;
-  /* What TogglePanelWindow answers: the window's new state, 1 open, 0 shut. */
+  bool WindowOpen(int32_t id) const { return panel_->WindowOpen(id); }
 
   /* Selector of the simulator's selection in force for highlight lists, or
    * -1 for none. */
-  void SetHighlightSelector(int32_t selector) { highlightSelector_ = selector; }
-  int32_t highlightSelector() const { return highlightSelector_; }
+  void SetHighlightSelector(int32_t selector) { panel_->SetHighlightSelector(selector); }
+  int32_t highlightSelector() const { return panel_->highlightSelector(); }
 
   /* ---- What the gauge shows and did ---- */
 
@@ -154,32 +146,48 @@ class PanelHost {
   /* Every name the gauge asked BindNamedVar for, found or not. */
   const std::set<std::string> &namedBindRequests() const { return namedBindRequests_; }
   /* The named variables the gauge itself has registered now. */
-  std::vector<std::string> OwnNamedVars() const;
+  std::vector<std::string> OwnNamedVars() const { return panel_->NamedVarsOf(this); }
 
-  const std::vector<KeyEvent> &keyEvents() const { return keyEvents_; }
-  const std::vector<TraceEvent> &trace() const { return trace_; }
+  /* The panel's key events and trace: for a gauge of its own, what it did. */
+  const std::vector<KeyEvent> &keyEvents() const { return panel_->keyEvents(); }
+  const std::vector<TraceEvent> &trace() const { return panel_->trace(); }
   const std::vector<ServiceCall> &calls() const { return calls_; }
   /* The operations of calls(), in order: what a lifecycle test compares. */
   std::vector<std::string> CallNames() const;
-  const std::vector<std::string> &violations() const { return violations_; }
+  /* This gauge's violations (for a gauge of its own, also the panel's). */
+  std::vector<std::string> violations() const;
+  /* Forgets this gauge's calls and violations, and the panel's key events
+   * and trace. */
   void ClearLog();
 
   /* Writes a second services table into ImportTable, as a host that moved
    * its table would; calls served through it are marked table 1. */
   void UseAlternateTable();
-  /* Appends an event to the trace (the sound layer reports through here). */
+  /* Appends an event to the panel's trace (the sound layer reports through
+   * here). */
   void Record(const std::string &kind, const std::string &name, int64_t id, double value,
-              const std::string &detail = "");
+              const std::string &detail = "") {
+    panel_->Record(kind, name, id, value, detail);
+  }
   /* Called after every tick. Natively each tick first moves the stand-in
    * DirectSound on by one tick of the clock, 1/18 s unless SetTicksPerSecond
    * said otherwise (StandInSoundAdvance: its mix, its one-shot
    * buffers ending), and every play and stop it sees becomes a "sound" trace
    * event: name the resource, id the buffer's serial number, value 1 when
-   * looping, detail "play" or "stop". A new host starts a fresh mix with no
+   * looping, detail "play" or "stop". A new panel starts a fresh mix with no
    * faults (StandInSoundReset). */
   std::function<void(uint32_t tick)> onTick;
 
-  /* ---- The services, as the table calls them ---- */
+ private:
+  friend class Panel;
+  friend struct ServicesAccess;
+  struct HostImageRecord;
+  struct ElementState;
+
+  /* A gauge of `panel`, made by Panel::AddGauge. */
+  PanelHost(Panel &panel, const std::string &label);
+
+  /* ---- The services, as the table calls them (services_table.cpp) ---- */
 
   int32_t ElementsQuery(GaugeElement *root);
   int32_t ElementsInstall(GaugeElement *root, void *resourceModule);
@@ -191,39 +199,34 @@ class PanelHost {
   int32_t MouseInstall(MouseRect *list, GaugeHeader *header, const ImageSize *size);
   int32_t MouseRegister(MouseRect *list, GaugeHeader *header);
   int32_t MouseUnregister(MouseRect *list, GaugeHeader *header);
-  int32_t TogglePanelWindow(int32_t id);
-  int32_t SendKeyEvent(uint32_t id, uint32_t value);
+  int32_t TogglePanelWindow(int32_t id) { return panel_->TogglePanelWindow(id); }
+  int32_t SendKeyEvent(uint32_t id, uint32_t value) { return panel_->SendKeyEvent(id, value); }
   int32_t RegisterNamedVar(void *storage, int32_t type, const char *name);
   int32_t BindTokenVar(ModuleVar *var);
   int32_t BindNamedVar(ModuleVar *var, const char *name);
   int32_t ReadVar(ModuleVar *var);
-  int32_t UnregisterNamedVar(const char *name);
-
+  int32_t UnregisterNamedVar(const char *name) { return panel_->UnregisterNamedVar(*this, name); }
   /* Marks the table a call came through and logs it. */
   void NoteCall(const char *op, uintptr_t a, uintptr_t b, int table);
 
- private:
-  struct HostImageRecord;
-  struct ElementState;
-  struct NamedVar {
-    int32_t *storage;
-    bool partner;
-    int32_t lastSeen;
-  };
-
-  void Violation(const std::string &what);
-  bool CheckRoot(GaugeElement *root, const char *op);
+  void Violation(const std::string &what) { violations_.push_back(what); }
+  /* Declaration checks (declaration_checks.cpp). */
   void CheckDeclaration();
-  bool CheckMouseList(const MouseRect *list);
   void WalkElements(GaugeElement *element, int depth);
+  bool CheckMouseList(const MouseRect *list);
+  bool CheckRoot(GaugeElement *root, const char *op);
+  /* Element services' helpers (element_services.cpp). */
   void RefreshVar(ModuleVar *var);
   void EvaluateElement(GaugeElement *element);
   void CheckText(StringElement *s, size_t index);
-  void ObserveNamedWrites();
-  void CallRoutine(GaugePhase required, const char *name, const std::function<void()> &call);
   void ReleaseElements();
+  void CallRoutine(GaugePhase required, const char *name, const std::function<void()> &call);
 
+  Panel *panel_;
+  std::unique_ptr<Panel> ownPanel_;
+  std::string label_;
   ModuleLibrary library_;
+  std::string privateCopy_;  // the file a private copy was loaded from, removed at unload
   GaugeHeader *header_ = nullptr;
   GaugeElement *root_ = nullptr;
   std::vector<GaugeElement *> elements_;
@@ -232,29 +235,16 @@ class PanelHost {
   const char *inRoutine_ = nullptr;
   bool initializeCalled_ = false;
 
-  std::map<int32_t, double> tokens_;
-  std::map<int32_t, uint32_t> wordTokens_;
-  uint32_t tick_ = 0;
-  uint32_t ticksPerSecond_ = 18;
-  std::map<int32_t, bool> windows_;
-  std::map<std::string, NamedVar> named_;
-  std::map<std::string, std::unique_ptr<int32_t>> partnerStorage_;
   std::set<ModuleVar *> boundVars_;
   std::set<std::string> namedBindRequests_;
   std::set<int32_t> tokensRead_;
-  int32_t highlightSelector_ = -1;
 
   MouseRect *mouseList_ = nullptr;
   ImageSize mouseSize_{0, 0};
   bool mouseRegistered_ = false;
 
-  std::vector<KeyEvent> keyEvents_;
-  std::vector<TraceEvent> trace_;
   std::vector<ServiceCall> calls_;
   std::vector<std::string> violations_;
 };
-
-/* The trace as JSON Lines, one event a line. */
-std::string TraceToJsonLines(const std::vector<TraceEvent> &trace);
 
 #endif

@@ -1,18 +1,59 @@
 /* services_table.cpp - the PanelServices tables the host writes into a
- * module's ImportTable. Each operation forwards to the active PanelHost; the
- * two tables differ only in the number they log, so a test can tell which
- * table address a module used. */
+ * module's ImportTable. Each operation forwards to the gauge of the active
+ * panel whose routine or handler runs now; the two tables differ only in the
+ * number they log, so a test can tell which table address a module used.
+ * Private to core: nothing else calls a service. */
 #include "panel_host.h"
+
+/* The one way into the services of PanelHost. */
+struct ServicesAccess {
+  /* The gauge a call comes from. A call while no routine runs (a thread of
+   * the module's own, say) is the lone gauge's in a panel of one, and the
+   * panel's violation in a panel of several. */
+  static PanelHost *Caller(const char *op) {
+    Panel *panel = Panel::Active();
+    if (!panel) return nullptr;
+    if (panel->current()) return panel->current();
+    if (panel->gauges().size() == 1) return panel->gauges().front();
+    panel->Violation(std::string(op) + " called while no gauge of the panel runs");
+    return nullptr;
+  }
+  static void Note(PanelHost *host, const char *op, uintptr_t a, uintptr_t b, int table) {
+    host->NoteCall(op, a, b, table);
+  }
+#define HOST_FORWARD(name)                                              \
+  template <typename... Args>                                           \
+  static int32_t name(PanelHost *host, Args... args) { return host->name(args...); }
+  HOST_FORWARD(ElementsQuery)
+  HOST_FORWARD(ElementsInstall)
+  HOST_FORWARD(ElementsInitialize)
+  HOST_FORWARD(ElementsUpdate)
+  HOST_FORWARD(ElementsGenerate)
+  HOST_FORWARD(ElementsPlot)
+  HOST_FORWARD(ElementsKill)
+  HOST_FORWARD(MouseInstall)
+  HOST_FORWARD(MouseRegister)
+  HOST_FORWARD(MouseUnregister)
+  HOST_FORWARD(TogglePanelWindow)
+  HOST_FORWARD(SendKeyEvent)
+  HOST_FORWARD(RegisterNamedVar)
+  HOST_FORWARD(BindTokenVar)
+  HOST_FORWARD(BindNamedVar)
+  HOST_FORWARD(ReadVar)
+  HOST_FORWARD(UnregisterNamedVar)
+#undef HOST_FORWARD
+};
 
 namespace {
 
+#define HOST_UNPAREN(...) __VA_ARGS__
 #define HOST_OP(name, sig, args, a, b)                                        \
   template <int T>                                                           \
   int32_t GAUGE_CALL name sig {                                              \
-    PanelHost *host = PanelHost::Active();                                   \
+    PanelHost *host = ServicesAccess::Caller(#name);                         \
     if (!host) return 0;                                                     \
-    host->NoteCall(#name, (uintptr_t)(a), (uintptr_t)(b), T);                \
-    return host->name args;                                                  \
+    ServicesAccess::Note(host, #name, (uintptr_t)(a), (uintptr_t)(b), T);    \
+    return ServicesAccess::name(host, HOST_UNPAREN args);                    \
   }
 
 HOST_OP(ElementsQuery, (GaugeElement * r), (r), r, 0)
@@ -34,6 +75,7 @@ HOST_OP(ReadVar, (ModuleVar * v), (v), v, 0)
 HOST_OP(UnregisterNamedVar, (const char *n), (n), n, 0)
 
 #undef HOST_OP
+#undef HOST_UNPAREN
 
 template <int T>
 PanelServices MakeTable() {

@@ -1,0 +1,326 @@
+/* panel.cpp - the state a panel's gauges share, the order they run in, and
+ * the services that reach the panel rather than one gauge's records. */
+#include "panel.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "panel_host.h"
+#ifndef _WIN32
+#include "dsound.h"
+#endif
+
+namespace {
+
+Panel *activePanel = nullptr;
+
+#ifndef _WIN32
+/* The stand-in DirectSound reports what starts and stops sounding. */
+void TraceSound(const char *what, uint32_t buffer, const char *name, int looping) {
+  if (activePanel) activePanel->Record("sound", name, buffer, looping, what);
+}
+#endif
+
+/* Sound moves on with the panel's clock: the stand-in natively; the real
+ * DirectSound under Windows keeps its own time. */
+void AdvanceSound(uint32_t ticksPerSecond) {
+#ifndef _WIN32
+  StandInSoundAdvance(1, ticksPerSecond);
+#else
+  (void)ticksPerSecond;
+#endif
+}
+
+}  // namespace
+
+Panel::Panel() {
+  if (activePanel) {
+    // A second panel would steal the services table from the first.
+    Violation("host: a second panel was created while one is active");
+  }
+  activePanel = this;
+#ifndef _WIN32
+  StandInSoundReset();  // a fresh mix, no faults left from before
+  StandInSoundSetTrace(TraceSound);
+#endif
+}
+
+Panel::~Panel() {
+  Unload();
+  owned_.clear();
+  if (activePanel == this) activePanel = nullptr;
+}
+
+Panel *Panel::Active() { return activePanel; }
+
+/* ---- Gauges -------------------------------------------------------------- */
+
+PanelHost &Panel::AddGauge(const std::string &label, int32_t window) {
+  owned_.push_back(std::unique_ptr<PanelHost>(new PanelHost(*this, label)));
+  Adopt(owned_.back().get(), window);
+  return *owned_.back();
+}
+
+void Panel::Adopt(PanelHost *gauge, int32_t window) {
+  gauges_.push_back(gauge);
+  windowOf_[gauge] = window;
+}
+
+void Panel::Forget(const PanelHost *gauge) {
+  for (auto it = gauges_.begin(); it != gauges_.end();)
+    it = *it == gauge ? gauges_.erase(it) : std::next(it);
+  windowOf_.erase(gauge);
+  if (current_ == gauge) current_ = nullptr;
+}
+
+bool Panel::Runs(const PanelHost &gauge) const {
+  auto it = windowOf_.find(&gauge);
+  return it == windowOf_.end() || it->second == kNoWindow || WindowOpen(it->second);
+}
+
+void Panel::Start() {
+  for (PanelHost *gauge : gauges_)
+    if (gauge->phase() == GaugePhase::kLoaded) gauge->Start();
+}
+
+/* Gauges of a shut window are not run: the simulator neither updates nor
+ * draws what no window shows, and a gauge must not count on running while
+ * hidden. */
+void Panel::Step(int ticks) {
+  for (int i = 0; i < ticks; ++i) {
+    for (PanelHost *gauge : gauges_) {
+      if (!Runs(*gauge)) continue;
+      // A gauge of its own runs whatever its phase, so that the host reports
+      // a step before start; in a panel, a gauge that did not start sits out.
+      if (gauges_.size() > 1 && gauge->phase() != GaugePhase::kInitialized) continue;
+      gauge->Update();
+      gauge->Generate(0);
+      gauge->Draw();
+    }
+    AdvanceSound(ticksPerSecond_);
+    if (onTick) onTick(tick_);
+    for (PanelHost *gauge : gauges_)
+      if (gauge->onTick) gauge->onTick(tick_);
+    ++tick_;
+  }
+}
+
+void Panel::Unload() {
+  for (auto it = gauges_.rbegin(); it != gauges_.rend(); ++it) (*it)->Kill();
+  for (auto it = gauges_.rbegin(); it != gauges_.rend(); ++it) (*it)->Unload();
+}
+
+std::vector<std::string> Panel::Violations() const {
+  std::vector<std::string> all;
+  for (const PanelHost *gauge : gauges_)
+    for (const std::string &v : gauge->violations_)
+      all.push_back(gauges_.size() > 1 ? gauge->label() + ": " + v : v);
+  all.insert(all.end(), violations_.begin(), violations_.end());
+  return all;
+}
+
+void Panel::ClearLog() {
+  keyEvents_.clear();
+  trace_.clear();
+  violations_.clear();
+  for (PanelHost *gauge : gauges_) {
+    gauge->calls_.clear();
+    gauge->violations_.clear();
+  }
+}
+
+void Panel::Record(const std::string &kind, const std::string &name, int64_t id, double value,
+                   const std::string &detail) {
+  std::string gauge = gauges_.size() > 1 && current_ ? current_->label() : std::string();
+  trace_.push_back(TraceEvent{tick_, kind, name, id, value, detail, gauge});
+}
+
+/* ---- Simulator state ----------------------------------------------------- */
+
+bool Panel::IsWordToken(int32_t token) { return token == 16 || token == 18 || token == 27; }
+
+void Panel::SetToken(int32_t token, double value) {
+  if (token == 1) {
+    // The tick counter: values outside 32 bits wrap as the counter would.
+    tick_ = std::isfinite(value) ? static_cast<uint32_t>(static_cast<int64_t>(std::fmod(value, 4294967296.0)))
+                                 : 0;
+    return;
+  }
+  if (IsWordToken(token)) {
+    // Keep a defined word for any double; integers in range keep their value.
+    wordTokens_[token] = std::isfinite(value) && std::fabs(value) < 4294967296.0
+                             ? static_cast<uint32_t>(static_cast<int64_t>(value))
+                             : 0;
+    return;
+  }
+  tokens_[token] = value;
+}
+
+void Panel::SetTokenWord(int32_t token, uint32_t word) {
+  if (IsWordToken(token))
+    wordTokens_[token] = word;
+  else
+    SetToken(token, word);
+}
+
+uint32_t Panel::TokenWord(int32_t token) const {
+  auto it = wordTokens_.find(token);
+  return it == wordTokens_.end() ? 0 : it->second;
+}
+
+double Panel::Token(int32_t token) const {
+  if (token == 1) return tick_;
+  if (IsWordToken(token)) return TokenWord(token);
+  auto it = tokens_.find(token);
+  return it == tokens_.end() ? 0.0 : it->second;
+}
+
+bool Panel::WindowOpen(int32_t id) const {
+  auto it = windows_.find(id);
+  return it != windows_.end() && it->second;
+}
+
+/* ---- Named variables ----------------------------------------------------- */
+
+void Panel::RegisterPartnerVar(const std::string &name, int32_t initial) {
+  auto &slot = partnerStorage_[name];
+  if (!slot) slot = std::make_unique<int32_t>(initial);
+  *slot = initial;
+  named_[name] = NamedVar{slot.get(), nullptr, initial};
+}
+
+bool Panel::SetNamed(const std::string &name, int32_t value) {
+  auto it = named_.find(name);
+  if (it == named_.end()) return false;
+  *it->second.storage = value;
+  it->second.lastSeen = value;  // the simulator's own write is not a gauge's
+  return true;
+}
+
+std::optional<int32_t> Panel::Named(const std::string &name) const {
+  auto it = named_.find(name);
+  if (it == named_.end()) return std::nullopt;
+  return *it->second.storage;
+}
+
+std::vector<std::string> Panel::NamedVarsOf(const PanelHost *gauge) const {
+  std::vector<std::string> names;
+  for (const auto &entry : named_)
+    if (entry.second.owner == gauge) names.push_back(entry.first);
+  return names;
+}
+
+void Panel::ObserveNamedWrites() {
+  for (auto &entry : named_) {
+    int32_t now = *entry.second.storage;
+    if (now != entry.second.lastSeen) {
+      entry.second.lastSeen = now;
+      Record("named", entry.first, 0, now);
+    }
+  }
+}
+
+std::vector<std::string> Panel::ReleaseNamedVars(const PanelHost *gauge) {
+  std::vector<std::string> left = NamedVarsOf(gauge);
+  for (const std::string &name : left) named_.erase(name);
+  return left;
+}
+
+int32_t Panel::RegisterNamedVar(PanelHost &gauge, void *storage, int32_t, const char *name) {
+  auto it = named_.find(name);
+  if (it != named_.end() && it->second.owner == &gauge)
+    gauge.Violation(std::string("RegisterNamedVar \"") + name + "\": registered twice");
+  else if (it != named_.end() && it->second.owner)
+    gauge.Violation(std::string("RegisterNamedVar \"") + name + "\": already registered by " +
+                    it->second.owner->label());
+  int32_t *word = static_cast<int32_t *>(storage);
+  named_[name] = NamedVar{word, &gauge, *word};
+  return 1;
+}
+
+/* A binding is made once: a gauge that binds a name gets the storage of
+ * whoever registered it then, and after that name is unregistered, later
+ * binds find nothing, as in the simulator. */
+int32_t Panel::BindNamedVar(PanelHost &, void *record, const char *name) {
+  auto *var = static_cast<ModuleVar *>(record);
+  auto it = named_.find(name);
+  var->storage = it == named_.end() ? nullptr : it->second.storage;
+  return var->storage ? 1 : 0;
+}
+
+int32_t Panel::UnregisterNamedVar(PanelHost &gauge, const char *name) {
+  if (!name) {
+    gauge.Violation("UnregisterNamedVar: null name");
+    return 0;
+  }
+  auto it = named_.find(name);
+  if (it == named_.end() || it->second.owner != &gauge) {
+    gauge.Violation(std::string("UnregisterNamedVar \"") + name + "\": not registered by this gauge");
+    return 0;
+  }
+  named_.erase(it);
+  return 1;
+}
+
+/* ---- Windows and key events ---------------------------------------------- */
+
+int32_t Panel::TogglePanelWindow(int32_t id) {
+  bool open = !WindowOpen(id);
+  windows_[id] = open;
+  Record("window", "", id, open ? 1 : 0);
+  return open ? 1 : 0;
+}
+
+int32_t Panel::SendKeyEvent(uint32_t id, uint32_t value) {
+  keyEvents_.push_back(KeyEvent{tick_, id, value});
+  Record("key", "", id, value);
+  return 1;
+}
+
+/* ---- Trace --------------------------------------------------------------- */
+
+namespace {
+
+std::string JsonString(const std::string &s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+      out += buffer;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonNumber(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.17g", v);
+  return buffer;
+}
+
+}  // namespace
+
+std::string TraceToJsonLines(const std::vector<TraceEvent> &trace) {
+  std::string out;
+  for (const TraceEvent &e : trace) {
+    out += "{\"tick\":" + std::to_string(e.tick) + ",\"kind\":" + JsonString(e.kind);
+    if (e.kind == "key") {
+      out += ",\"id\":" + std::to_string(e.id) + ",\"value\":" + JsonNumber(e.value);
+    } else if (e.kind == "window") {
+      out += ",\"id\":" + std::to_string(e.id) + ",\"open\":" + (e.value != 0 ? "true" : "false");
+    } else {
+      out += ",\"name\":" + JsonString(e.name) + ",\"value\":" + JsonNumber(e.value);
+    }
+    if (!e.detail.empty()) out += ",\"detail\":" + JsonString(e.detail);
+    if (!e.gauge.empty()) out += ",\"gauge\":" + JsonString(e.gauge);
+    out += "}\n";
+  }
+  return out;
+}

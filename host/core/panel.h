@@ -1,0 +1,190 @@
+/* panel.h - the simulator's side of a panel: gauges from any number of
+ * modules sharing one simulator state.
+ *
+ * A Panel holds its gauges (each a PanelHost, see panel_host.h) in panel-file
+ * order, and the state they all see: token and word variables, the tick
+ * counter and the clock, named variables, panel windows, key events, the
+ * trace and, natively, one sound mix. The services table has no context
+ * argument, so its operations reach the active panel through a process-wide
+ * pointer and go to the gauge whose routine or handler the panel is running:
+ * everything runs on the caller's thread, as in the simulator.
+ *
+ * One Panel is active at a time. A PanelHost made on its own makes a panel of
+ * one gauge, which behaves exactly as a single gauge in the simulator.
+ */
+#ifndef GAUGE_HOST_PANEL_H
+#define GAUGE_HOST_PANEL_H
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class PanelHost;
+
+struct KeyEvent {
+  uint32_t tick;
+  uint32_t id;
+  uint32_t value;
+};
+
+/* One line of the trace: what a gauge did that the simulator or another
+ * gauge would see. kind is "key", "named", "window", "sound". */
+struct TraceEvent {
+  uint32_t tick;
+  std::string kind;
+  std::string name;  // named variable, sound, or empty
+  int64_t id;        // key event id or window id, else 0
+  double value;      // key value, named value, window state (1 open)
+  std::string detail;
+  std::string gauge;  // which gauge, in a panel of more than one; else empty
+};
+
+/* The ident of no panel window: a gauge placed in none always runs. */
+const int32_t kNoWindow = -1;
+
+class Panel {
+ public:
+  Panel();
+  ~Panel();
+  Panel(const Panel &) = delete;
+  Panel &operator=(const Panel &) = delete;
+
+  /* The active panel, which the services table reaches. */
+  static Panel *Active();
+
+  /* ---- Gauges ---- */
+
+  /* A new gauge of this panel, in window `window` (its ident, or kNoWindow),
+   * drawn and updated after every gauge added before it. `label` names it
+   * in violations and the trace. Load it through the PanelHost. */
+  PanelHost &AddGauge(const std::string &label, int32_t window = kNoWindow);
+  const std::vector<PanelHost *> &gauges() const { return gauges_; }
+  /* The gauge whose routine or handler runs now, or null. */
+  PanelHost *current() const { return current_; }
+
+  /* Starts every loaded gauge, in order. */
+  void Start();
+  /* Runs `ticks` panel cycles: every gauge whose window is open is updated,
+   * generated and drawn, in order; then the sound moves on by one tick and
+   * the tick counter advances. */
+  void Step(int ticks = 1);
+  /* Whether a gauge runs and shows now: its window is open, or it has none. */
+  bool Runs(const PanelHost &gauge) const;
+  /* Kills every gauge, last first, then unloads them. */
+  void Unload();
+
+  /* ---- The simulator's state ---- */
+
+  void SetToken(int32_t token, double value);
+  /* For the tokens the simulator keeps as 32-bit words (16, 18, 27). */
+  void SetTokenWord(int32_t token, uint32_t word);
+  double Token(int32_t token) const;
+  /* The word of a word token; 0 when never set. */
+  uint32_t TokenWord(int32_t token) const;
+  static bool IsWordToken(int32_t token);
+
+  uint32_t tick() const { return tick_; }
+  void SetTick(uint32_t tick) { tick_ = tick; }
+  /* How many ticks make a second of sound (natively, how far each tick moves
+   * the stand-in DirectSound on). Default 18, the simulator's; 0 is taken as
+   * 1. */
+  void SetTicksPerSecond(uint32_t ticksPerSecond) { ticksPerSecond_ = ticksPerSecond ? ticksPerSecond : 1; }
+  uint32_t ticksPerSecond() const { return ticksPerSecond_; }
+
+  /* Selector of the simulator's selection in force for highlight lists, or
+   * -1 for none. */
+  void SetHighlightSelector(int32_t selector) { highlightSelector_ = selector; }
+  int32_t highlightSelector() const { return highlightSelector_; }
+
+  /* Panel windows by ident. */
+  bool WindowOpen(int32_t id) const;
+  void SetWindowOpen(int32_t id, bool open) { windows_[id] = open; }
+
+  /* Registers a named variable that the simulator or a gauge outside the
+   * panel owns; the panel keeps its storage. */
+  void RegisterPartnerVar(const std::string &name, int32_t initial = 0);
+  /* Writes a registered named variable (a gauge's or a partner's). */
+  bool SetNamed(const std::string &name, int32_t value);
+  std::optional<int32_t> Named(const std::string &name) const;
+  /* The names `gauge` has registered now. */
+  std::vector<std::string> NamedVarsOf(const PanelHost *gauge) const;
+
+  const std::vector<KeyEvent> &keyEvents() const { return keyEvents_; }
+  const std::vector<TraceEvent> &trace() const { return trace_; }
+  /* Every gauge's violations, each named by its gauge when the panel has
+   * more than one, then the panel's own. */
+  std::vector<std::string> Violations() const;
+  /* Forgets key events, the trace and every violation. */
+  void ClearLog();
+
+  /* Appends an event to the trace, naming the gauge that runs now. */
+  void Record(const std::string &kind, const std::string &name, int64_t id, double value,
+              const std::string &detail = "");
+  /* Called after every tick, before the counter advances. */
+  std::function<void(uint32_t tick)> onTick;
+
+ private:
+  friend class PanelHost;
+  friend struct ServicesAccess;
+  struct NamedVar {
+    int32_t *storage;
+    const PanelHost *owner;  // null for a partner the panel keeps
+    int32_t lastSeen;
+  };
+  /* Makes `gauge` current for the life of the scope. */
+  class Running {
+   public:
+    Running(Panel &panel, PanelHost *gauge) : panel_(panel), previous_(panel.current_) { panel.current_ = gauge; }
+    ~Running() { panel_.current_ = previous_; }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+   private:
+    Panel &panel_;
+    PanelHost *previous_;
+  };
+
+  /* A standalone PanelHost joins the panel it made for itself. */
+  void Adopt(PanelHost *gauge, int32_t window);
+  void Forget(const PanelHost *gauge);
+  void Violation(const std::string &what) { violations_.push_back(what); }
+  /* Logs a trace line for every named variable whose value changed since
+   * the panel last looked. */
+  void ObserveNamedWrites();
+  /* Drops what `gauge` registered; true when it had left something. */
+  std::vector<std::string> ReleaseNamedVars(const PanelHost *gauge);
+
+  /* The services that concern the panel rather than one gauge's records. */
+  int32_t TogglePanelWindow(int32_t id);
+  int32_t SendKeyEvent(uint32_t id, uint32_t value);
+  int32_t RegisterNamedVar(PanelHost &gauge, void *storage, int32_t type, const char *name);
+  int32_t BindNamedVar(PanelHost &gauge, void *var, const char *name);
+  int32_t UnregisterNamedVar(PanelHost &gauge, const char *name);
+
+  std::vector<PanelHost *> gauges_;
+  std::vector<std::unique_ptr<PanelHost>> owned_;
+  std::map<const PanelHost *, int32_t> windowOf_;
+  PanelHost *current_ = nullptr;
+
+  std::map<int32_t, double> tokens_;
+  std::map<int32_t, uint32_t> wordTokens_;
+  uint32_t tick_ = 0;
+  uint32_t ticksPerSecond_ = 18;
+  int32_t highlightSelector_ = -1;
+  std::map<int32_t, bool> windows_;
+  std::map<std::string, NamedVar> named_;
+  std::map<std::string, std::unique_ptr<int32_t>> partnerStorage_;
+
+  std::vector<KeyEvent> keyEvents_;
+  std::vector<TraceEvent> trace_;
+  std::vector<std::string> violations_;
+};
+
+/* The trace as JSON Lines, one event a line. */
+std::string TraceToJsonLines(const std::vector<TraceEvent> &trace);
+
+#endif
