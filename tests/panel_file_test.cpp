@@ -68,7 +68,7 @@ TEST(PanelFile, ReadsWhatDesignersWrite) {
        "W0 'Main' bg='' 300x100 pos0 shown id- @3\n"
        "  g0 a!b c -5,7 20,30 @5\n",
        {}},
-      {"gauges are not put in the order of their numbers, or gauge1 is not gauge01",
+      {"windows are not kept in file order, or gauges not in the order of their numbers",
        "[Window02]\nsize_mm=100\ngauge10=m!late, 1, 1\ngauge2=m!early, 2, 2\n[Window00]\nsize_mm=50,60\n",
        "W2 'Window02' bg='' 100x? pos0 shown id- @1\n"
        "  g2 m!early 2,2 -,- @4\n"
