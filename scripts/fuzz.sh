@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # fuzz.sh [SECONDS] - builds the libFuzzer targets with clang, AddressSanitizer
-# and UndefinedBehaviorSanitizer into build/fuzz/, and runs each for at most
-# SECONDS (default 60):
+# and UndefinedBehaviorSanitizer into build/fuzz/, and runs them for SECONDS
+# in all (default 120), shared equally:
 #   wave_fuzz         the sound layer's wave parser, from fuzz/corpus/wave/
 #                     and the shipped sounds;
 #   module_file_fuzz  the validator's module file rules (PE reader, bitmap
-#                     decoder), from the small built modules when there are.
+#                     decoder), from the small built modules when there are;
+#   panel_file_fuzz   the panel description reader, from fuzz/corpus/panel/
+#                     and the demo panel.
 # New inputs each finds stay in build/fuzz/<target>/corpus/; a crashing input
 # is written to build/fuzz/<target>/artifacts/ and the script exits non-zero.
 set -euo pipefail
 
-seconds=${1:-60}
+total=${1:-120}
+targets=3
+seconds=$(( total / targets > 0 ? total / targets : 1 ))
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/fuzz
 flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
@@ -24,13 +28,16 @@ run() {
     -artifact_prefix="$out/$name/artifacts/" -print_final_stats=1 "$out/$name/corpus" "$@"
 }
 
-mkdir -p "$out/wave_fuzz/shipped" "$out/module_file_fuzz/seeds"
+mkdir -p "$out/wave_fuzz/shipped" "$out/module_file_fuzz/seeds" "$out/panel_file_fuzz/seeds"
 clang++ "${flags[@]}" -I"$root/engine3" "$root/fuzz/wave_fuzz.cpp" "$root/engine3/wave.cpp" \
   -o "$out/wave_fuzz/wave_fuzz"
 clang++ "${flags[@]}" -I"$root/host/validate" -I"$root/host/core" "$root/fuzz/module_file_fuzz.cpp" "$root/host/validate/module_file_rules.cpp" \
   "$root/host/validate/pe_image.cpp" "$root/host/core/bitmap.cpp" -o "$out/module_file_fuzz/module_file_fuzz"
+clang++ "${flags[@]}" -I"$root/host/core" "$root/fuzz/panel_file_fuzz.cpp" "$root/host/core/panel_file.cpp" \
+  -o "$out/panel_file_fuzz/panel_file_fuzz"
 
 cp "$root"/engine3/res/*.wav "$out/wave_fuzz/shipped/"
+cp "$root"/panels/*/panel.cfg "$out/panel_file_fuzz/seeds/"
 # The small modules make good seeds: every part of a real file in a few KiB.
 for seed in "$root"/build/win32/modules/Vantor.avmaster.gau "$root"/build/win32/fixtures/*.gau; do
   [ -f "$seed" ] && cp "$seed" "$out/module_file_fuzz/seeds/"
@@ -40,3 +47,5 @@ done
 # module seed is 16 KiB at most.
 run wave_fuzz 8192 "$root/fuzz/corpus/wave" "$out/wave_fuzz/shipped"
 run module_file_fuzz 20000 "$out/module_file_fuzz/seeds"
+# A panel file of a few KiB has every kind of line many times over.
+run panel_file_fuzz 4096 "$root/fuzz/corpus/panel" "$out/panel_file_fuzz/seeds"

@@ -23,3 +23,6 @@ IndexedImage DrawStarterOff();
 IndexedImage DrawStarterPressed();
 IndexedImage DrawPumpOff();
 IndexedImage DrawPumpOn();
+
+// The demo panel's main window (644 x 350), the gauges' own scale.
+IndexedImage DrawDemoPanel();

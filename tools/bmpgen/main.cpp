@@ -1,5 +1,6 @@
-// main.cpp - bmpgen: paints every gauge bitmap and writes it into the
-// repository beside its gauge. Usage: bmpgen <repo-root>
+// main.cpp - bmpgen: paints every gauge bitmap and the demo panel's
+// background and writes each into the repository beside the gauge or panel
+// that uses it. Usage: bmpgen <repo-root>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,7 +12,7 @@ namespace {
 
 struct Job {
   const char* path;  // from the repository root
-  int id;            // resource id the gauge's .rc gives it
+  int id;            // resource id the gauge's .rc gives it, 0 for none
   int width, height;
   IndexedImage (*draw)();
 };
@@ -30,6 +31,8 @@ const Job jobs[] = {
     {"engine3/res/starter_pressed.bmp", 8192, 56, 94, DrawStarterPressed},
     {"engine3/res/pump_off.bmp", 4096, 56, 94, DrawPumpOff},
     {"engine3/res/pump_on.bmp", 8192, 56, 94, DrawPumpOn},
+    // Not a resource: a panel file names it, so it has no id.
+    {"panels/demo/panel.bmp", 0, 644, 350, DrawDemoPanel},
 };
 
 }  // namespace

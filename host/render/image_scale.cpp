@@ -1,0 +1,85 @@
+/* image_scale.cpp - resampling through stb_image_resize, kept private to
+ * this file, and the pixel-centre arithmetic hit-testing shares with it. */
+#include "image_scale.h"
+
+#include <cmath>
+#include <cstdint>
+
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#define STB_IMAGE_RESIZE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <stb/stb_image_resize.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+bool SizeAllowed(int width, int height) {
+  return width > 0 && height > 0 && width <= kScaleMaxSide && height <= kScaleMaxSide &&
+         static_cast<long long>(width) * height <= kScaleMaxPixels;
+}
+
+/* floor((i + 0.5) * to / from) for 0 <= i < from, in whole numbers. */
+int MapCentre(int i, int from, int to) {
+  return static_cast<int>((2 * static_cast<int64_t>(i) + 1) * to / (2 * static_cast<int64_t>(from)));
+}
+
+bool MapUsable(const ScaleMap &map) {
+  return map.gaugeWidth > 0 && map.gaugeHeight > 0 && map.scaledWidth > 0 && map.scaledHeight > 0;
+}
+
+}  // namespace
+
+bool ScaleImage(const Image &from, int width, int height, Image *out, std::string *error) {
+  if (!SizeAllowed(from.width, from.height) ||
+      from.rgba.size() != static_cast<size_t>(from.width) * from.height * 4) {
+    *error = "the picture to scale is empty or its pixels do not match its size";
+    return false;
+  }
+  if (!SizeAllowed(width, height)) {
+    *error = "cannot scale to " + std::to_string(width) + " x " + std::to_string(height) + ": each side must lie in 1.." +
+             std::to_string(kScaleMaxSide) + " and the area be at most " + std::to_string(kScaleMaxPixels) + " pixels";
+    return false;
+  }
+  Image scaled;
+  scaled.width = width;
+  scaled.height = height;
+  scaled.rgba.resize(static_cast<size_t>(width) * height * 4);
+  if (!stbir_resize_uint8_srgb_edgemode(from.rgba.data(), from.width, from.height, from.width * 4,
+                                        scaled.rgba.data(), width, height, width * 4, 4, 3, 0, STBIR_EDGE_CLAMP)) {
+    *error = "the resampler could not get its working memory";
+    return false;
+  }
+  *out = std::move(scaled);
+  return true;
+}
+
+ScaleMap DrawnSize(int gaugeWidth, int gaugeHeight, std::optional<int> width, std::optional<int> height) {
+  ScaleMap map{gaugeWidth, gaugeHeight, gaugeWidth, gaugeHeight};
+  if (!width) return map;
+  map.scaledWidth = *width;
+  if (height) {
+    map.scaledHeight = *height;
+  } else {
+    const double kept = std::round(static_cast<double>(gaugeHeight) * *width / gaugeWidth);
+    map.scaledHeight = kept < 1 ? 1 : kept > kScaleMaxSide * 2.0 ? kScaleMaxSide * 2 : static_cast<int>(kept);
+  }
+  return map;
+}
+
+bool ScaledToGauge(const ScaleMap &map, int x, int y, int *gaugeX, int *gaugeY) {
+  if (!MapUsable(map) || x < 0 || y < 0 || x >= map.scaledWidth || y >= map.scaledHeight) return false;
+  *gaugeX = MapCentre(x, map.scaledWidth, map.gaugeWidth);
+  *gaugeY = MapCentre(y, map.scaledHeight, map.gaugeHeight);
+  return true;
+}
+
+bool GaugeToScaled(const ScaleMap &map, int x, int y, int *scaledX, int *scaledY) {
+  if (!MapUsable(map) || x < 0 || y < 0 || x >= map.gaugeWidth || y >= map.gaugeHeight) return false;
+  *scaledX = MapCentre(x, map.gaugeWidth, map.scaledWidth);
+  *scaledY = MapCentre(y, map.gaugeHeight, map.scaledHeight);
+  return true;
+}
