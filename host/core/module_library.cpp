@@ -60,6 +60,14 @@ bool ModuleLibrary::Open(const std::string &path, std::string *error) {
   return true;
 }
 
+const char *ModuleLibrary::Suffix() {
+#ifdef _WIN32
+  return ".gau";
+#else
+  return ".so";
+#endif
+}
+
 bool ModuleLibrary::IsMapped(const std::string &path) {
 #ifdef _WIN32
   return GetModuleHandleA(WindowsPath(path).c_str()) != nullptr;

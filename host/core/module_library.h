@@ -22,6 +22,9 @@ class ModuleLibrary {
    * anyone. After the last Close a module should be gone, so that loading it
    * again starts it afresh. */
   static bool IsMapped(const std::string &path);
+  /* What a module file's name ends in on this platform: ".gau" in the
+   * Windows build, ".so" natively. */
+  static const char *Suffix();
 
   GaugeLinkage *linkage() const { return linkage_; }
   GaugeImportTable *importTable() const { return importTable_; }

@@ -110,6 +110,19 @@ void Panel::Unload() {
   for (auto it = gauges_.rbegin(); it != gauges_.rend(); ++it) (*it)->Unload();
 }
 
+void Panel::RemoveGaugesFrom(size_t n) {
+  while (gauges_.size() > n) {
+    PanelHost *gauge = gauges_.back();
+    gauge->Unload();
+    Forget(gauge);
+    for (auto it = owned_.begin(); it != owned_.end(); ++it)
+      if (it->get() == gauge) {
+        owned_.erase(it);
+        break;
+      }
+  }
+}
+
 std::vector<std::string> Panel::Violations() const {
   std::vector<std::string> all;
   for (const PanelHost *gauge : gauges_)

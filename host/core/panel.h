@@ -76,6 +76,8 @@ class Panel {
   bool Runs(const PanelHost &gauge) const;
   /* Kills every gauge, last first, then unloads them. */
   void Unload();
+  /* Unloads and drops the gauges from the n-th on, last first. */
+  void RemoveGaugesFrom(size_t n);
 
   /* ---- The simulator's state ---- */
 

@@ -1,0 +1,154 @@
+/* panel_layout.cpp - loading a panel file's gauges, and hit-testing. */
+#include "panel_layout.h"
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "module_library.h"
+
+namespace {
+
+/* The size of a gauge's own picture: from its origin to the root's far
+ * corner, as the renderer draws it. */
+bool OwnSize(const PanelHost &host, int *width, int *height) {
+  const Bitmap *root = host.root() ? host.BitmapOf(host.root()) : nullptr;
+  if (!root) return false;
+  *width = host.root()->x + root->width;
+  *height = host.root()->y + root->height;
+  return *width > 0 && *height > 0;
+}
+
+/* A .bmp file is a 14-byte file header before the DIB that resources keep. */
+bool ReadBackground(const std::string &path, Bitmap *out, std::string *error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot read the background " + path;
+    return false;
+  }
+  const size_t kMaxBytes = 64u << 20;
+  std::vector<uint8_t> bytes;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    if (bytes.size() > kMaxBytes) {
+      *error = "the background " + path + " is larger than any panel picture (64 MiB)";
+      return false;
+    }
+  }
+  if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') {
+    *error = "the background " + path + " is not a BMP file";
+    return false;
+  }
+  std::string why;
+  if (!DecodeDib(bytes.data() + 14, bytes.size() - 14, out, &why)) {
+    *error = "the background " + path + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+std::string At(const std::string &path, int line) { return path + ":" + std::to_string(line) + ": "; }
+
+}  // namespace
+
+int32_t PanelLayout::WindowKey(size_t window) const {
+  const PanelWindow &w = file.windows[window];
+  return w.ident ? *w.ident : INT32_MIN + w.number;
+}
+
+bool PanelLayout::WindowShown(const Panel &panel, size_t window) const {
+  return window < file.windows.size() && panel.WindowOpen(WindowKey(window));
+}
+
+std::optional<size_t> PanelLayout::FindWindow(const std::string &name) const {
+  bool digits = !name.empty() && name.size() <= 2 && name.find_first_not_of("0123456789") == std::string::npos;
+  for (size_t i = 0; i < file.windows.size(); ++i) {
+    if (digits && file.windows[i].number == std::stoi(name)) return i;
+    if (file.windows[i].title == name) return i;
+  }
+  return std::nullopt;
+}
+
+bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *panel, PanelLayout *layout,
+               std::string *error, std::vector<std::string> *notes) {
+  PanelLayout built;
+  if (!ReadPanelFileAt(path, &built.file, error, notes)) return false;
+  size_t slash = path.find_last_of("/\\");
+  built.folder = slash == std::string::npos ? "." : path.substr(0, slash);
+
+  for (const PanelWindow &w : built.file.windows) {
+    Bitmap background;
+    if (!w.background.empty() && !ReadBackground(built.folder + "/" + w.background, &background, error)) {
+      *error = At(path, w.line) + *error;
+      return false;
+    }
+    int height = w.designWidth;
+    if (w.designHeight)
+      height = *w.designHeight;
+    else if (background.width > 0)
+      height = std::max(1, static_cast<int>(static_cast<int64_t>(background.height) * w.designWidth / background.width));
+    built.backgrounds.push_back(std::move(background));
+    built.heights.push_back(height);
+  }
+
+  // Every gauge loads before any starts, so that nothing is half there.
+  size_t first = panel->gauges().size();
+  auto fail = [&](const std::string &message) {
+    panel->RemoveGaugesFrom(first);
+    *error = message;
+    return false;
+  };
+  std::set<std::string> loaded;
+  for (size_t wi = 0; wi < built.file.windows.size(); ++wi) {
+    const PanelWindow &w = built.file.windows[wi];
+    for (const PanelGauge &g : w.gauges) {
+      std::string module = moduleDir + "/" + g.module + ModuleLibrary::Suffix();
+      if (!std::ifstream(module)) return fail(At(path, g.line) + "no module " + g.module + " in " + moduleDir);
+      PanelHost &host = panel->AddGauge(g.module + "!" + g.gauge, built.WindowKey(wi));
+      bool again = !loaded.insert(module).second;
+      if (!host.Load(module, again)) {
+        std::vector<std::string> why = host.violations();
+        return fail(At(path, g.line) + g.module + " does not load" + (why.empty() ? "" : ": " + why.front()));
+      }
+      const char *name = host.header() ? host.header()->name : nullptr;
+      if (!name || g.gauge != name)
+        return fail(At(path, g.line) + g.module + " has no gauge named \"" + g.gauge + "\"" +
+                    (name ? " (its gauge is \"" + std::string(name) + "\")" : ""));
+      PlacedGauge placed;
+      placed.host = &host;
+      placed.window = wi;
+      placed.place = g;
+      built.gauges.push_back(placed);
+    }
+  }
+  for (size_t wi = 0; wi < built.file.windows.size(); ++wi)
+    panel->SetWindowOpen(built.WindowKey(wi), built.file.windows[wi].visible);
+  for (PlacedGauge &placed : built.gauges) {
+    placed.host->Start();
+    int width = 0, height = 0;
+    if (!OwnSize(*placed.host, &width, &height))
+      return fail(At(path, placed.place.line) + placed.place.module + " has no picture to place");
+    placed.map = DrawnSize(width, height, placed.place.width, placed.place.height);
+  }
+  *layout = std::move(built);
+  return true;
+}
+
+WindowHit GaugeAt(const PanelLayout &layout, const Panel &panel, size_t window, int x, int y) {
+  WindowHit hit;
+  if (!layout.WindowShown(panel, window)) return hit;
+  // The gauge drawn last is on top.
+  for (auto it = layout.gauges.rbegin(); it != layout.gauges.rend(); ++it) {
+    if (it->window != window || !panel.Runs(*it->host)) continue;
+    int gx = 0, gy = 0;
+    if (!ScaledToGauge(it->map, x - it->place.x, y - it->place.y, &gx, &gy)) continue;
+    hit.gauge = &*it;
+    hit.x = gx;
+    hit.y = gy;
+    return hit;
+  }
+  return hit;
+}

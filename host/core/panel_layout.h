@@ -1,0 +1,65 @@
+/* panel_layout.h - a panel as its panel file lays it out: which gauge sits
+ * where in which window. Loads a panel file into a Panel, and finds the
+ * gauge a click at a point of a window reaches.
+ *
+ * A window is drawn and clicked in its design units (size_mm), one unit a
+ * pixel. A gauge given no size is drawn at its own size, the canvas of its
+ * picture (the root's position plus its bitmap); given a size it is
+ * resampled to it, and a click is mapped back to its own pixels by the
+ * arithmetic the resampling uses (scale_map.h).
+ */
+#ifndef GAUGE_HOST_PANEL_LAYOUT_H
+#define GAUGE_HOST_PANEL_LAYOUT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "panel.h"
+#include "panel_file.h"
+#include "panel_host.h"
+#include "scale_map.h"
+
+struct PlacedGauge {
+  PanelHost *host = nullptr;
+  size_t window = 0;  // index into PanelLayout::file.windows
+  PanelGauge place;
+  ScaleMap map{0, 0, 0, 0};  // the gauge's own size and its drawn size
+};
+
+struct PanelLayout {
+  PanelFile file;
+  std::string folder;               // the panel file's folder
+  std::vector<Bitmap> backgrounds;  // one a window; width 0 for none
+  std::vector<int> heights;         // each window's design height
+  std::vector<PlacedGauge> gauges;  // in file order, window by window
+
+  /* The ident the panel keeps the window's state under: its own ident, or
+   * one of the panel's for a window no gauge can show or hide. */
+  int32_t WindowKey(size_t window) const;
+  bool WindowShown(const Panel &panel, size_t window) const;
+  /* A window by its number ("0", "00", as in [Window00]) or its title. */
+  std::optional<size_t> FindWindow(const std::string &numberOrTitle) const;
+};
+
+/* Reads the panel file at `path`, loads each gauge it names from
+ * `moduleDir` (FILE.gau in the Windows build, FILE.so natively) into
+ * `panel` in file order, gives each window its state at load and starts
+ * every gauge. All or nothing: on an error (the file's, a missing module or
+ * gauge, a background that cannot be read, a gauge that does not load),
+ * `panel` keeps no gauge of the file and *error says "FILE:LINE: what". */
+bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *panel, PanelLayout *layout,
+               std::string *error, std::vector<std::string> *notes);
+
+/* The gauge on top at x, y of a shown window, with the point in the gauge's
+ * own pixels; null when the window is shut or no running gauge is there. */
+struct WindowHit {
+  const PlacedGauge *gauge = nullptr;
+  int x = 0, y = 0;
+};
+WindowHit GaugeAt(const PanelLayout &layout, const Panel &panel, size_t window, int x, int y);
+
+#endif
