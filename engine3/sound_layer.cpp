@@ -17,11 +17,6 @@ HMODULE resourceModule = nullptr;
  * whether the buffer is accepted; the reference is released at once. */
 IDirectSound3DBuffer *threeDSlot = nullptr;
 
-/* IID_IDirectSound3DBuffer, spelled out here so that the module links no
- * GUID library. */
-const GUID kIid3DBuffer = {0x279AFA86, 0x4981, 0x11CE,
-                           {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-
 /* The DirectSound 3 buffer description, which DirectSound knows by its size:
  * 20 bytes in the 32-bit modules (the 64-bit test build's pointer makes it
  * 24 there, and DirectSound refuses any other size). */
@@ -29,9 +24,9 @@ const DWORD kBufferDescSize = sizeof(DSBUFFERDESC1);
 #if defined(_WIN32) && defined(__i386__)
 static_assert(kBufferDescSize == 20, "the 20-byte description");
 #endif
-const DWORD kStaticBufferFlags = DSBCAPS_STATIC | DSBCAPS_CTRL3D | DSBCAPS_CTRLFREQUENCY |
-                                 DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
-                                 DSBCAPS_GETCURRENTPOSITION2;
+const DWORD kStaticBufferFlags = kDsbCapsStatic | kDsbCapsCtrl3D | kDsbCapsCtrlFrequency |
+                                 kDsbCapsCtrlPan | kDsbCapsCtrlVolume |
+                                 kDsbCapsGetCurrentPosition2;
 static_assert(kStaticBufferFlags == 0x100F2, "static, 3D, frequency, pan, volume, position");
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) {
@@ -104,7 +99,7 @@ IDirectSoundBuffer *LoadStaticBuffer(IDirectSound *sound, const char *name) {
     return nullptr;
   }
   threeDSlot = nullptr;
-  HRESULT query = buffer->QueryInterface(kIid3DBuffer,
+  HRESULT query = buffer->QueryInterface(kIidDirectSound3DBuffer,
                                          reinterpret_cast<void **>(&threeDSlot));
   if (threeDSlot) {
     threeDSlot->Release();
@@ -173,7 +168,7 @@ IDirectSoundBuffer *SoundObjectPickBuffer(SoundObject *object) {
   if (!buffer) return nullptr;
   DWORD status = 0;
   if (FAILED(buffer->GetStatus(&status))) status = 0;
-  if (status & DSBSTATUS_PLAYING) {
+  if (status & kDsbStatusPlaying) {
     // A single buffer still sounding is neither restarted nor cut off.
     if (object->bufferCount < 2) return nullptr;
     object->current = (object->current + 1) % object->bufferCount;
@@ -181,12 +176,12 @@ IDirectSoundBuffer *SoundObjectPickBuffer(SoundObject *object) {
     if (!buffer) return nullptr;
     if (FAILED(buffer->GetStatus(&status))) {
       status = 0;
-    } else if (status & DSBSTATUS_PLAYING) {
+    } else if (status & kDsbStatusPlaying) {
       buffer->Stop();
       buffer->SetCurrentPosition(0);
     }
   }
-  if (status & DSBSTATUS_BUFFERLOST) {
+  if (status & kDsbStatusBufferLost) {
     if (FAILED(buffer->Restore()) || !FillBuffer(buffer, object->waveData, object->waveSize))
       return nullptr;
   }
@@ -195,7 +190,7 @@ IDirectSoundBuffer *SoundObjectPickBuffer(SoundObject *object) {
 
 int SoundObjectPlay(SoundObject *object, uint32_t flags) {
   if (!object) return 0;
-  if ((flags & DSBPLAY_LOOPING) && object->bufferCount != 1) return 0;
+  if ((flags & kDsbPlayLooping) && object->bufferCount != 1) return 0;
   IDirectSoundBuffer *buffer = SoundObjectPickBuffer(object);
   if (!buffer) return 0;
   return SUCCEEDED(buffer->Play(0, 0, flags)) ? 1 : 0;
@@ -214,19 +209,19 @@ int SoundObjectStop(SoundObject *object) {
 
 void SoundObjectSetPan(SoundObject *object, int32_t pan) {
   IDirectSoundBuffer *buffer = SoundObjectPickBuffer(object);
-  if (buffer) buffer->SetPan(Clamp(pan, DSBPAN_LEFT, DSBPAN_RIGHT));
+  if (buffer) buffer->SetPan(Clamp(pan, kDsbPanLeft, kDsbPanRight));
 }
 
 void SoundObjectSetVolume(SoundObject *object, int32_t volume) {
   IDirectSoundBuffer *buffer = SoundObjectPickBuffer(object);
-  if (buffer) buffer->SetVolume(Clamp(volume, DSBVOLUME_MIN, DSBVOLUME_MAX));
+  if (buffer) buffer->SetVolume(Clamp(volume, kDsbVolumeMin, kDsbVolumeMax));
 }
 
 void SoundObjectSetFrequency(SoundObject *object, uint32_t frequency) {
   IDirectSoundBuffer *buffer = SoundObjectPickBuffer(object);
   if (!buffer) return;
-  if (frequency < DSBFREQUENCY_MIN) frequency = DSBFREQUENCY_MIN;
-  if (frequency > DSBFREQUENCY_MAX) frequency = DSBFREQUENCY_MAX;
+  if (frequency < kDsbFrequencyMin) frequency = kDsbFrequencyMin;
+  if (frequency > kDsbFrequencyMax) frequency = kDsbFrequencyMax;
   buffer->SetFrequency(frequency);
 }
 
@@ -239,7 +234,7 @@ void SoundLayerOpen(SoundEntry *const *table, void *module) {
   if (device) return;
   IDirectSound *created = nullptr;
   if (FAILED(DirectSoundCreate(nullptr, &created, nullptr)) || !created) return;
-  if (FAILED(created->SetCooperativeLevel(GetActiveWindow(), DSSCL_NORMAL))) {
+  if (FAILED(created->SetCooperativeLevel(GetActiveWindow(), kDssclNormal))) {
     created->Release();
     return;
   }
