@@ -33,6 +33,22 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high) {
   return value < low ? low : value > high ? high : value;
 }
 
+/* A wave as the layer uses it: the format DirectSound reads and the samples. */
+struct WaveParts {
+  const void *format = nullptr;
+  const void *data = nullptr;
+  uint32_t size = 0;
+};
+
+/* Every reader of a wave asks for all three parts. What the chunk walk finds
+ * depends on what it is asked for: an empty "data" chunk before "fmt " ends a
+ * walk that wants no format, while one that wants the format goes on to the
+ * next "data". Asking alike keeps a sound's samples, its buffer's contents
+ * and a refill after a lost buffer on the same chunk. */
+int FindWaveParts(const char *name, WaveParts *parts) {
+  return FindWave(resourceModule, name, &parts->format, &parts->data, &parts->size);
+}
+
 void CopyBytes(void *to, const void *from, uint32_t count) {
   uint8_t *d = static_cast<uint8_t *>(to);
   const uint8_t *s = static_cast<const uint8_t *>(from);
@@ -77,24 +93,22 @@ int FillBuffer(IDirectSoundBuffer *buffer, const void *data, uint32_t size) {
 IDirectSoundBuffer *LoadStaticBuffer(IDirectSound *sound, const char *name) {
   if (!sound) return nullptr;
   DSBUFFERDESC1 desc;
-  const void *format = nullptr;
-  const void *data = nullptr;
-  uint32_t size = 0;
-  if (!FindWave(resourceModule, name, &format, &data, &size)) return nullptr;
-  if (!format || !data || !size) return nullptr;
+  WaveParts wave;
+  if (!FindWaveParts(name, &wave)) return nullptr;
+  if (!wave.format || !wave.data || !wave.size) return nullptr;
   desc.dwSize = kBufferDescSize;
   desc.dwFlags = kStaticBufferFlags;
-  desc.dwBufferBytes = size;
+  desc.dwBufferBytes = wave.size;
   desc.dwReserved = 0;
   // DirectSound reads the fmt body in place; it stays mapped with the module.
-  desc.lpwfxFormat = reinterpret_cast<LPWAVEFORMATEX>(const_cast<void *>(format));
+  desc.lpwfxFormat = reinterpret_cast<LPWAVEFORMATEX>(const_cast<void *>(wave.format));
 
   IDirectSoundBuffer *buffer = nullptr;
   if (FAILED(sound->CreateSoundBuffer(reinterpret_cast<LPCDSBUFFERDESC>(&desc), &buffer,
                                       nullptr)) ||
       !buffer)
     return nullptr;
-  if (!FillBuffer(buffer, data, size)) {
+  if (!FillBuffer(buffer, wave.data, wave.size)) {
     buffer->Release();
     return nullptr;
   }
@@ -113,19 +127,17 @@ IDirectSoundBuffer *LoadStaticBuffer(IDirectSound *sound, const char *name) {
 }
 
 int ReloadBuffer(IDirectSoundBuffer *buffer, const char *name) {
-  const void *data = nullptr;
-  uint32_t size = 0;
-  if (!buffer || !FindWave(resourceModule, name, nullptr, &data, &size)) return 0;
+  WaveParts wave;
+  if (!buffer || !FindWaveParts(name, &wave)) return 0;
   if (FAILED(buffer->Restore())) return 0;
-  return FillBuffer(buffer, data, size);
+  return FillBuffer(buffer, wave.data, wave.size);
 }
 
 /* ---- Sound objects ------------------------------------------------------- */
 
 SoundObject *SoundObjectCreate(IDirectSound *sound, const char *name, int32_t count) {
-  const void *data = nullptr;
-  uint32_t size = 0;
-  if (!FindWave(resourceModule, name, nullptr, &data, &size)) return nullptr;
+  WaveParts wave;
+  if (!FindWaveParts(name, &wave)) return nullptr;
   if (count < 1) count = 1;
   // A count whose block would not fit in memory fails like LocalAlloc would.
   const size_t header = offsetof(SoundObject, buffers);
@@ -134,8 +146,8 @@ SoundObject *SoundObjectCreate(IDirectSound *sound, const char *name, int32_t co
       LocalAlloc(LMEM_ZEROINIT, header + size_t(count) * sizeof(IDirectSoundBuffer *)));
   if (!object) return nullptr;
   object->bufferCount = count;
-  object->waveData = data;
-  object->waveSize = size;
+  object->waveData = wave.data;
+  object->waveSize = wave.size;
   object->current = 0;
 
   object->buffers[0] = LoadStaticBuffer(sound, name);
