@@ -376,6 +376,10 @@ TEST(RadioAreas, AdfKnobWrapsWithinTheModesRange) {
       {0x200, 0x000, 0, kAdfKnobDown, 0x100B2, 0x999},
       {0x234, 0x105, 0, kAdfKnobUp, 0x100B2, 0x235},     // plain mode ignores the extension
       {0x000, 0x000, 0, kAdfKnobDown, 0x100B2, 0x999},
+      // Digits that are no frequency stop at the codec's end, as every
+      // other step of the radio does, rather than sending a low value.
+      {0x99500, 0x105, 1, kAdfKnobDown, 0x1024B, 0x9994},
+      {0xA0000, 0x105, 1, kAdfKnobDown, 0x1024B, 0x9994},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.digits) + "/" + std::to_string(c.extension) + " mode " +
