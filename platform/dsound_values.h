@@ -1,11 +1,12 @@
 /* dsound_values.h - the DirectSound numbers the engine-3 sound layer relies
  * on, defined once for both builds.
  *
- * They are DirectSound 3's, the version the simulator's machines carry. The
- * Windows build must not take them from the toolchain's <dsound.h>: that
- * header picks some by its DIRECTSOUND_VERSION, whose default (9) raises the
- * highest buffer frequency to 200000, and a module built with it would clamp
- * to a rate DirectSound 3 refuses. The native stand-in takes its limits from
+ * They are DirectSound 3's, which stayed the same until version 9: the
+ * modules run on the simulator's machines of that era. The Windows build
+ * must not take them from the toolchain's <dsound.h>: that header picks some
+ * by its DIRECTSOUND_VERSION, whose default (9) raises the highest buffer
+ * frequency to 200000, and a module built with it would clamp to a rate the
+ * older DirectSound refuses. The native stand-in takes its limits from
  * here too, so both builds refuse and clamp alike. C++ only; dsound.h
  * includes it once GUID is declared.
  */
