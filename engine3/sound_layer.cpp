@@ -17,11 +17,6 @@ HMODULE resourceModule = nullptr;
  * whether the buffer is accepted; the reference is released at once. */
 IDirectSound3DBuffer *threeDSlot = nullptr;
 
-/* IID_IDirectSound3DBuffer, spelled out here so that the module links no
- * GUID library. */
-const GUID kIid3DBuffer = {0x279AFA86, 0x4981, 0x11CE,
-                           {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-
 /* The DirectSound 3 buffer description, which DirectSound knows by its size:
  * 20 bytes in the 32-bit modules (the 64-bit test build's pointer makes it
  * 24 there, and DirectSound refuses any other size). */
@@ -29,13 +24,29 @@ const DWORD kBufferDescSize = sizeof(DSBUFFERDESC1);
 #if defined(_WIN32) && defined(__i386__)
 static_assert(kBufferDescSize == 20, "the 20-byte description");
 #endif
-const DWORD kStaticBufferFlags = DSBCAPS_STATIC | DSBCAPS_CTRL3D | DSBCAPS_CTRLFREQUENCY |
-                                 DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
-                                 DSBCAPS_GETCURRENTPOSITION2;
+const DWORD kStaticBufferFlags = kDsbCapsStatic | kDsbCapsCtrl3D | kDsbCapsCtrlFrequency |
+                                 kDsbCapsCtrlPan | kDsbCapsCtrlVolume |
+                                 kDsbCapsGetCurrentPosition2;
 static_assert(kStaticBufferFlags == 0x100F2, "static, 3D, frequency, pan, volume, position");
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) {
   return value < low ? low : value > high ? high : value;
+}
+
+/* A wave as the layer uses it: the format DirectSound reads and the samples. */
+struct WaveParts {
+  const void *format = nullptr;
+  const void *data = nullptr;
+  uint32_t size = 0;
+};
+
+/* Every reader of a wave asks for all three parts. What the chunk walk finds
+ * depends on what it is asked for: an empty "data" chunk before "fmt " ends a
+ * walk that wants no format, while one that wants the format goes on to the
+ * next "data". Asking alike keeps a sound's samples, its buffer's contents
+ * and a refill after a lost buffer on the same chunk. */
+int FindWaveParts(const char *name, WaveParts *parts) {
+  return FindWave(resourceModule, name, &parts->format, &parts->data, &parts->size);
 }
 
 void CopyBytes(void *to, const void *from, uint32_t count) {
@@ -82,29 +93,27 @@ int FillBuffer(IDirectSoundBuffer *buffer, const void *data, uint32_t size) {
 IDirectSoundBuffer *LoadStaticBuffer(IDirectSound *sound, const char *name) {
   if (!sound) return nullptr;
   DSBUFFERDESC1 desc;
-  const void *format = nullptr;
-  const void *data = nullptr;
-  uint32_t size = 0;
-  if (!FindWave(resourceModule, name, &format, &data, &size)) return nullptr;
-  if (!format || !data || !size) return nullptr;
+  WaveParts wave;
+  if (!FindWaveParts(name, &wave)) return nullptr;
+  if (!wave.format || !wave.data || !wave.size) return nullptr;
   desc.dwSize = kBufferDescSize;
   desc.dwFlags = kStaticBufferFlags;
-  desc.dwBufferBytes = size;
+  desc.dwBufferBytes = wave.size;
   desc.dwReserved = 0;
   // DirectSound reads the fmt body in place; it stays mapped with the module.
-  desc.lpwfxFormat = reinterpret_cast<LPWAVEFORMATEX>(const_cast<void *>(format));
+  desc.lpwfxFormat = reinterpret_cast<LPWAVEFORMATEX>(const_cast<void *>(wave.format));
 
   IDirectSoundBuffer *buffer = nullptr;
   if (FAILED(sound->CreateSoundBuffer(reinterpret_cast<LPCDSBUFFERDESC>(&desc), &buffer,
                                       nullptr)) ||
       !buffer)
     return nullptr;
-  if (!FillBuffer(buffer, data, size)) {
+  if (!FillBuffer(buffer, wave.data, wave.size)) {
     buffer->Release();
     return nullptr;
   }
   threeDSlot = nullptr;
-  HRESULT query = buffer->QueryInterface(kIid3DBuffer,
+  HRESULT query = buffer->QueryInterface(kIidDirectSound3DBuffer,
                                          reinterpret_cast<void **>(&threeDSlot));
   if (threeDSlot) {
     threeDSlot->Release();
@@ -118,19 +127,17 @@ IDirectSoundBuffer *LoadStaticBuffer(IDirectSound *sound, const char *name) {
 }
 
 int ReloadBuffer(IDirectSoundBuffer *buffer, const char *name) {
-  const void *data = nullptr;
-  uint32_t size = 0;
-  if (!buffer || !FindWave(resourceModule, name, nullptr, &data, &size)) return 0;
+  WaveParts wave;
+  if (!buffer || !FindWaveParts(name, &wave)) return 0;
   if (FAILED(buffer->Restore())) return 0;
-  return FillBuffer(buffer, data, size);
+  return FillBuffer(buffer, wave.data, wave.size);
 }
 
 /* ---- Sound objects ------------------------------------------------------- */
 
 SoundObject *SoundObjectCreate(IDirectSound *sound, const char *name, int32_t count) {
-  const void *data = nullptr;
-  uint32_t size = 0;
-  if (!FindWave(resourceModule, name, nullptr, &data, &size)) return nullptr;
+  WaveParts wave;
+  if (!FindWaveParts(name, &wave)) return nullptr;
   if (count < 1) count = 1;
   // A count whose block would not fit in memory fails like LocalAlloc would.
   const size_t header = offsetof(SoundObject, buffers);
@@ -139,8 +146,8 @@ SoundObject *SoundObjectCreate(IDirectSound *sound, const char *name, int32_t co
       LocalAlloc(LMEM_ZEROINIT, header + size_t(count) * sizeof(IDirectSoundBuffer *)));
   if (!object) return nullptr;
   object->bufferCount = count;
-  object->waveData = data;
-  object->waveSize = size;
+  object->waveData = wave.data;
+  object->waveSize = wave.size;
   object->current = 0;
 
   object->buffers[0] = LoadStaticBuffer(sound, name);
@@ -173,7 +180,7 @@ IDirectSoundBuffer *SoundObjectPickBuffer(SoundObject *object) {
   if (!buffer) return nullptr;
   DWORD status = 0;
   if (FAILED(buffer->GetStatus(&status))) status = 0;
-  if (status & DSBSTATUS_PLAYING) {
+  if (status & kDsbStatusPlaying) {
     // A single buffer still sounding is neither restarted nor cut off.
     if (object->bufferCount < 2) return nullptr;
     object->current = (object->current + 1) % object->bufferCount;
@@ -181,12 +188,12 @@ IDirectSoundBuffer *SoundObjectPickBuffer(SoundObject *object) {
     if (!buffer) return nullptr;
     if (FAILED(buffer->GetStatus(&status))) {
       status = 0;
-    } else if (status & DSBSTATUS_PLAYING) {
+    } else if (status & kDsbStatusPlaying) {
       buffer->Stop();
       buffer->SetCurrentPosition(0);
     }
   }
-  if (status & DSBSTATUS_BUFFERLOST) {
+  if (status & kDsbStatusBufferLost) {
     if (FAILED(buffer->Restore()) || !FillBuffer(buffer, object->waveData, object->waveSize))
       return nullptr;
   }
@@ -195,7 +202,7 @@ IDirectSoundBuffer *SoundObjectPickBuffer(SoundObject *object) {
 
 int SoundObjectPlay(SoundObject *object, uint32_t flags) {
   if (!object) return 0;
-  if ((flags & DSBPLAY_LOOPING) && object->bufferCount != 1) return 0;
+  if ((flags & kDsbPlayLooping) && object->bufferCount != 1) return 0;
   IDirectSoundBuffer *buffer = SoundObjectPickBuffer(object);
   if (!buffer) return 0;
   return SUCCEEDED(buffer->Play(0, 0, flags)) ? 1 : 0;
@@ -214,19 +221,19 @@ int SoundObjectStop(SoundObject *object) {
 
 void SoundObjectSetPan(SoundObject *object, int32_t pan) {
   IDirectSoundBuffer *buffer = SoundObjectPickBuffer(object);
-  if (buffer) buffer->SetPan(Clamp(pan, DSBPAN_LEFT, DSBPAN_RIGHT));
+  if (buffer) buffer->SetPan(Clamp(pan, kDsbPanLeft, kDsbPanRight));
 }
 
 void SoundObjectSetVolume(SoundObject *object, int32_t volume) {
   IDirectSoundBuffer *buffer = SoundObjectPickBuffer(object);
-  if (buffer) buffer->SetVolume(Clamp(volume, DSBVOLUME_MIN, DSBVOLUME_MAX));
+  if (buffer) buffer->SetVolume(Clamp(volume, kDsbVolumeMin, kDsbVolumeMax));
 }
 
 void SoundObjectSetFrequency(SoundObject *object, uint32_t frequency) {
   IDirectSoundBuffer *buffer = SoundObjectPickBuffer(object);
   if (!buffer) return;
-  if (frequency < DSBFREQUENCY_MIN) frequency = DSBFREQUENCY_MIN;
-  if (frequency > DSBFREQUENCY_MAX) frequency = DSBFREQUENCY_MAX;
+  if (frequency < kDsbFrequencyMin) frequency = kDsbFrequencyMin;
+  if (frequency > kDsbFrequencyMax) frequency = kDsbFrequencyMax;
   buffer->SetFrequency(frequency);
 }
 
@@ -239,7 +246,7 @@ void SoundLayerOpen(SoundEntry *const *table, void *module) {
   if (device) return;
   IDirectSound *created = nullptr;
   if (FAILED(DirectSoundCreate(nullptr, &created, nullptr)) || !created) return;
-  if (FAILED(created->SetCooperativeLevel(GetActiveWindow(), DSSCL_NORMAL))) {
+  if (FAILED(created->SetCooperativeLevel(GetActiveWindow(), kDssclNormal))) {
     created->Release();
     return;
   }

@@ -46,7 +46,7 @@ void SoundLayerOpen(SoundEntry *const *table, void *resourceModule);
 /* Destroys every entry's sound and releases the device. Does nothing when
  * the device was never made. */
 void SoundLayerClose(SoundEntry *const *table);
-/* flags 0 plays once, DSBPLAY_LOOPING (1) loops until stopped. 1 when
+/* flags 0 plays once, kDsbPlayLooping (1) loops until stopped. 1 when
  * playback started. A one-buffer sound still sounding is not restarted. */
 int SoundEntryPlay(SoundEntry *entry, uint32_t flags);
 /* Stops every buffer of the entry's sound and rewinds it; 0 when the entry
@@ -88,7 +88,8 @@ int SoundObjectStop(SoundObject *object);
 int ReloadBuffer(IDirectSoundBuffer *buffer, const char *name);
 /* Each sets the value on the buffer SoundObjectPickBuffer gives, if any:
  * pan -10000..10000, volume -10000..0 (hundredths of a decibel), frequency
- * 100..100000 samples a second; values outside are clamped. */
+ * 100..100000 samples a second (DirectSound 3's ranges, from
+ * dsound_values.h in both builds); values outside are clamped. */
 void SoundObjectSetPan(SoundObject *object, int32_t pan);
 void SoundObjectSetVolume(SoundObject *object, int32_t volume);
 void SoundObjectSetFrequency(SoundObject *object, uint32_t frequency);

@@ -178,7 +178,7 @@ static void GAUGE_CALL StarterUpdate(void) {
   if (DeadlineFires(roarTick, tick) && !roarStarted) {
     roarTick = kNoDeadline;
     Panel()->SendKeyEvent(kRoarEvent, 0);
-    SoundEntryPlay(&roarSound, DSBPLAY_LOOPING);
+    SoundEntryPlay(&roarSound, kDsbPlayLooping);
     roarStarted = 1;
   }
   StarterPresses(engine, tick);

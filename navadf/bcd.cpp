@@ -28,6 +28,8 @@ uint32_t IntToBcd(int32_t x) {
   return bcd;
 }
 
+uint32_t CappedIntToBcd(int32_t x) { return IntToBcd(x < 0 ? 0 : x > 99999 ? 99999 : x); }
+
 void WriteBcdDigits(uint32_t value, int32_t highest, char *text) {
   for (int32_t i = 0; i <= highest; ++i) text[i] = static_cast<char>('0' + Nibble(value, highest - i));
   text[highest + 1] = '\0';

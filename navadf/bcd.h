@@ -32,6 +32,14 @@ int32_t BcdToInt(uint32_t value);
  * outside it the result is defined but meaningless. */
 uint32_t IntToBcd(int32_t x);
 
+/* IntToBcd for a count that may have left 0..99999: it stops at the ends,
+ * giving 0 below and 0x99999 above. A host word whose fifth nibble is above
+ * 9 decodes beyond 99999, and a count stepped from one follows it; every
+ * such count the radio sends or keeps passes through here, so a frequency
+ * that is not one always comes out as the highest the codec can write
+ * instead of a low value that looks real. */
+uint32_t CappedIntToBcd(int32_t x);
+
 /* Nibbles `highest` down to 0 as characters '0' + nibble, then a zero byte:
  * highest + 2 bytes written. `highest` is 0..7. */
 void WriteBcdDigits(uint32_t value, int32_t highest, char *text);

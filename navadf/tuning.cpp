@@ -119,10 +119,6 @@ MouseRect radioMouseRects[35] = {
 
 /* ---- Helpers ----------------------------------------------------------- */
 
-/* A host word whose fifth nibble is above 9 decodes beyond 99999, the end of
- * the codec's range; a count derived from one stops there. */
-static uint32_t CountToBcd(int32_t x) { return IntToBcd(x < 0 ? 0 : x > 99999 ? 99999 : x); }
-
 static void SendAdfFrequency(uint32_t digits, uint32_t extension, int32_t extendedMode) {
   AdfFrequencyEvent event = EncodeAdfFrequencyEvent(digits, extension, extendedMode);
   Panel()->SendKeyEvent(event.id, event.value);
@@ -176,7 +172,7 @@ static int32_t GAUGE_CALL OnNavStandbyStep(int32_t, int32_t) {
   int32_t x = BcdToInt(navStandby) + kStep;
   if (kStep < 0 && x < kNavLowest) x = kNavLowest;
   if (kStep > 0 && x > kNavHighest) x = kNavHighest;
-  navStandby = CountToBcd(x);
+  navStandby = CappedIntToBcd(x);
   return 1;
 }
 
@@ -189,7 +185,7 @@ static int32_t GAUGE_CALL OnAdfStandbyStep(int32_t, int32_t) {
     int32_t x = BcdToInt(adfStandbyExtension);
     if (kStep > 0 && x < 100) x += 100;
     if (kStep < 0 && x > 99) x -= 100;
-    adfStandbyExtension = CountToBcd(x);
+    adfStandbyExtension = CappedIntToBcd(x);
   } else if (kPart == kAdfDigits) {
     int32_t x = BcdToInt(adfStandbyDigits) + kStep;
     adfStandbyDigits = IntToBcd(x < 0 ? 0 : x > 999 ? 999 : x);
@@ -210,7 +206,7 @@ static int32_t GAUGE_CALL OnNavKnob(int32_t, int32_t) {
   if (kDirection < 0 && t < 10000u + kNavLowest) t = 10000u + kNavHighest;
   if (kDirection > 0 && t > 10000u + kNavHighest) t = 10000u + kNavLowest;
   if (NavActiveDisplay.text) WriteDecimal(t, NavActiveDisplay.text);
-  Panel()->SendKeyEvent(kNavSetEvent, CountToBcd(static_cast<int32_t>(t - 10000u)));
+  Panel()->SendKeyEvent(kNavSetEvent, CappedIntToBcd(static_cast<int32_t>(t - 10000u)));
   return 1;
 }
 
@@ -222,7 +218,7 @@ static int32_t GAUGE_CALL OnAdfKnob(int32_t, int32_t) {
     int32_t a = BcdToInt(adfActiveDigits) + kDirection;
     if (kDirection < 0 && a < kAdfKnobLowest) a = kAdfPlainHighest;
     if (kDirection > 0 && a > kAdfPlainHighest) a = kAdfKnobLowest;
-    SendAdfFrequency(CountToBcd(a), 0, 0);
+    SendAdfFrequency(CappedIntToBcd(a), 0, 0);
     return 1;
   }
   int32_t a = BcdToInt(adfActiveDigits);  // whole kilohertz
@@ -254,13 +250,11 @@ static int32_t GAUGE_CALL OnAdfKnob(int32_t, int32_t) {
     }
   }
   uint32_t extension = IntToBcd(t);
-  uint32_t digits;
+  uint32_t digits = CappedIntToBcd(a);
   if (a > 999) {
     // The thousands digit travels as the mark; the digits keep three places.
     extension |= kAdfThousandsMark;
-    digits = IntToBcd(a % 1000);
-  } else {
-    digits = IntToBcd(a);
+    digits &= 0xFFF;
   }
   SendAdfFrequency(digits, extension, adfExtendedMode);
   return 1;

@@ -1,8 +1,9 @@
 /* dsound.h - the DirectSound a module plays its sounds through.
  *
- * The Windows build takes the real <dsound.h>. The native build declares the
- * same names (interfaces as C++ classes with DirectSound's method order) and
- * links the stand-in of platform/dsound_stub.cpp, whose buffers keep their
+ * The Windows build takes the real <dsound.h>, except for the numbers the
+ * sound layer relies on, which both builds take from dsound_values.h. The
+ * native build declares the same names (interfaces as C++ classes with
+ * DirectSound's method order) and links the stand-in of platform/dsound_stub.cpp, whose buffers keep their
  * data, position and play state, advance with the host's clock, can be lost,
  * can be made to fail on any call a module makes, and are mixed to a WAV file.
  * The stand-in's own controls for tests and the host are at the end.
@@ -14,6 +15,7 @@
 #include "win.h"
 #include <mmsystem.h>
 #include_next <dsound.h>
+#include "dsound_values.h"
 #else
 #include "win.h"
 
@@ -33,6 +35,7 @@ typedef const GUID &REFIID;
 #else
 typedef const GUID *REFIID;
 #endif
+#include "dsound_values.h"
 
 typedef struct WAVEFORMATEX {
   WORD wFormatTag;
@@ -102,34 +105,36 @@ typedef struct DSBCAPS {
 #define DSERR_NOAGGREGATION MAKE_DSHRESULT(140)
 #define DSERR_UNINITIALIZED MAKE_DSHRESULT(170)
 
-#define DSSCL_NORMAL 1
+/* The values the sound layer relies on come from dsound_values.h, which the
+ * Windows build shares; the rest are the stand-in's own. */
+#define DSSCL_NORMAL kDssclNormal
 #define DSSCL_PRIORITY 2
 #define DSSCL_EXCLUSIVE 3
 #define DSSCL_WRITEPRIMARY 4
 
 #define DSBCAPS_PRIMARYBUFFER 0x00000001
-#define DSBCAPS_STATIC 0x00000002
+#define DSBCAPS_STATIC kDsbCapsStatic
 #define DSBCAPS_LOCHARDWARE 0x00000004
 #define DSBCAPS_LOCSOFTWARE 0x00000008
-#define DSBCAPS_CTRL3D 0x00000010
-#define DSBCAPS_CTRLFREQUENCY 0x00000020
-#define DSBCAPS_CTRLPAN 0x00000040
-#define DSBCAPS_CTRLVOLUME 0x00000080
-#define DSBCAPS_GETCURRENTPOSITION2 0x00010000
+#define DSBCAPS_CTRL3D kDsbCapsCtrl3D
+#define DSBCAPS_CTRLFREQUENCY kDsbCapsCtrlFrequency
+#define DSBCAPS_CTRLPAN kDsbCapsCtrlPan
+#define DSBCAPS_CTRLVOLUME kDsbCapsCtrlVolume
+#define DSBCAPS_GETCURRENTPOSITION2 kDsbCapsGetCurrentPosition2
 
-#define DSBPLAY_LOOPING 0x00000001
-#define DSBSTATUS_PLAYING 0x00000001
-#define DSBSTATUS_BUFFERLOST 0x00000002
+#define DSBPLAY_LOOPING kDsbPlayLooping
+#define DSBSTATUS_PLAYING kDsbStatusPlaying
+#define DSBSTATUS_BUFFERLOST kDsbStatusBufferLost
 #define DSBSTATUS_LOOPING 0x00000004
 #define DSBLOCK_FROMWRITECURSOR 0x00000001
 #define DSBLOCK_ENTIREBUFFER 0x00000002
 
-#define DSBPAN_LEFT -10000
-#define DSBPAN_RIGHT 10000
-#define DSBVOLUME_MIN -10000
-#define DSBVOLUME_MAX 0
-#define DSBFREQUENCY_MIN 100
-#define DSBFREQUENCY_MAX 100000
+#define DSBPAN_LEFT kDsbPanLeft
+#define DSBPAN_RIGHT kDsbPanRight
+#define DSBVOLUME_MIN kDsbVolumeMin
+#define DSBVOLUME_MAX kDsbVolumeMax
+#define DSBFREQUENCY_MIN kDsbFrequencyMin
+#define DSBFREQUENCY_MAX kDsbFrequencyMax
 #define DSBSIZE_MIN 4
 #define DSBSIZE_MAX 0x0FFFFFFF
 

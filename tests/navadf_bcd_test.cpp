@@ -35,6 +35,25 @@ TEST(NavAdfBcd, EncodesEveryDecimalDigitAndRoundTrips) {
   for (int32_t x = 0; x <= 99999; ++x) ASSERT_EQ(BcdToInt(IntToBcd(x)), x);
 }
 
+TEST(NavAdfBcd, CountsOutsideTheCodecsRangeStopAtItsEnds) {
+  struct Case {
+    const char *wrong;  // what a wrong encoding would have done
+    int32_t count;
+    uint32_t word;
+  } cases[] = {
+      {"changed a count inside the range", 0, 0x0},
+      {"changed a count inside the range", 1795, 0x1795},
+      {"changed the highest count", 99999, 0x99999},
+      {"wrapped the count past the highest to 0", 100000, 0x99999},
+      {"kept only the low digits (100500 as 500)", 100500, 0x99999},
+      {"kept only the low digits of a decoded 0xFFFFF", 166665, 0x99999},
+      {"let the largest count through", 2147483647, 0x99999},
+      {"wrapped a negative count to a high one", -1, 0x0},
+      {"wrapped the lowest count", -2147483647 - 1, 0x0},
+  };
+  for (const Case &c : cases) EXPECT_EQ(CappedIntToBcd(c.count), c.word) << c.count << ": " << c.wrong;
+}
+
 TEST(NavAdfBcd, WritesDigitsFromTheHighestNibbleWithoutChecks) {
   struct Case {
     uint32_t value;

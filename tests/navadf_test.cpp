@@ -147,6 +147,65 @@ TEST_F(Radio, DeclaresItsFaceWindowsAndMouseList) {
     EXPECT_EQ(s->formatFlags, 0x25u) << i;
     EXPECT_STREQ(s->fontFace, "Arial") << i;
   }
+
+  // Every element as declared: the face, the four windows over it, and the
+  // two pulled-knob images, hidden, drawn over the painted ident knobs.
+  struct Element {
+    int32_t kind, bitmap, x, y;
+    uint32_t flags;
+  } elements[] = {
+      {kStaticImageKind, 4096, 0, 0, 0x1},          {kStringKind, -1, 270, 12, 0x5},
+      {kStringKind, -1, 380, 12, 0x5},              {kStringKind, -1, 10, 12, 0x5},
+      {kStringKind, -1, 130, 12, 0x5},              {kStaticImageKind, 8192, 294, 110, 0x40000002},
+      {kStaticImageKind, 8192, 105, 111, 0x40000002},
+  };
+  GaugeElement **children = host.elements()[0]->children;
+  ASSERT_NE(children, nullptr);
+  for (int i = 0; i < 7; ++i) {
+    const GaugeElement *e = host.elements()[i];
+    const Element &x = elements[i];
+    EXPECT_EQ(e->kind, x.kind) << i;
+    EXPECT_EQ(e->bitmapId, x.bitmap) << i;
+    EXPECT_EQ(e->x, x.x) << i;
+    EXPECT_EQ(e->y, x.y) << i;
+    EXPECT_EQ(e->imageFlags, x.flags) << i;
+    EXPECT_EQ(e->offsetX, 0) << i;
+    EXPECT_EQ(e->offsetY, 0) << i;
+    EXPECT_EQ(e->specialFlags, 0u) << i;
+    if (i > 0) {
+      EXPECT_EQ(children[i - 1], e) << "the face's children in order: " << i;
+      EXPECT_EQ(e->children, nullptr) << i;
+    }
+  }
+  EXPECT_EQ(children[6], nullptr);
+
+  // The windows' sources: the two standby windows name the tick counter,
+  // whose value their texts do not use; only the ADF active window watches
+  // the simulator's mode and extension through callbacks.
+  struct Text {
+    int32_t tokens[3];
+    bool callbacks;
+    Triples highlights;
+  } texts[] = {
+      {{27, 0, 0}, false, {{8, 0, 2}, {9, 4, 5}, {0, -1, -1}}},
+      {{1, 0, 0}, false, {}},
+      {{16, 17, 18}, true, kAdfPlainList},
+      {{1, 0, 0}, false, {}},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const StringElement *s = host.Strings().at(i);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(s->sources[k].token, texts[i].tokens[k]) << i << "/" << k;
+      EXPECT_EQ(s->sourceCallbacks[k] != nullptr, texts[i].callbacks) << i << "/" << k;
+    }
+    EXPECT_NE(s->callback, nullptr) << i;
+    EXPECT_EQ(Highlights(host, i), texts[i].highlights) << i;
+    EXPECT_EQ(s->boxWidth, 100) << i;
+    EXPECT_EQ(s->boxHeight, 40) << i;
+    EXPECT_EQ(s->backgroundColour, 0u) << i;
+    EXPECT_EQ(s->fontWeight, 400) << i;
+    EXPECT_EQ(s->charset, 1) << i;
+  }
   const MouseRect *list = host.mouseList();
   ASSERT_NE(list, nullptr);
   for (int i = 0; i < 35; ++i) {
@@ -159,6 +218,9 @@ TEST_F(Radio, DeclaresItsFaceWindowsAndMouseList) {
     EXPECT_EQ(list[i].cursor, a.cursor) << i;
     EXPECT_EQ(list[i].eventFlags, a.events) << i;
     EXPECT_EQ(list[i].handler != nullptr, a.kind == 2) << i;
+    EXPECT_EQ(list[i].helpId, 0) << i;
+    EXPECT_EQ(list[i].eventId, 0) << i;
+    EXPECT_EQ(list[i].handlerData, 0) << i;
   }
 }
 
@@ -342,6 +404,8 @@ TEST(RadioAreas, NavKnobWrapsAndShowsItsNumberUntilTheNextCycle) {
       {0x0800, kNavKnobDown, 0x1795, "11795"}, {0x1795, kNavKnobUp, 0x0800, "10800"},
       {0x1030, kNavKnobUp, 0x1035, "11035"},   {0x0995, kNavKnobUp, 0x1000, "11000"},
       {0x1800, kNavKnobDown, 0x1795, "11795"},
+      {0x1790, kNavKnobUp, 0x1795, "11795"},  // one step short of the top does not wrap
+      {0x0805, kNavKnobDown, 0x0800, "10800"},  // nor one step above the bottom
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.number);
@@ -376,6 +440,15 @@ TEST(RadioAreas, AdfKnobWrapsWithinTheModesRange) {
       {0x200, 0x000, 0, kAdfKnobDown, 0x100B2, 0x999},
       {0x234, 0x105, 0, kAdfKnobUp, 0x100B2, 0x235},     // plain mode ignores the extension
       {0x000, 0x000, 0, kAdfKnobDown, 0x100B2, 0x999},
+      // One step short of each wrap end stays inside.
+      {0x998, 0x000, 0, kAdfKnobUp, 0x100B2, 0x999},
+      {0x201, 0x000, 0, kAdfKnobDown, 0x100B2, 0x200},
+      {0x699, 0x108, 1, kAdfKnobUp, 0x1024B, 0x6999},    // 1699.8 to 1699.9
+      {0x200, 0x002, 1, kAdfKnobDown, 0x1024A, 0x2001},  // 200.2 to 200.1
+      // Digits that are no frequency stop at the codec's end, as every
+      // other step of the radio does, rather than sending a low value.
+      {0x99500, 0x105, 1, kAdfKnobDown, 0x1024B, 0x9994},
+      {0xA0000, 0x105, 1, kAdfKnobDown, 0x1024B, 0x9994},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.digits) + "/" + std::to_string(c.extension) + " mode " +
@@ -446,6 +519,73 @@ TEST(RadioAreas, AdfStandbyStopsAtTheEndsOfItsDigits) {
     ClickArea(host, kAdfSwap);
     EXPECT_EQ(KeysSince(host, sent), (Keys{{c.id, c.value}}));
     EXPECT_TRUE(host.violations().empty()) << host.violations().front();
+  }
+}
+
+// Before the first cycle the ADF cache holds its load values, whatever the
+// simulator holds: digits 0, extension 0, plain mode.
+TEST(RadioAtLoad, AdfKnobAndTransferBeforeTheFirstCycleUseTheEmptyCache) {
+  PanelHost host;
+  ASSERT_TRUE(host.Load(ModulePath("KORV_NAV_ADF"))) << host.violations().front();
+  host.Start();
+  host.SetTokenWord(16, 0x500);
+  host.SetToken(17, 1.0);
+  host.SetTokenWord(18, 0x105);
+  EXPECT_EQ(ClickArea(host, kAdfKnobUp), 1);
+  EXPECT_EQ(ClickArea(host, kAdfSwap), 1);
+  EXPECT_EQ(KeysSince(host, 0), (Keys{{0x100B2, 0x001}, {0x100B2, 0x200}}));
+  host.Step();  // now extended: the standby shows the cache's digits and extension
+  EXPECT_EQ(host.Text(kAdfStandby), " 000.0");
+  EXPECT_TRUE(host.violations().empty()) << host.violations().front();
+}
+
+// What a transfer takes into the standby, shown after the simulator changes
+// something the gauge has not seen yet.
+TEST(RadioAreas, TransfersTakeTheWholeActiveFrequency) {
+  struct Case {
+    const char *wrong;
+    uint32_t nav, adfDigits, adfExtension;
+    double mode;
+    uint32_t navNow;  // token 27 after the cycle, before the click
+    int area;
+    Keys keys;
+    double modeAfter;
+    int text;
+    const char *shows;
+  } cases[] = {
+      {"the NAV transfer kept the frequency of the last cycle", 0x1030, 0, 0, 0.0, 0x1150, kNavSwap,
+       {{0x100AD, 0x0800}}, 0.0, kNavStandby, "111.50"},
+      {"the plain-mode ADF transfer left the extension behind", 0, 0x234, 0x105, 0.0, 0, kAdfSwap,
+       {{0x100B2, 0x200}}, 1.0, kAdfStandby, "1234.5"},
+      {"the extended-mode ADF transfer lost a word", 0, 0x350, 0x002, 1.0, 0, kAdfSwap,
+       {{0x1024A, 0x2001}}, 1.0, kAdfStandby, " 350.2"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.wrong);
+    PanelHost host;
+    StartRadio(host);
+    Simulator(host, c.nav, c.adfDigits, c.mode, c.adfExtension);
+    host.SetTokenWord(27, c.navNow);
+    size_t sent = host.keyEvents().size();
+    EXPECT_EQ(ClickArea(host, c.area), 1);
+    EXPECT_EQ(KeysSince(host, sent), c.keys);
+    host.SetToken(17, c.modeAfter);
+    host.Step();
+    EXPECT_EQ(host.Text(c.text), c.shows);
+    EXPECT_TRUE(host.violations().empty()) << host.violations().front();
+  }
+}
+
+TEST_F(Radio, IdentClicksChangeOnlyTheHiddenBit) {
+  struct Case {
+    int area, element;
+  } cases[] = {{kNavIdent, kNavIdentElement}, {kAdfIdent, kAdfIdentElement}};
+  for (const Case &c : cases) {
+    const uint32_t declared = host.elements()[c.element]->imageFlags;
+    ClickArea(host, c.area);
+    EXPECT_EQ(host.elements()[c.element]->imageFlags, declared & ~kHiddenBit) << c.area;
+    ClickArea(host, c.area);
+    EXPECT_EQ(host.elements()[c.element]->imageFlags, declared) << c.area;
   }
 }
 

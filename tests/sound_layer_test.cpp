@@ -296,6 +296,32 @@ TEST_F(SoundLayer, ALostBufferIsRestoredAndRefilledOnTheNextPlay) {
   EXPECT_EQ(Mix(0, kSamplesPerTick), Ramp(kSamplesPerTick)) << "refilled from the resource";
 }
 
+TEST_F(SoundLayer, AnEmptyDataChunkBeforeTheFormatIsNotWhatALostBufferIsRefilledFrom) {
+  // The walk must not stop at the empty chunk for any reader: the buffer was
+  // filled from the real one, and so must the refill be.
+  resources.Add("EMPTYFIRST", WaveImage({{"data", {}},
+                                         {"fmt ", PcmFormat(1, 22050, 16)},
+                                         {"data", Ramp16(kLongSamples)}}));
+  module = resources.module();
+  SoundEntry emptyFirst{"EMPTYFIRST", nullptr};
+  Open({&emptyFirst});
+  ASSERT_NE(emptyFirst.object, nullptr);
+  EXPECT_EQ(emptyFirst.object->waveSize, kLongSamples * 2) << "the sound keeps the empty chunk";
+  StandInSoundLoseBuffers();
+  ASSERT_EQ(SoundEntryPlay(&emptyFirst, 0), 1) << "the first play after the loss fails";
+  Tick();
+  EXPECT_EQ(Mix(0, kSamplesPerTick), Ramp(kSamplesPerTick)) << "the refill lost the samples";
+
+  IDirectSoundBuffer *buffer = emptyFirst.object->buffers[0];
+  SoundEntryStop(&emptyFirst);
+  StandInSoundLoseBuffers();
+  ASSERT_EQ(ReloadBuffer(buffer, "EMPTYFIRST"), 1) << "reloading by name refilled nothing";
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  Tick();
+  EXPECT_EQ(Mix(kSamplesPerTick, kSamplesPerTick), Ramp(kSamplesPerTick))
+      << "reloading by name took the empty chunk";
+}
+
 TEST_F(SoundLayer, AFailedRestoreDropsThatPlayAndTheNextPlayTriesAgain) {
   Open({&longSound});
   StandInSoundLoseBuffers();

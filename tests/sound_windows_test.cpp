@@ -50,5 +50,40 @@ TEST(WindowsSound, TheStartersSoundsLoadPlayAndStopThroughDirectSound) {
   FreeLibrary(module);
 }
 
+// DirectSound itself takes rates up to 200000 in its later versions, so only
+// the layer's own clamp keeps a module to the 100000 that DirectSound 3 takes.
+TEST(WindowsSound, FrequencyIsClampedToWhatDirectSound3Takes) {
+  if (!SoundDeviceWorks()) GTEST_SKIP() << "DirectSound has no device here";
+  ASSERT_TRUE(EnsureMainWindow());
+  HMODULE module = LoadLibraryA(ModulePath("mox_jetstarter").c_str());
+  ASSERT_NE(module, nullptr) << GetLastError();
+  SoundEntry click{"CLICK", nullptr};
+  SoundEntry *table[] = {&click, nullptr};
+  SoundLayerOpen(table, module);
+  ASSERT_NE(click.object, nullptr);
+  IDirectSoundBuffer *buffer = click.object->buffers[0];
+  ASSERT_NE(buffer, nullptr);
+
+  struct Row {
+    const char *what;
+    uint32_t asked, expected;
+  } rows[] = {
+      {"above the highest rate DirectSound 3 takes", 150000, 100000},
+      {"at DirectSound 9's highest rate", 200000, 100000},
+      {"the highest rate itself", 100000, 100000},
+      {"below the lowest rate", 50, 100},
+      {"a usual rate", 44100, 44100},
+  };
+  for (const Row &row : rows) {
+    SoundObjectSetFrequency(click.object, row.asked);
+    DWORD frequency = 0;
+    ASSERT_EQ(buffer->GetFrequency(&frequency), DS_OK) << row.what;
+    EXPECT_EQ(frequency, row.expected) << row.what;
+  }
+
+  SoundLayerClose(table);
+  FreeLibrary(module);
+}
+
 }  // namespace
 #endif
