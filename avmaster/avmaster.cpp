@@ -5,8 +5,6 @@
 namespace {
 
 const int32_t kAvionicsWindow = 50;
-const uint32_t kClickEvents = 0x20000000u;
-const int32_t kPushCursor = 5;
 const int32_t kAvionicsHelpId = 0xA307;
 
 }  // namespace
@@ -34,7 +32,7 @@ static const FailureRecord avionicsMasterFailures[] = {{2, 0, 0}, {0, 0, 0}};
 static IconElement AvionicsMasterButton = {
     {kIconKind, 8192, 11, 35, 0, 0, 0, 0, &avionicsMasterHeader, nullptr, nullptr,
      avionicsMasterFailures, 0x2, 0, 0},
-    {0, nullptr, 0, {0.0}, {0, 0}},
+    GAUGE_VAR(0),
     AvionicsMasterButtonValue,
     {0, 0, 0, 0, 0},
     2,
@@ -53,10 +51,9 @@ static StaticImageElement AvionicsMasterFace = {
 static GaugeElement *avionicsMasterElements[] = {&AvionicsMasterFace.head, nullptr};
 
 static MouseRect avionicsMasterMouseRects[] = {
-    {kMouseParent, 0, 0, 0, 0, -1, kAvionicsHelpId, 0, 0, nullptr, 0},
-    {kMouseChild, 11, 35, 27, 27, kPushCursor, 0, kClickEvents, 0, OnAvionicsMasterPress, 0},
-    {kMouseEndOfParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
-    {kMouseEndOfList, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
+    GAUGE_MOUSE_PARENT(kAvionicsHelpId),
+    GAUGE_MOUSE_AREA(11, 35, 27, 27, kCursorPush, kMouseLeftClick, OnAvionicsMasterPress),
+    GAUGE_MOUSE_END,
 };
 
 GaugeHeader avionicsMasterHeader = {

@@ -7,14 +7,10 @@
 
 namespace {
 
-const int32_t kTickToken = 1;
-const int32_t kEngineToken = 205;        // speed of engine 3
 const uint32_t kPumpOffEvent = 65997;    // sent on every update without the pump
 const uint32_t kSpoolDownDelay = 48;     // ticks after the engine is last seen running
 /* The engine runs on its own above this speed; 8092, not 8192. */
 const double kRunningSpeed = 8092.0;
-const uint32_t kClickEvents = 0x20000000u;
-const int32_t kPushCursor = 5;
 
 }  // namespace
 
@@ -37,7 +33,7 @@ extern GaugeHeader pumpHeader;
 static IconElement PumpOnImage = {
     {kIconKind, 8192, 0, 0, 0, 0, 0, 0, &pumpHeader, nullptr, nullptr, nullptr,
      kHiddenBit | 0x3, 0, 0},
-    {0, nullptr, 0, {0.0}, {0, 0}},
+    GAUGE_VAR(0),
     nullptr,
     {0, 0, 0, 0, 0},
     2,
@@ -57,10 +53,9 @@ static StaticImageElement PumpFace = {
 static GaugeElement *pumpElements[] = {&PumpFace.head, nullptr};
 
 static MouseRect pumpMouseRects[] = {
-    {kMouseParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
-    {kMouseChild, 0, 0, 56, 94, kPushCursor, 0, kClickEvents, 0, OnPumpSwitchPress, 0},
-    {kMouseEndOfParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
-    {kMouseEndOfList, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
+    GAUGE_MOUSE_PARENT(0),
+    GAUGE_MOUSE_AREA(0, 0, 56, 94, kCursorPush, kMouseLeftClick, OnPumpSwitchPress),
+    GAUGE_MOUSE_END,
 };
 
 GaugeHeader pumpHeader = {
@@ -90,11 +85,11 @@ static SoundEntry clickSound = {"CLICK", nullptr};
 static SoundEntry downSound = {"DOWN", nullptr};
 static SoundEntry *pumpSounds[] = {&clickSound, &downSound, nullptr};
 
-static ModuleVar engineVar = {kEngineToken, nullptr, 0, {0.0}, {0, 0}};
-static ModuleVar tickVar = {kTickToken, nullptr, 0, {0.0}, {0, 0}};
+static ModuleVar engineVar = GAUGE_VAR(kTokenEngine3Speed);
+static ModuleVar tickVar = GAUGE_VAR(kTokenTick);
 /* Bound to "pump3_ok" and "pump3_light", which another gauge registers. */
-static ModuleVar pumpOkVar = {0, nullptr, 0, {0.0}, {0, 0}};
-static ModuleVar pumpLightVar = {0, nullptr, 0, {0.0}, {0, 0}};
+static ModuleVar pumpOkVar = GAUGE_VAR(0);
+static ModuleVar pumpLightVar = GAUGE_VAR(0);
 
 /* "volts3_on": other gauges write it; only 1 counts as pump power. */
 static int32_t voltsOn = 0;

@@ -7,8 +7,6 @@
 
 namespace {
 
-const int32_t kTickToken = 1;
-const int32_t kEngineToken = 205;  // speed of engine 3
 const uint32_t kRoarEvent = 65940;   // the roar loop begins
 const uint32_t kAbortEvent = 65939;  // a second press aborts the start
 const uint32_t kReleaseDelay = 9;    // ticks until the rocker springs back
@@ -18,8 +16,6 @@ const uint32_t kSpoolDownDelay = 48; // ticks from the cut-out to "DOWN"
 const double kCutoutSpeed = 8092.0;
 /* Below this speed an abort also winds the starter's sounds down. */
 const double kAbortWindDownSpeed = 5000.0;
-const uint32_t kClickEvents = 0x20000000u;
-const int32_t kPushCursor = 5;
 
 }  // namespace
 
@@ -42,7 +38,7 @@ extern GaugeHeader starterHeader;
 static IconElement StarterStartImage = {
     {kIconKind, 8192, 0, 0, 0, 0, 0, 0, &starterHeader, nullptr, nullptr, nullptr,
      kHiddenBit | 0x3, 0, 0},
-    {0, nullptr, 0, {0.0}, {0, 0}},
+    GAUGE_VAR(0),
     nullptr,
     {0, 0, 0, 0, 0},
     2,
@@ -62,10 +58,9 @@ static StaticImageElement StarterFace = {
 static GaugeElement *starterElements[] = {&StarterFace.head, nullptr};
 
 static MouseRect starterMouseRects[] = {
-    {kMouseParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
-    {kMouseChild, 0, 0, 56, 94, kPushCursor, 0, kClickEvents, 0, OnStarterPress, 0},
-    {kMouseEndOfParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
-    {kMouseEndOfList, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
+    GAUGE_MOUSE_PARENT(0),
+    GAUGE_MOUSE_AREA(0, 0, 56, 94, kCursorPush, kMouseLeftClick, OnStarterPress),
+    GAUGE_MOUSE_END,
 };
 
 GaugeHeader starterHeader = {
@@ -96,10 +91,10 @@ static SoundEntry roarSound = {"ROAR", nullptr};
 static SoundEntry downSound = {"DOWN", nullptr};
 static SoundEntry *starterSounds[] = {&clickSound, &spoolSound, &roarSound, &downSound, nullptr};
 
-static ModuleVar engineVar = {kEngineToken, nullptr, 0, {0.0}, {0, 0}};
-static ModuleVar tickVar = {kTickToken, nullptr, 0, {0.0}, {0, 0}};
+static ModuleVar engineVar = GAUGE_VAR(kTokenEngine3Speed);
+static ModuleVar tickVar = GAUGE_VAR(kTokenTick);
 /* Bound to "start3_light", which another gauge registers; never read. */
-static ModuleVar startLightVar = {0, nullptr, 0, {0.0}, {0, 0}};
+static ModuleVar startLightVar = GAUGE_VAR(0);
 
 /* "startvolts3_on": other gauges write it. 1 power on, 0 off, else neither. */
 static int32_t startVoltsOn = 0;

@@ -5,6 +5,8 @@
 #ifndef GAUGE_FRAME_FRAME_H
 #define GAUGE_FRAME_FRAME_H
 
+#include "contract.h"
+#include "declare.h"
 #include "gauge.h"
 #include "panel_services.h"
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-const int32_t kMainQuantityToken = 291;
-const int32_t kAuxQuantityToken = 293;
 const int32_t kFuelHelpId = 0xA10F;
 const uint32_t kGreen = 0x0000FF00u;
 const uint32_t kBlack = 0x00000000u;
@@ -16,7 +14,6 @@ const uint32_t kGrey = 0x005C5C5Cu;
 const int32_t kNormalWeight = 400;
 const int32_t kDefaultCharset = 1;
 /* One line, centred both ways, by the Windows text-drawing flags. */
-const uint32_t kCentredLine = 0x25;
 const char kMainFormat[] = "%02u.%1u";
 const char kAuxFormat[] = "%1u.%1u";
 
@@ -60,7 +57,7 @@ static const NonlinearityPoint auxScale[] = {
  * bitmap); both bitmaps point along +x. */
 static NeedleElement MainNeedle = {
     {kNeedleKind, 8192, 60, 151, 0, 0, 20, 12, &fuelHeader, nullptr, nullptr, fuelFailures, 0x3, 0, 0},
-    {kMainQuantityToken, nullptr, 0, {0.0}, {0, 0}},
+    GAUGE_VAR(kTokenFuelMain),
     MainNeedleValue,
     {0, 0, 0},
     111, 12,  // the bitmap's last column, beyond the tip at x 95
@@ -72,9 +69,9 @@ static NeedleElement MainNeedle = {
 
 static StringElement MainReadout = {
     {kStringKind, -1, 130, 50, 0, 0, 0, 0, &fuelHeader, nullptr, nullptr, fuelFailures, 0x6, 0, 0},
-    {{kMainQuantityToken, nullptr, 0, {0.0}, {0, 0}},
-     {0, nullptr, 0, {0.0}, {0, 0}},
-     {0, nullptr, 0, {0.0}, {0, 0}}},
+    {GAUGE_VAR(kTokenFuelMain),
+     GAUGE_VAR(0),
+     GAUGE_VAR(0)},
     {0.0, 0.0, 0.0},
     {nullptr, nullptr, nullptr},
     MainReadoutText,
@@ -87,7 +84,7 @@ static StringElement MainReadout = {
     "Courier New",
     kNormalWeight,
     kDefaultCharset,
-    kCentredLine,
+    kTextCentredSingleLine,
     4,  // "00.0" to "99.9"
     0,
     nullptr,
@@ -96,7 +93,7 @@ static StringElement MainReadout = {
 
 static NeedleElement AuxNeedle = {
     {kNeedleKind, 8194, 203, 203, 0, 0, 3, 3, &fuelHeader, nullptr, nullptr, fuelFailures, 0x3, 0, 0},
-    {kAuxQuantityToken, nullptr, 0, {0.0}, {0, 0}},
+    GAUGE_VAR(kTokenFuelAux),
     AuxNeedleValue,
     {0, 0, 0},
     27, 3,  // the needle's tip
@@ -108,9 +105,9 @@ static NeedleElement AuxNeedle = {
 
 static StringElement AuxReadout = {
     {kStringKind, -1, 160, 125, 0, 0, 0, 0, &fuelHeader, nullptr, nullptr, fuelFailures, 0x6, 0, 0},
-    {{kAuxQuantityToken, nullptr, 0, {0.0}, {0, 0}},
-     {0, nullptr, 0, {0.0}, {0, 0}},
-     {0, nullptr, 0, {0.0}, {0, 0}}},
+    {GAUGE_VAR(kTokenFuelAux),
+     GAUGE_VAR(0),
+     GAUGE_VAR(0)},
     {0.0, 0.0, 0.0},
     {nullptr, nullptr, nullptr},
     AuxReadoutText,
@@ -123,7 +120,7 @@ static StringElement AuxReadout = {
     "Courier New",
     kNormalWeight,
     kDefaultCharset,
-    kCentredLine,
+    kTextCentredSingleLine,
     3,  // "0.0" to "9.9"
     0,
     nullptr,
@@ -145,9 +142,8 @@ static GaugeElement *fuelElements[] = {&FuelDial.head, nullptr};
 
 /* Help over the whole gauge and no clickable child. */
 static MouseRect fuelMouseRects[] = {
-    {kMouseParent, 0, 0, 0, 0, -1, kFuelHelpId, 0, 0, nullptr, 0},
-    {kMouseEndOfParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
-    {kMouseEndOfList, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
+    GAUGE_MOUSE_PARENT(kFuelHelpId),
+    GAUGE_MOUSE_END,
 };
 
 GaugeHeader fuelHeader = {

@@ -16,7 +16,6 @@ const uint32_t kYellow = 0x00FFFF;
 const uint32_t kOrange = 0x0064FF;
 const int32_t kNormalWeight = 400;
 const int32_t kDefaultCharset = 1;
-const uint32_t kCentredSingleLine = 0x25;
 const int32_t kWindowTextLength = 6;
 /* NAV codes leave out the hundreds digit, always 1; the texts put it back. */
 const uint32_t kNavHundreds = 0x10000;
@@ -51,13 +50,12 @@ static const HighlightEntry navHighlights[] = {{8, 0, 2}, {9, 4, 5}, {0, -1, -1}
 static const HighlightEntry adfHighlightsPlain[] = {{19, 1, 1}, {20, 2, 2}, {21, 3, 3}, {0, -1, -1}};
 static const HighlightEntry adfHighlightsExtended[] = {{19, 0, 1}, {20, 2, 2}, {21, 3, 3}, {0, -1, -1}};
 
-#define RADIO_VAR(token) {token, nullptr, 0, {0.0}, {0, 0}}
 #define RADIO_HEAD(kind, bitmap, x, y, flags) \
   {kind, bitmap, x, y, 0, 0, 0, 0, &radioHeader, nullptr, nullptr, radioFailures, flags, 0, 0}
 /* A frequency window: red text on black, "Arial", centred on one line. */
 #define RADIO_WINDOW(x, y, token1, token2, token3, sourceCallbacks, callback, highlightColour, highlights) \
   {RADIO_HEAD(kStringKind, -1, x, y, kWindowFlags),                                                      \
-   {RADIO_VAR(token1), RADIO_VAR(token2), RADIO_VAR(token3)},                                             \
+   {GAUGE_VAR(token1), GAUGE_VAR(token2), GAUGE_VAR(token3)},                                             \
    {0.0, 0.0, 0.0},                                                                                       \
    sourceCallbacks,                                                                                       \
    callback,                                                                                              \
@@ -73,7 +71,7 @@ static const HighlightEntry adfHighlightsExtended[] = {{19, 0, 1}, {20, 2, 2}, {
    "Arial",                                                                                               \
    kNormalWeight,                                                                                         \
    kDefaultCharset,                                                                                       \
-   kCentredSingleLine,                                                                                    \
+   kTextCentredSingleLine,                                                                                    \
    kWindowTextLength,                                                                                     \
    0,                                                                                                     \
    highlights,                                                                                            \
@@ -115,7 +113,6 @@ static StaticImageElement RadioFace = {
 #undef NO_CALLBACKS
 #undef RADIO_WINDOW
 #undef RADIO_HEAD
-#undef RADIO_VAR
 
 static GaugeElement *radioElements[] = {&RadioFace.head, nullptr};
 

@@ -6,11 +6,7 @@
 
 namespace {
 
-const uint32_t kClickEvents = 0x20000000u;
-const uint32_t kKnobEvents = 0x20200000u;  // the knob halves also take the host's 0x00200000
-const int32_t kIncreaseCursor = 1;
-const int32_t kDecreaseCursor = 2;
-const int32_t kPushCursor = 5;
+const uint32_t kKnobEvents = kMouseLeftClick | kMouseKnob;
 
 /* The simulator's own step events (value 0) for the active windows. */
 const uint32_t kNavWholeDownEvent = 0x1006C;
@@ -53,8 +49,8 @@ int32_t adfExtendedMode = 0;
 int32_t navIdentOn = 0;
 int32_t adfIdentOn = 0;
 
-ModuleVar navActiveVar = {27, nullptr, 0, {0.0}, {0, 0}};
-ModuleVar adfActiveVar = {16, nullptr, 0, {0.0}, {0, 0}};
+ModuleVar navActiveVar = GAUGE_VAR(kTokenNavFrequency);
+ModuleVar adfActiveVar = GAUGE_VAR(kTokenAdfDigits);
 
 /* ---- Mouse list -------------------------------------------------------- */
 
@@ -69,53 +65,47 @@ static int32_t GAUGE_CALL OnAdfSwap(int32_t, int32_t);
 static int32_t GAUGE_CALL OnNavIdent(int32_t, int32_t);
 static int32_t GAUGE_CALL OnAdfIdent(int32_t, int32_t);
 
-#define RADIO_AREA(x, y, w, h, cursor, events, handler) \
-  {kMouseChild, x, y, w, h, cursor, 0, events, 0, handler, 0}
-
 MouseRect radioMouseRects[35] = {
-    {kMouseParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
+    GAUGE_MOUSE_PARENT(0),
     // ADF active window: the simulator steps hundreds, tens, units.
-    RADIO_AREA(20, 40, 18, 15, kIncreaseCursor, kClickEvents, OnAdfActiveStep<kAdfHundredsUpEvent>),
-    RADIO_AREA(40, 40, 18, 15, kIncreaseCursor, kClickEvents, OnAdfActiveStep<kAdfTensUpEvent>),
-    RADIO_AREA(60, 40, 18, 15, kIncreaseCursor, kClickEvents, OnAdfActiveStep<kAdfUnitsUpEvent>),
-    RADIO_AREA(20, 55, 18, 15, kDecreaseCursor, kClickEvents, OnAdfActiveStep<kAdfHundredsDownEvent>),
-    RADIO_AREA(40, 55, 18, 15, kDecreaseCursor, kClickEvents, OnAdfActiveStep<kAdfTensDownEvent>),
-    RADIO_AREA(60, 55, 18, 15, kDecreaseCursor, kClickEvents, OnAdfActiveStep<kAdfUnitsDownEvent>),
+    GAUGE_MOUSE_AREA(20, 40, 18, 15, kCursorIncrease, kMouseLeftClick, OnAdfActiveStep<kAdfHundredsUpEvent>),
+    GAUGE_MOUSE_AREA(40, 40, 18, 15, kCursorIncrease, kMouseLeftClick, OnAdfActiveStep<kAdfTensUpEvent>),
+    GAUGE_MOUSE_AREA(60, 40, 18, 15, kCursorIncrease, kMouseLeftClick, OnAdfActiveStep<kAdfUnitsUpEvent>),
+    GAUGE_MOUSE_AREA(20, 55, 18, 15, kCursorDecrease, kMouseLeftClick, OnAdfActiveStep<kAdfHundredsDownEvent>),
+    GAUGE_MOUSE_AREA(40, 55, 18, 15, kCursorDecrease, kMouseLeftClick, OnAdfActiveStep<kAdfTensDownEvent>),
+    GAUGE_MOUSE_AREA(60, 55, 18, 15, kCursorDecrease, kMouseLeftClick, OnAdfActiveStep<kAdfUnitsDownEvent>),
     // ADF standby window: thousands mark, hundreds, tens, units, tenths.
-    RADIO_AREA(130, 40, 18, 15, kIncreaseCursor, kClickEvents, (OnAdfStandbyStep<kAdfThousands, kUp>)),
-    RADIO_AREA(150, 40, 18, 15, kIncreaseCursor, kClickEvents, (OnAdfStandbyStep<kAdfDigits, 100>)),
-    RADIO_AREA(170, 40, 18, 15, kIncreaseCursor, kClickEvents, (OnAdfStandbyStep<kAdfDigits, 10>)),
-    RADIO_AREA(190, 40, 18, 15, kIncreaseCursor, kClickEvents, (OnAdfStandbyStep<kAdfDigits, 1>)),
-    RADIO_AREA(210, 40, 18, 15, kIncreaseCursor, kClickEvents, (OnAdfStandbyStep<kAdfTenths, kUp>)),
-    RADIO_AREA(130, 55, 18, 15, kDecreaseCursor, kClickEvents, (OnAdfStandbyStep<kAdfThousands, kDown>)),
-    RADIO_AREA(150, 55, 18, 15, kDecreaseCursor, kClickEvents, (OnAdfStandbyStep<kAdfDigits, -100>)),
-    RADIO_AREA(170, 55, 18, 15, kDecreaseCursor, kClickEvents, (OnAdfStandbyStep<kAdfDigits, -10>)),
-    RADIO_AREA(190, 55, 18, 15, kDecreaseCursor, kClickEvents, (OnAdfStandbyStep<kAdfDigits, -1>)),
-    RADIO_AREA(210, 55, 18, 15, kDecreaseCursor, kClickEvents, (OnAdfStandbyStep<kAdfTenths, kDown>)),
-    RADIO_AREA(95, 75, 30, 45, kPushCursor, kClickEvents, OnAdfSwap),
+    GAUGE_MOUSE_AREA(130, 40, 18, 15, kCursorIncrease, kMouseLeftClick, (OnAdfStandbyStep<kAdfThousands, kUp>)),
+    GAUGE_MOUSE_AREA(150, 40, 18, 15, kCursorIncrease, kMouseLeftClick, (OnAdfStandbyStep<kAdfDigits, 100>)),
+    GAUGE_MOUSE_AREA(170, 40, 18, 15, kCursorIncrease, kMouseLeftClick, (OnAdfStandbyStep<kAdfDigits, 10>)),
+    GAUGE_MOUSE_AREA(190, 40, 18, 15, kCursorIncrease, kMouseLeftClick, (OnAdfStandbyStep<kAdfDigits, 1>)),
+    GAUGE_MOUSE_AREA(210, 40, 18, 15, kCursorIncrease, kMouseLeftClick, (OnAdfStandbyStep<kAdfTenths, kUp>)),
+    GAUGE_MOUSE_AREA(130, 55, 18, 15, kCursorDecrease, kMouseLeftClick, (OnAdfStandbyStep<kAdfThousands, kDown>)),
+    GAUGE_MOUSE_AREA(150, 55, 18, 15, kCursorDecrease, kMouseLeftClick, (OnAdfStandbyStep<kAdfDigits, -100>)),
+    GAUGE_MOUSE_AREA(170, 55, 18, 15, kCursorDecrease, kMouseLeftClick, (OnAdfStandbyStep<kAdfDigits, -10>)),
+    GAUGE_MOUSE_AREA(190, 55, 18, 15, kCursorDecrease, kMouseLeftClick, (OnAdfStandbyStep<kAdfDigits, -1>)),
+    GAUGE_MOUSE_AREA(210, 55, 18, 15, kCursorDecrease, kMouseLeftClick, (OnAdfStandbyStep<kAdfTenths, kDown>)),
+    GAUGE_MOUSE_AREA(95, 75, 30, 45, kCursorPush, kMouseLeftClick, OnAdfSwap),
     // NAV active window: whole megahertz on the left, fraction on the right.
-    RADIO_AREA(295, 10, 25, 45, kIncreaseCursor, kClickEvents, OnNavActiveStep<kNavWholeUpEvent>),
-    RADIO_AREA(270, 10, 25, 45, kDecreaseCursor, kClickEvents, OnNavActiveStep<kNavWholeDownEvent>),
-    RADIO_AREA(355, 10, 15, 45, kIncreaseCursor, kClickEvents, OnNavActiveStep<kNavFractionUpEvent>),
-    RADIO_AREA(340, 10, 15, 45, kDecreaseCursor, kClickEvents, OnNavActiveStep<kNavFractionDownEvent>),
+    GAUGE_MOUSE_AREA(295, 10, 25, 45, kCursorIncrease, kMouseLeftClick, OnNavActiveStep<kNavWholeUpEvent>),
+    GAUGE_MOUSE_AREA(270, 10, 25, 45, kCursorDecrease, kMouseLeftClick, OnNavActiveStep<kNavWholeDownEvent>),
+    GAUGE_MOUSE_AREA(355, 10, 15, 45, kCursorIncrease, kMouseLeftClick, OnNavActiveStep<kNavFractionUpEvent>),
+    GAUGE_MOUSE_AREA(340, 10, 15, 45, kCursorDecrease, kMouseLeftClick, OnNavActiveStep<kNavFractionDownEvent>),
     // NAV standby window: 1 MHz and 0.05 MHz steps.
-    RADIO_AREA(405, 10, 25, 45, kIncreaseCursor, kClickEvents, OnNavStandbyStep<100>),
-    RADIO_AREA(380, 10, 25, 45, kDecreaseCursor, kClickEvents, OnNavStandbyStep<-100>),
-    RADIO_AREA(465, 10, 15, 45, kIncreaseCursor, kClickEvents, OnNavStandbyStep<5>),
-    RADIO_AREA(450, 10, 15, 45, kDecreaseCursor, kClickEvents, OnNavStandbyStep<-5>),
-    RADIO_AREA(345, 60, 30, 45, kPushCursor, kClickEvents, OnNavSwap),
+    GAUGE_MOUSE_AREA(405, 10, 25, 45, kCursorIncrease, kMouseLeftClick, OnNavStandbyStep<100>),
+    GAUGE_MOUSE_AREA(380, 10, 25, 45, kCursorDecrease, kMouseLeftClick, OnNavStandbyStep<-100>),
+    GAUGE_MOUSE_AREA(465, 10, 15, 45, kCursorIncrease, kMouseLeftClick, OnNavStandbyStep<5>),
+    GAUGE_MOUSE_AREA(450, 10, 15, 45, kCursorDecrease, kMouseLeftClick, OnNavStandbyStep<-5>),
+    GAUGE_MOUSE_AREA(345, 60, 30, 45, kCursorPush, kMouseLeftClick, OnNavSwap),
     // Tuning knobs: the left half decreases, the right half increases.
-    RADIO_AREA(400, 87, 35, 40, kDecreaseCursor, kKnobEvents, OnNavKnob<kDown>),
-    RADIO_AREA(435, 87, 35, 40, kIncreaseCursor, kKnobEvents, OnNavKnob<kUp>),
-    RADIO_AREA(150, 87, 35, 40, kDecreaseCursor, kKnobEvents, OnAdfKnob<kDown>),
-    RADIO_AREA(185, 87, 35, 40, kIncreaseCursor, kKnobEvents, OnAdfKnob<kUp>),
-    RADIO_AREA(293, 112, 40, 40, kPushCursor, kClickEvents, OnNavIdent),
-    RADIO_AREA(93, 112, 40, 40, kPushCursor, kClickEvents, OnAdfIdent),
-    {kMouseEndOfParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
-    {kMouseEndOfList, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, 0},
+    GAUGE_MOUSE_AREA(400, 87, 35, 40, kCursorDecrease, kKnobEvents, OnNavKnob<kDown>),
+    GAUGE_MOUSE_AREA(435, 87, 35, 40, kCursorIncrease, kKnobEvents, OnNavKnob<kUp>),
+    GAUGE_MOUSE_AREA(150, 87, 35, 40, kCursorDecrease, kKnobEvents, OnAdfKnob<kDown>),
+    GAUGE_MOUSE_AREA(185, 87, 35, 40, kCursorIncrease, kKnobEvents, OnAdfKnob<kUp>),
+    GAUGE_MOUSE_AREA(293, 112, 40, 40, kCursorPush, kMouseLeftClick, OnNavIdent),
+    GAUGE_MOUSE_AREA(93, 112, 40, 40, kCursorPush, kMouseLeftClick, OnAdfIdent),
+    GAUGE_MOUSE_END,
 };
-
-#undef RADIO_AREA
 
 /* ---- Helpers ----------------------------------------------------------- */
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "contract.h"
 #include "panel_host.h"
 #ifndef _WIN32
 #include "dsound.h"
@@ -150,7 +151,9 @@ void Panel::Record(const std::string &kind, const std::string &name, int64_t id,
 
 /* ---- Simulator state ----------------------------------------------------- */
 
-bool Panel::IsWordToken(int32_t token) { return token == 16 || token == 18 || token == 27; }
+bool Panel::IsWordToken(int32_t token) {
+  return token == kTokenAdfDigits || token == kTokenAdfExtension || token == kTokenNavFrequency;
+}
 
 void Panel::SetToken(int32_t token, double value) {
   if (token == 1) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "contract.h"
 #include "gauge.h"
 #include "module_library.h"
 #include "panel.h"
@@ -92,10 +93,10 @@ class PanelHost {
 
   /* Clicks at x, y in the gauge's coordinates. Returns the handler's result
    * when a registered child rectangle took the click, else nothing. */
-  std::optional<int32_t> Click(int32_t x, int32_t y, uint32_t events = 0x20000000u);
+  std::optional<int32_t> Click(int32_t x, int32_t y, uint32_t events = kMouseLeftClick);
   /* The registered child box a click at x, y with `events` would reach, or
    * null. */
-  const MouseRect *BoxAt(int32_t x, int32_t y, uint32_t events = 0x20000000u) const;
+  const MouseRect *BoxAt(int32_t x, int32_t y, uint32_t events = kMouseLeftClick) const;
 
   /* Registers a named variable that another gauge of the panel would own;
    * the panel keeps its storage. */

@@ -17,10 +17,9 @@ const int kMaxListEntries = 256;
 const int kMaxTreeDepth = 8;
 /* A canvas side longer than this is a declaration gone wrong. */
 const int64_t kMaxCanvasSide = 8192;
-/* Drawing option of the image flags that the host reads as "black is
- * see-through": palette entry 0 of an image, a string's black box. Needles
- * are always drawn so. */
-const uint32_t kSeeThroughBlack = 0x2;
+/* kImageSeeThroughBlack: palette entry 0 of an image, a string's black
+ * box. Needles are always drawn so. */
+const uint32_t kSeeThroughBlack = kImageSeeThroughBlack;
 
 class Renderer {
  public:
