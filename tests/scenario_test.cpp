@@ -479,14 +479,15 @@ TEST_F(ScenarioRunTest, AWindowsModuleInTheLinuxBuildSaysWhatToDo) {
 #endif
 
 TEST_F(ScenarioRunTest, ContactSheetCaptionsEveryPictureAndRefusesBrokenOnes) {
-  ASSERT_EQ(Run(std::string(kStarted) + "snapshot a.png\nsnapshot b.png\n"), kScenarioPassed) << err.str();
+  ASSERT_EQ(Run(std::string(kStarted) + "snapshot a.png\n"), kScenarioPassed) << err.str();
+  ASSERT_EQ(Run("load Vantor.fuel-l\nstart\ntick 1\nsnapshot b.png\n"), kScenarioPassed) << err.str();
   std::string error;
   const fs::path sheet = dir / "sheet.png";
   ASSERT_TRUE(MakeContactSheet({(dir / "a.png").string(), (dir / "b.png").string()}, sheet.string(), &error))
       << error;
   Image image;
   ASSERT_TRUE(ReadPng(sheet.string(), &image, &error)) << error;
-  // Both plates (53 x 81, scaled to 157 x 240) side by side, captions below.
+  // Both plates (the smaller 53 x 81, scaled to 157 x 240) side by side, captions below.
   EXPECT_GE(image.width, 2 * 157);
   ASSERT_GT(image.height, kSheetImageHeight + 16);
   int lit = 0;
