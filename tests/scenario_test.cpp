@@ -495,6 +495,14 @@ TEST_F(ScenarioRunTest, ContactSheetCaptionsEveryPictureAndRefusesBrokenOnes) {
     for (int x = 0; x < image.width; ++x) lit += PixelAt(image, x, y)[0] > 150;
   EXPECT_GT(lit, 20) << "no caption under the pictures";
 
+  // The same picture twice (an unchanged state) is laid out once.
+  ASSERT_TRUE(MakeContactSheet({(dir / "a.png").string(), (dir / "a.png").string(), (dir / "b.png").string()},
+                               sheet.string(), &error))
+      << error;
+  Image once;
+  ASSERT_TRUE(ReadPng(sheet.string(), &once, &error)) << error;
+  EXPECT_EQ(once.width, image.width) << "a picture shown twice";
+
   std::ofstream(dir / "junk.png", std::ios::binary) << "\x89PNG\r\n\x1a\n but nothing after";
   const struct {
     fs::path input;
