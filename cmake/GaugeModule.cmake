@@ -11,7 +11,9 @@ function(gauge_module target)
   set(frame ${PROJECT_SOURCE_DIR}/frame)
   if(GAUGE_WIN32)
     set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
-    file(WRITE ${def} "LIBRARY \"${G_OUTPUT}.gau\"\nEXPORTS\n  Linkage DATA\n  ImportTable DATA\n")
+    # Written only when its content changes: a rewritten .def relinks the
+    # module at every configure, which make runs every time.
+    file(CONFIGURE OUTPUT ${def} CONTENT "LIBRARY \"${G_OUTPUT}.gau\"\nEXPORTS\n  Linkage DATA\n  ImportTable DATA\n" @ONLY)
     add_library(${target} SHARED ${G_SOURCES} ${frame}/frame.cpp ${frame}/entry.c
                 ${frame}/freestanding.c ${G_RC} ${def})
     set_source_files_properties(${frame}/freestanding.c PROPERTIES
