@@ -4,8 +4,8 @@
 #   make check  runs every test: native, with sanitizers, under Wine (the
 #               32-bit build where the machine runs 32-bit code, a 64-bit
 #               build of the same sources everywhere), the validator on every
-#               module, and bounded fuzz runs of the wave parser and of the
-#               module file reader
+#               module, and bounded fuzz runs of the wave parser, the
+#               module file reader and scenario scripts (two minutes shared)
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps native win32 win64 asan dist check bench clean
@@ -34,6 +34,7 @@ win64: deps
 dist: win32 native
 	@mkdir -p dist
 	@cp build/win32/modules/*.gau dist/
+	@cp build/native/host/gaugehost.1 dist/
 	bash scripts/previews.sh build/native dist/preview
 	@echo "modules in dist/:"; ls -l dist/*.gau
 
@@ -46,7 +47,7 @@ check: dist asan win64
 	build/asan/host/gaugehost validate --level normal --modules build/asan/modules dist/*.gau
 	bash scripts/check-win32.sh
 	bash scripts/check-win64.sh
-	bash scripts/fuzz.sh 60
+	bash scripts/fuzz.sh 120
 
 # Performance figures (not a test): Google Benchmark, callgrind, module sizes.
 bench: dist

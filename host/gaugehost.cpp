@@ -36,8 +36,7 @@ const char kRunUsage[] =
     "      Exit status: 0 passed, 1 an expect failed or the gauge broke the host's\n"
     "      protocol, 2 the script or the command line is wrong.\n";
 const char kValidateUsage[] =
-    "  gaugehost validate MODULE... [--level quick|normal|exhaustive] [--seed N]\n"
-    "                    [--modules DIR]\n"
+    "  gaugehost validate MODULE... [--level quick|normal|exhaustive] [--seed N] [--modules DIR]\n"
     "      Loads each module in the strict host and checks that it keeps to the\n"
     "      panel's rules: its file, declaration and lifecycle, every mouse box, edge\n"
     "      and random values (the seed is printed; --seed replays it), tick wraps,\n"
@@ -49,8 +48,8 @@ const char kValidateUsage[] =
 const char kSheetUsage[] =
     "  gaugehost sheet OUT.png IN.png...\n"
     "      Lays the pictures out on one contact sheet, each captioned with its name;\n"
-    "      pictures that are the same to the byte are shown once, captioned with\n"
-    "      every name they have.\n";
+    "      pictures that are the same pixel for pixel are shown once, captioned\n"
+    "      with every name they have.\n";
 
 int Run(const std::vector<std::string> &args, const char *argv0);
 int Validate(const std::vector<std::string> &args, const char *argv0);
@@ -65,7 +64,7 @@ const Command kCommands[] = {
 const Command *current = nullptr;  // the command being run, for its usage errors
 
 void AllUsage(std::ostream &out) {
-  out << "usage:\n";
+  out << "Usage:\n";
   for (const Command &c : kCommands) out << c.usage;
   out << "  gaugehost COMMAND --help\n"
          "      Shows one command's usage.\n";
@@ -75,7 +74,7 @@ void AllUsage(std::ostream &out) {
 int Usage(const std::string &problem) {
   std::cerr << "gaugehost" << (current ? std::string(" ") + current->name : "") << ": " << problem << "\n";
   if (current) {
-    std::cerr << "usage:\n" << current->usage;
+    std::cerr << "Usage:\n" << current->usage;
   } else {
     std::cerr << "commands:";
     for (const Command &c : kCommands) std::cerr << " " << c.name;
@@ -202,7 +201,7 @@ int main(int argc, char **argv) {
     if (name != c.name) continue;
     current = &c;
     if (WantsHelp(args)) {
-      std::cout << "usage:\n" << c.usage;
+      std::cout << "Usage:\n" << c.usage;
       return 0;
     }
     return c.run(args, argv[0]);
