@@ -132,6 +132,11 @@ int RunScenarioText(const std::string &text, const std::string &name, const Scen
     if (options.err) *options.err << error << "\n";
     return kScenarioBadScript;
   }
+  return RunScenarioCommands(commands, name, options);
+}
+
+int RunScenarioCommands(const std::vector<ScenarioCommand> &commands, const std::string &name,
+                        const ScenarioOptions &options) {
   return ScenarioRun(name, options).Run(commands);
 }
 

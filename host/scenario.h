@@ -53,6 +53,10 @@ struct ScenarioOptions {
   std::ostream *err = nullptr;  // errors, warnings, failed expects and violations; null = nowhere
 };
 
+/* Runs commands ParseScenario made; `name` is what messages call the script. */
+int RunScenarioCommands(const std::vector<ScenarioCommand> &commands, const std::string &name,
+                        const ScenarioOptions &options);
+
 /* Parses and runs a script held in memory; `name` is what messages call it. */
 int RunScenarioText(const std::string &text, const std::string &name, const ScenarioOptions &options);
 

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # fuzz.sh [SECONDS] - builds the libFuzzer targets with clang, AddressSanitizer
-# and UndefinedBehaviorSanitizer into build/fuzz/, and runs each for at most
-# SECONDS (default 60):
+# and UndefinedBehaviorSanitizer into build/fuzz/, and shares SECONDS (default
+# 120) among them:
 #   wave_fuzz         the sound layer's wave parser, from fuzz/corpus/wave/
 #                     and the shipped sounds;
 #   module_file_fuzz  the validator's module file rules (PE reader, bitmap
-#                     decoder), from the small built modules when there are.
+#                     decoder), from the small built modules when there are;
+#   scenario_fuzz     scenario scripts, parsed and run against the native
+#                     render fixture (build/native/fixtures), from scenarios/.
 # New inputs each finds stay in build/fuzz/<target>/corpus/; a crashing input
 # is written to build/fuzz/<target>/artifacts/ and the script exits non-zero.
 set -euo pipefail
 
-seconds=${1:-60}
+total=${1:-120}
+targets=3
+seconds=$((total / targets))
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/fuzz
 flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
@@ -30,6 +34,20 @@ clang++ "${flags[@]}" -I"$root/engine3" "$root/fuzz/wave_fuzz.cpp" "$root/engine
 clang++ "${flags[@]}" -I"$root/host" "$root/fuzz/module_file_fuzz.cpp" "$root/host/module_file_rules.cpp" \
   "$root/host/pe_image.cpp" "$root/host/bitmap.cpp" -o "$out/module_file_fuzz/module_file_fuzz"
 
+# The scenario target runs scripts through the host against the native
+# fixture gauge, built by `make native`; the host meets the modules through
+# the shared stand-in platform layer of that build.
+fixture=$root/build/native/fixtures/render_fixture.so
+platform=$root/build/native/platform
+if [ -f "$fixture" ]; then
+  mkdir -p "$out/scenario_fuzz/seeds"
+  clang++ "${flags[@]}" -I"$root/host" -I"$root/frame" -I"$root/platform" "$root/fuzz/scenario_fuzz.cpp" \
+    "$root"/host/scenario{,_parse,_verbs}.cpp "$root"/host/{panel_host,services_table,module_library,bitmap}.cpp \
+    "$root"/host/{pe_image,main_window,renderer,needle_raster,text_raster,png_writer}.cpp \
+    -L"$platform" -lgaugeplatform -Wl,-rpath,"$platform" -ldl -o "$out/scenario_fuzz/scenario_fuzz"
+  cp "$root"/scenarios/*.txt "$out/scenario_fuzz/seeds/"
+fi
+
 cp "$root"/engine3/res/*.wav "$out/wave_fuzz/shipped/"
 # The small modules make good seeds: every part of a real file in a few KiB.
 for seed in "$root"/build/win32/modules/Vantor.avmaster.gau "$root"/build/win32/fixtures/*.gau; do
@@ -40,3 +58,8 @@ done
 # module seed is 16 KiB at most.
 run wave_fuzz 8192 "$root/fuzz/corpus/wave" "$out/wave_fuzz/shipped"
 run module_file_fuzz 20000 "$out/module_file_fuzz/seeds"
+if [ -f "$fixture" ]; then
+  GAUGE_FUZZ_FIXTURE=$fixture run scenario_fuzz 4096 "$out/scenario_fuzz/seeds"
+else
+  echo "fuzz.sh: no $fixture (make native builds it); scenario_fuzz skipped" >&2
+fi
