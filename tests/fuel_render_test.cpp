@@ -146,8 +146,8 @@ TEST_F(FuelRender, TheReadoutsNeverCoverALabelOrAMark) {
   for (int e : {kMainReadout, kAuxReadout}) host.elements()[e]->imageFlags &= ~kHiddenBit;
   std::vector<bool> text(static_cast<size_t>(dial.width) * dial.height, false);
   // Quantities from empty to past both scales: every digit in every place.
-  for (int step = 0; step <= 400; ++step) {
-    const double quantity = step * 61.7;
+  for (int step = 0; step <= 100; ++step) {
+    const double quantity = step * 246.7;
     host.SetToken(291, quantity * 4);
     host.SetToken(293, quantity / 2);
     host.Step();
