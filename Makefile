@@ -5,7 +5,8 @@
 #               32-bit build where the machine runs 32-bit code, a 64-bit
 #               build of the same sources everywhere), the validator on every
 #               module, and bounded fuzz runs of the wave parser, the module
-#               file reader and the panel file reader
+#               file reader, the panel file reader and scenario scripts
+#               (two minutes shared)
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps native win32 win64 asan dist check bench clean
@@ -34,6 +35,7 @@ win64: deps
 dist: win32 native
 	@mkdir -p dist
 	@cp build/win32/modules/*.gau dist/
+	@cp build/native/host/gaugehost.1 dist/
 	bash scripts/previews.sh build/native dist/preview
 	@echo "modules in dist/:"; ls -l dist/*.gau
 

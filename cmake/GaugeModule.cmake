@@ -9,11 +9,22 @@
 function(gauge_module target)
   cmake_parse_arguments(G "" "OUTPUT;RC" "SOURCES;IMPORTS" ${ARGN})
   set(frame ${PROJECT_SOURCE_DIR}/frame)
+  # The files the .rc names: a changed bitmap or sound is built in anew
+  # (windres's own dependencies are not known to the build).
+  set(payload)
+  file(STRINGS ${G_RC} rclines REGEX "\"[^\"]+\\.(bmp|wav)\"")
+  foreach(l ${rclines})
+    string(REGEX MATCH "\"([^\"]+)\"" _ "${l}")
+    list(APPEND payload ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1})
+  endforeach()
   if(GAUGE_WIN32)
     set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
-    file(WRITE ${def} "LIBRARY \"${G_OUTPUT}.gau\"\nEXPORTS\n  Linkage DATA\n  ImportTable DATA\n")
+    # Written only when its content changes: a rewritten .def relinks the
+    # module at every configure, which make runs every time.
+    file(CONFIGURE OUTPUT ${def} CONTENT "LIBRARY \"${G_OUTPUT}.gau\"\nEXPORTS\n  Linkage DATA\n  ImportTable DATA\n" @ONLY)
     add_library(${target} SHARED ${G_SOURCES} ${frame}/frame.cpp ${frame}/entry.c
                 ${frame}/freestanding.c ${G_RC} ${def})
+    set_source_files_properties(${G_RC} PROPERTIES OBJECT_DEPENDS "${payload}")
     set_source_files_properties(${frame}/freestanding.c PROPERTIES
       COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
     # The deliverables are 32-bit: i686 code with the x87's doubles rounded
@@ -46,13 +57,6 @@ function(gauge_module target)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   else()
     set(embedded ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
-    # The files the .rc names: a changed bitmap or sound is embedded anew.
-    set(payload)
-    file(STRINGS ${G_RC} rclines REGEX "\"[^\"]+\\.(bmp|wav)\"")
-    foreach(l ${rclines})
-      string(REGEX MATCH "\"([^\"]+)\"" _ "${l}")
-      list(APPEND payload ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1})
-    endforeach()
     add_custom_command(OUTPUT ${embedded}
       COMMAND rcembed ${CMAKE_CURRENT_SOURCE_DIR}/${G_RC} ${embedded}
       DEPENDS rcembed ${CMAKE_CURRENT_SOURCE_DIR}/${G_RC} ${payload}

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # fuzz.sh [SECONDS] - builds the libFuzzer targets with clang, AddressSanitizer
-# and UndefinedBehaviorSanitizer into build/fuzz/, and runs them for SECONDS
-# in all (default 120), shared equally:
+# and UndefinedBehaviorSanitizer into build/fuzz/, and shares SECONDS (default
+# 120) among them:
 #   wave_fuzz         the sound layer's wave parser, from fuzz/corpus/wave/
 #                     and the shipped sounds;
 #   module_file_fuzz  the validator's module file rules (PE reader, bitmap
 #                     decoder), from the small built modules when there are;
 #   panel_file_fuzz   the panel description reader, from fuzz/corpus/panel/
 #                     and the demo panel.
+#   scenario_fuzz     scenario scripts, parsed and run against the native
+#                     render fixture (build/native/fixtures), from scenarios/.
 # New inputs each finds stay in build/fuzz/<target>/corpus/; a crashing input
 # is written to build/fuzz/<target>/artifacts/ and the script exits non-zero.
 set -euo pipefail
 
 total=${1:-120}
-targets=3
+targets=4
 seconds=$(( total / targets > 0 ? total / targets : 1 ))
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/fuzz
@@ -36,6 +38,19 @@ clang++ "${flags[@]}" -I"$root/host/validate" -I"$root/host/core" "$root/fuzz/mo
 clang++ "${flags[@]}" -I"$root/host/core" "$root/fuzz/panel_file_fuzz.cpp" "$root/host/core/panel_file.cpp" \
   -o "$out/panel_file_fuzz/panel_file_fuzz"
 
+# The scenario target runs scripts through the host against the native
+# fixture gauge, built by `make native`; the host meets the modules through
+# the shared stand-in platform layer of that build.
+fixture=$root/build/native/fixtures/render_fixture.so
+platform=$root/build/native/platform
+if [ -f "$fixture" ]; then
+  mkdir -p "$out/scenario_fuzz/seeds"
+  clang++ "${flags[@]}" -I"$root/host/core" -I"$root/host/render" -I"$root/host/scenario" -I"$root/frame" \
+    -I"$root/platform" "$root/fuzz/scenario_fuzz.cpp" "$root"/host/{core,render,scenario}/*.cpp \
+    -L"$platform" -lgaugeplatform -Wl,-rpath,"$platform" -ldl -o "$out/scenario_fuzz/scenario_fuzz"
+  cp "$root"/scenarios/*.txt "$out/scenario_fuzz/seeds/"
+fi
+
 cp "$root"/engine3/res/*.wav "$out/wave_fuzz/shipped/"
 cp "$root"/panels/*/panel.cfg "$out/panel_file_fuzz/seeds/"
 # The small modules make good seeds: every part of a real file in a few KiB.
@@ -49,3 +64,8 @@ run wave_fuzz 8192 "$root/fuzz/corpus/wave" "$out/wave_fuzz/shipped"
 run module_file_fuzz 20000 "$out/module_file_fuzz/seeds"
 # A panel file of a few KiB has every kind of line many times over.
 run panel_file_fuzz 4096 "$root/fuzz/corpus/panel" "$out/panel_file_fuzz/seeds"
+if [ -f "$fixture" ]; then
+  GAUGE_FUZZ_FIXTURE=$fixture run scenario_fuzz 4096 "$out/scenario_fuzz/seeds"
+else
+  echo "fuzz.sh: no $fixture (make native builds it); scenario_fuzz skipped" >&2
+fi

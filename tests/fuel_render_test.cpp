@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "module_path.h"
 #include "panel_host.h"
@@ -132,6 +133,41 @@ TEST_F(FuelRender, TheDialDrawsAMarkAtEveryScalePoint) {
       EXPECT_GT(brightest, 3 * 180) << n.name << " mark for " << m.value << " at " << m.x << "," << m.y;
     }
   }
+}
+
+// The readouts' boxes lie over the dial's right half; their text must
+// never cover a label or a mark of the dial, at any reading, or the pilot
+// reads "0 AUX" through "2.5". Every pixel any reading's text changes must
+// be bare face on the dial, with a pixel of black around the dial's art.
+TEST_F(FuelRender, TheReadoutsNeverCoverALabelOrAMark) {
+  for (const NeedleCheck &n : kNeedles) host.elements()[n.element]->imageFlags |= kHiddenBit;
+  host.Step();
+  const Image dial = Render();
+  for (int e : {kMainReadout, kAuxReadout}) host.elements()[e]->imageFlags &= ~kHiddenBit;
+  std::vector<bool> text(static_cast<size_t>(dial.width) * dial.height, false);
+  // Quantities from empty to past both scales: every digit in every place.
+  for (int step = 0; step <= 100; ++step) {
+    const double quantity = step * 246.7;
+    host.SetToken(291, quantity * 4);
+    host.SetToken(293, quantity / 2);
+    host.Step();
+    const Image shown = Render();
+    for (int y = 0; y < dial.height; ++y)
+      for (int x = 0; x < dial.width; ++x)
+        if (Brightness(shown, x, y) != Brightness(dial, x, y)) text[static_cast<size_t>(y) * dial.width + x] = true;
+  }
+  int covered = 0, firstX = -1, firstY = -1;
+  for (int y = 1; y + 1 < dial.height; ++y)
+    for (int x = 1; x + 1 < dial.width; ++x) {
+      if (!text[static_cast<size_t>(y) * dial.width + x]) continue;
+      int art = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) art = std::max(art, Brightness(dial, x + dx, y + dy));
+      if (art > 3 * 60) {
+        if (covered++ == 0) firstX = x, firstY = y;
+      }
+    }
+  EXPECT_EQ(covered, 0) << "readout text over the dial's art, first at " << firstX << "," << firstY;
 }
 
 }  // namespace

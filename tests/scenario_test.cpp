@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "contact_sheet.h"
 #include "module_path.h"
 #include "scenario.h"
+#include "scenario_verbs.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +22,7 @@ namespace {
 
 TEST(ScenarioParse, ABadLineIsReportedWithItsNumber) {
   struct Case {
-    const char *script;
+    std::string script;
     int line;
     const char *message;
   } cases[] = {
@@ -39,11 +41,33 @@ TEST(ScenarioParse, ABadLineIsReportedWithItsNumber) {
       {"tick -1", 1, "tick count \"-1\""},
       {"tick 2x", 1, "tick count \"2x\""},
       {"tick -1s", 1, "duration \"-1s\""},
+      {"tick 2.5", 1, "seconds are written with an s: tick 2.5s"},
+      {"tick 10000001", 1, "from 0 to 10000000"},
       {"tick 1\nclock 18", 2, "before the first tick (line 1)"},
       {"clock 0", 1, "ticks per second"},
       {"select maybe", 1, "selector \"maybe\""},
       {"snapshot out.bmp", 1, "ends in .png"},
       {"sound out.mp3", 1, "a sound's file name ends in .wav"},
+      {"trace out.txt", 1, "a trace's file name ends in .jsonl"},
+      {"snapshot ../escape.png", 1, "has a \"..\" part"},
+      {"trace a/../../escape.jsonl", 1, "has a \"..\" part"},
+      {"sound a\\..\\..\\escape.wav", 1, "has a \"..\" part"},
+      {"snapshot /abs/dir/x.png", 1, "is absolute"},
+      {"snapshot C:x.png", 1, "is absolute"},
+      {"snapshot \\\\server\\x.png", 1, "is absolute"},
+      {"tik 1", 1, "unknown command \"tik\"; did you mean tick?"},
+      {std::string("snapshot a\0b.png", 16), 1, "a NUL byte at column 11"},
+      {"repeat 0 click 1 1", 1, "repeat count \"0\" is not an integer from 1"},
+      {"repeat 3", 1, "usage: repeat N COMMAND..."},
+      {"repeat 3 clik 1 1", 1, "unknown command \"clik\"; did you mean click?"},
+      {"repeat 3 click 1", 1, "usage: click X Y [EVENTS]"},
+      {"repeat 2 repeat 2 start", 1, "not another repeat"},
+      {"repeat 2 tick 6000000", 1, "runs past 10000000 ticks"},
+      {"repeat 2 tick 50000s", 1, "runs past 86400s"},
+      {"print", 1, "usage: print text N | print named NAME"},
+      {"print colour", 1, "cannot print \"colour\""},
+      {"print keys now", 1, "usage: print keys"},
+      {"print token 0", 1, "token \"0\" is not an integer from 1"},
       {"start now", 1, "usage: start"},
       {"expect", 1, "usage: expect text"},
       {"expect colour 1", 1, "cannot expect \"colour\""},
@@ -89,6 +113,82 @@ TEST(ScenarioParse, QuotesCommentsAndNumbersReadAsWritten) {
   EXPECT_EQ(c[4].text, "");
   EXPECT_EQ(c[5].a, -1);
   EXPECT_EQ(c[5].line, 6);
+}
+
+TEST(ScenarioParse, EveryBadLineIsReportedAndNoneOfTheScriptIsKept) {
+  std::vector<ScenarioCommand> commands;
+  std::string error;
+  EXPECT_FALSE(ParseScenario("load Vantor.avmaster\nstrat\nstart\ntick 2.5\nclick 1\nsnapshot ok.png\n", "s.txt",
+                             &commands, &error));
+  EXPECT_EQ(error,
+            "s.txt:2: unknown command \"strat\"; did you mean start?\n"
+            "s.txt:4: tick count \"2.5\" is not a whole number; seconds are written with an s: tick 2.5s\n"
+            "s.txt:5: usage: click X Y [EVENTS]");
+  EXPECT_TRUE(commands.empty());
+}
+
+// Scripts saved by other editors: a byte-order mark or old Mac line ends
+// read as written; an encoding that is not UTF-8 is named, not misread.
+TEST(ScenarioParse, ScriptsFromOtherEditorsReadAsWrittenOrAreNamed) {
+  struct Case {
+    std::string text;
+    const char *error;  // null: parses
+    std::vector<int> lines;
+  } cases[] = {
+      {"\xEF\xBB\xBFstart\nkill\n", nullptr, {1, 2}},
+      {"start\rkill\r\rtick 1\r", nullptr, {1, 2, 4}},
+      {"start\r\n\r\nkill", nullptr, {1, 3}},
+      {std::string("\xFF\xFEs\0t\0", 6), "s.txt:1: this script is UTF-16; save it as UTF-8", {}},
+      {std::string("\xFE\xFF\0s\0t", 6), "s.txt:1: this script is UTF-16; save it as UTF-8", {}},
+      {std::string("s\0t\0", 4), "s.txt:1: this script is UTF-16; save it as UTF-8", {}},
+      {std::string("\xFF\xFE\0\0s\0\0\0", 8), "s.txt:1: this script is UTF-32; save it as UTF-8", {}},
+  };
+  for (const Case &c : cases) {
+    std::vector<ScenarioCommand> commands;
+    std::string error;
+    bool ok = ParseScenario(c.text, "s.txt", &commands, &error);
+    if (c.error) {
+      EXPECT_FALSE(ok) << c.error;
+      EXPECT_EQ(error, c.error);
+      continue;
+    }
+    ASSERT_TRUE(ok) << error;
+    ASSERT_EQ(commands.size(), c.lines.size()) << c.text;
+    for (size_t i = 0; i < commands.size(); ++i) EXPECT_EQ(commands[i].line, c.lines[i]) << c.text;
+    EXPECT_STREQ(commands[0].verb->name, "start") << "the byte-order mark became part of the first word";
+  }
+}
+
+// The verb table is the language; the reference must list each of its forms
+// and nothing else.
+TEST(ScenarioDocs, TheReferenceListsEveryVerbOfTheTableAndNoOther) {
+  std::ifstream file(std::string(GAUGE_SOURCE_DIR) + "/docs/scenarios.md");
+  ASSERT_TRUE(file.is_open());
+  std::set<std::string> documented, table;
+  std::string line;
+  bool inLanguage = false;
+  while (std::getline(file, line)) {
+    if (line.rfind("## ", 0) == 0) inLanguage = line == "## The language";
+    if (!inLanguage || line.rfind("| `", 0) != 0) continue;
+    std::string cell = line.substr(2, line.find(" |", 2) - 2);
+    for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+      size_t close = cell.find('`', open + 1);
+      std::string form = cell.substr(open + 1, close - open - 1);
+      for (size_t bar; (bar = form.find("\\|")) != std::string::npos;) form.erase(bar, 1);
+      documented.insert(form);
+      open = close + 1;
+    }
+  }
+  for (const ScenarioVerbUsage &verb : ScenarioVerbUsages()) {
+    std::string usage = verb.usage;
+    for (size_t start = 0, bar;; start = bar + 3) {
+      bar = usage.find(" | ", start);
+      table.insert(usage.substr(start, bar == std::string::npos ? bar : bar - start));
+      if (bar == std::string::npos) break;
+    }
+  }
+  for (const std::string &form : table) EXPECT_TRUE(documented.count(form)) << "not in docs/scenarios.md: " << form;
+  for (const std::string &form : documented) EXPECT_TRUE(table.count(form)) << "no such verb: " << form;
 }
 
 class ScenarioRunTest : public ::testing::Test {
@@ -282,21 +382,126 @@ TEST_F(ScenarioRunTest, AScriptFileFindsModulesBesideItAndItsErrorsCarryItsPath)
   EXPECT_NE(err.str().find("cannot read the script"), std::string::npos);
 }
 
+// `print` answers in the words of the expect that would hold, so that a
+// script is written by asking; `print keys` shows each event once.
+TEST_F(ScenarioRunTest, PrintShowsWhatTheGaugeHoldsNow) {
+  ASSERT_EQ(Run("load KORV_NAV_ADF\nstart\nsetword 27 0x1300\nset 291 2.5\ntick 1\n"
+                "click 300 20\nclick 360 80\ntick 1\n"                  // lines 6 to 8
+                "print text 1\nprint text 99\nprint keys\nprint keys\n"  // lines 9 to 12
+                "print window 50\nprint named nothing\nnamed x -3\nprint named x\nprint token 291\n"),
+            kScenarioPassed)
+      << err.str();
+  const std::string expected[] = {
+      "s.txt:9: text 1 \"113.00\"\n",
+      "s.txt:10: no string element 99 (the gauge has ",
+      "s.txt:11: key 0x1006D 0x0\ns.txt:11: key 0x100AD 0x800\ns.txt:12: key none\n",
+      "s.txt:13: window 50 closed\n",
+      "s.txt:14: named \"nothing\" none\n",
+      "s.txt:16: named \"x\" -3\n",
+      "s.txt:17: token 291 2.5\n",
+  };
+  for (const std::string &line : expected) EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
+}
+
+TEST_F(ScenarioRunTest, RepeatRunsItsCommandThatManyTimes) {
+  struct Case {
+    const char *line;  // line 4
+    const char *window;
+  } cases[] = {
+      {"repeat 1 click 24 48", "open"},
+      {"repeat 2 click 24 48", "closed"},
+      {"repeat 3 click 24 48", "open"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(Run(std::string(kStarted) + c.line + "\nexpect window 50 " + c.window + "\n"), kScenarioPassed)
+        << c.line << ": " << err.str();
+  }
+  // A repeated tick moves the counter on by the product.
+  EXPECT_EQ(Run(std::string(kStarted) + "repeat 4 tick 5\nprint token 1\n"), kScenarioPassed);
+  EXPECT_NE(out.str().find("s.txt:5: token 1 21"), std::string::npos) << out.str();
+}
+
+// A click that reaches nothing is accepted, with a warning naming its line
+// (once, however often the line repeats it).
+TEST_F(ScenarioRunTest, AClickOnNothingWarnsWithItsLine) {
+  struct Case {
+    const char *line;  // line 4
+    const char *warning;  // "" for none
+  } cases[] = {
+      {"click 24 48", ""},
+      {"click 53 10", "s.txt:4: warning: click at 53, 10 is outside the gauge (53 x 81)\n"},
+      {"repeat 5 click -1 10", "s.txt:4: warning: click at -1, 10 is outside the gauge (53 x 81)\n"},
+      {"click 1 1", "s.txt:4: warning: click at 1, 1 is on no clickable area for events 0x20000000\n"},
+      {"click 24 48 0x1", "s.txt:4: warning: click at 24, 48 is on no clickable area for events 0x1\n"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(Run(std::string(kStarted) + c.line + "\n"), kScenarioPassed) << c.line;
+    EXPECT_EQ(err.str(), c.warning) << c.line;
+  }
+}
+
+TEST_F(ScenarioRunTest, APassingRunEndsWithOneLineSayingWhatItCheckedAndWhere) {
+  struct Case {
+    const char *lines;
+    const char *summary;  // the last line of standard output; "" for none
+  } cases[] = {
+      {"expect window 50 closed\nexpect key none\nsnapshot a.png\n", "2 expectations checked, 1 file written under "},
+      {"repeat 3 expect key none\n", "3 expectations checked, no files written"},
+      {"expect window 50 open\nsnapshot a.png\n", ""},  // a failed run has its messages instead
+  };
+  for (const Case &c : cases) {
+    Run(std::string(kStarted) + c.lines);
+    std::string text = out.str();
+    size_t last = text.rfind('\n', text.size() - 2);
+    std::string lastLine = text.substr(last == std::string::npos ? 0 : last + 1);
+    if (*c.summary) {
+      EXPECT_EQ(lastLine.rfind(std::string("s.txt: passed: ") + c.summary, 0), 0u) << lastLine;
+    } else {
+      EXPECT_EQ(text.find("passed"), std::string::npos) << text;
+    }
+  }
+}
+
+#ifndef _WIN32
+// The Windows build's .gau is a PE file that dlopen can only refuse; the
+// user is told what to load instead.
+TEST_F(ScenarioRunTest, AWindowsModuleInTheLinuxBuildSaysWhatToDo) {
+  std::string pe(0x100, '\0');
+  pe[0] = 'M', pe[1] = 'Z', pe[60] = static_cast<char>(0x80);
+  pe.replace(0x80, 4, std::string("PE\0\0", 4));
+  std::ofstream(dir / "Vantor.avmaster.gau", std::ios::binary) << pe;
+  EXPECT_EQ(Run("load " + (dir / "Vantor.avmaster.gau").string() + "\nstart\n"), kScenarioBadScript);
+  EXPECT_NE(err.str().find("is a Windows module, which this Linux build cannot load; write `load Vantor.avmaster`"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(err.str().find("protocol violation"), std::string::npos) << err.str();
+}
+#endif
+
 TEST_F(ScenarioRunTest, ContactSheetCaptionsEveryPictureAndRefusesBrokenOnes) {
-  ASSERT_EQ(Run(std::string(kStarted) + "snapshot a.png\nsnapshot b.png\n"), kScenarioPassed) << err.str();
+  ASSERT_EQ(Run(std::string(kStarted) + "snapshot a.png\n"), kScenarioPassed) << err.str();
+  ASSERT_EQ(Run("load Vantor.fuel-l\nstart\ntick 1\nsnapshot b.png\n"), kScenarioPassed) << err.str();
   std::string error;
   const fs::path sheet = dir / "sheet.png";
   ASSERT_TRUE(MakeContactSheet({(dir / "a.png").string(), (dir / "b.png").string()}, sheet.string(), &error))
       << error;
   Image image;
   ASSERT_TRUE(ReadPng(sheet.string(), &image, &error)) << error;
-  // Both plates (53 x 81, scaled to 157 x 240) side by side, captions below.
+  // Both plates (the smaller 53 x 81, scaled to 157 x 240) side by side, captions below.
   EXPECT_GE(image.width, 2 * 157);
   ASSERT_GT(image.height, kSheetImageHeight + 16);
   int lit = 0;
   for (int y = kSheetImageHeight + 16; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) lit += PixelAt(image, x, y)[0] > 150;
   EXPECT_GT(lit, 20) << "no caption under the pictures";
+
+  // The same picture twice (an unchanged state) is laid out once.
+  ASSERT_TRUE(MakeContactSheet({(dir / "a.png").string(), (dir / "a.png").string(), (dir / "b.png").string()},
+                               sheet.string(), &error))
+      << error;
+  Image once;
+  ASSERT_TRUE(ReadPng(sheet.string(), &once, &error)) << error;
+  EXPECT_EQ(once.width, image.width) << "a picture shown twice";
 
   std::ofstream(dir / "junk.png", std::ios::binary) << "\x89PNG\r\n\x1a\n but nothing after";
   const struct {

@@ -1,5 +1,7 @@
 /* gaugehost.cpp - the command-line front end of the panel host: runs a
- * scenario script, or lays snapshots out on a contact sheet. */
+ * scenario script, validates modules, or lays snapshots out on a contact
+ * sheet. Each command has its usage, its --help and its own mistakes. */
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -9,21 +11,32 @@
 #include <vector>
 
 #include "contact_sheet.h"
+#include "nearest_name.h"
 #include "scenario.h"
 #include "validator.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage:\n"
+struct Command {
+  const char *name;
+  const char *usage;  // the synopsis lines and what the command does
+  const char *const *options;  // the options it knows, for "did you mean"
+  int (*run)(const std::vector<std::string> &args, const char *argv0);
+};
+
+const char *const kRunOptions[] = {"--out", "--modules", "--help", nullptr};
+const char *const kValidateOptions[] = {"--level", "--seed", "--modules", "--help", nullptr};
+const char *const kSheetOptions[] = {"--help", nullptr};
+
+const char kRunUsage[] =
     "  gaugehost run SCRIPT [--out DIR] [--modules DIR]\n"
     "      Runs a scenario script (docs/scenarios.md). Snapshots, traces and sounds go\n"
     "      under --out (default: the current directory); bare module names are\n"
-    "      found in --modules or $GAUGEHOST_MODULES.\n"
+    "      found in --modules, $GAUGEHOST_MODULES or the build's modules folder.\n"
     "      Exit status: 0 passed, 1 an expect failed or the gauge broke the host's\n"
-    "      protocol, 2 the script or the command line is wrong.\n"
-    "  gaugehost validate MODULE... [--level quick|normal|exhaustive] [--seed N]\n"
-    "                    [--modules DIR]\n"
+    "      protocol, 2 the script or the command line is wrong.\n";
+const char kValidateUsage[] =
+    "  gaugehost validate MODULE... [--level quick|normal|exhaustive] [--seed N] [--modules DIR]\n"
     "      Loads each module in the strict host and checks that it keeps to the\n"
     "      panel's rules: its file, declaration and lifecycle, every mouse box, edge\n"
     "      and random values (the seed is printed; --seed replays it), tick wraps,\n"
@@ -31,17 +44,76 @@ const char kUsage[] =
     "      build checks a .gau file's rules and exercises its native build, found in\n"
     "      --modules, $GAUGEHOST_MODULES or the build's modules folder.\n"
     "      Exit status: 0 every check passed, 1 a check failed or nothing was\n"
-    "      validated, 2 the command line is wrong.\n"
+    "      validated, 2 the command line is wrong.\n";
+const char kSheetUsage[] =
     "  gaugehost sheet OUT.png IN.png...\n"
-    "      Lays the pictures out on one contact sheet, each captioned with its name.\n"
-    "  gaugehost --help\n";
+    "      Lays the pictures out on one contact sheet, each captioned with its name;\n"
+    "      pictures that are the same pixel for pixel are shown once, captioned\n"
+    "      with every name they have.\n";
 
+int Run(const std::vector<std::string> &args, const char *argv0);
+int Validate(const std::vector<std::string> &args, const char *argv0);
+int Sheet(const std::vector<std::string> &args, const char *argv0);
+
+const Command kCommands[] = {
+    {"run", kRunUsage, kRunOptions, Run},
+    {"validate", kValidateUsage, kValidateOptions, Validate},
+    {"sheet", kSheetUsage, kSheetOptions, Sheet},
+};
+
+const Command *current = nullptr;  // the command being run, for its usage errors
+
+void AllUsage(std::ostream &out) {
+  out << "Usage:\n";
+  for (const Command &c : kCommands) out << c.usage;
+  out << "  gaugehost COMMAND --help\n"
+         "      Shows one command's usage.\n";
+}
+
+/* One line saying what is wrong, then the usage of the command it concerns. */
 int Usage(const std::string &problem) {
-  std::cerr << "gaugehost: " << problem << "\n" << kUsage;
+  std::cerr << "gaugehost" << (current ? std::string(" ") + current->name : "") << ": " << problem << "\n";
+  if (current) {
+    std::cerr << "Usage:\n" << current->usage;
+  } else {
+    std::cerr << "commands:";
+    for (const Command &c : kCommands) std::cerr << " " << c.name;
+    std::cerr << "; gaugehost COMMAND --help shows one's usage\n";
+  }
   return kScenarioBadScript;
 }
 
-int Run(const std::vector<std::string> &args) {
+int UnknownOption(const std::string &option) {
+  std::vector<std::string> known;
+  for (const char *const *o = current->options; *o; ++o) known.push_back(*o);
+  std::string near = NearestName(option, known);
+  return Usage("unknown option " + option + (near.empty() ? "" : "; did you mean " + near + "?"));
+}
+
+bool WantsHelp(const std::vector<std::string> &args) {
+  for (const std::string &a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
+
+/* The modules folder of the build gaugehost belongs to (build/X/modules
+ * beside build/X/host), unless $GAUGEHOST_MODULES names one. */
+std::string DefaultModuleDir(const char *argv0) {
+  if (const char *env = std::getenv("GAUGEHOST_MODULES")) return env;
+  std::error_code ec;
+  std::filesystem::path self;
+#ifndef _WIN32
+  self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) self = argv0;
+#else
+  self = argv0;
+#endif
+  std::filesystem::path modules = self.parent_path().parent_path() / "modules";
+  if (std::filesystem::is_directory(modules, ec)) return modules.string();
+  return "";
+}
+
+int Run(const std::vector<std::string> &args, const char *argv0) {
   std::string script;
   ScenarioOptions options;
   options.out = &std::cout;
@@ -52,7 +124,7 @@ int Run(const std::vector<std::string> &args) {
       if (i + 1 == args.size()) return Usage(a + " needs a directory");
       (a == "--out" ? options.outDir : options.moduleDir) = args[++i];
     } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option " + a);
+      return UnknownOption(a);
     } else if (script.empty()) {
       script = a;
     } else {
@@ -60,23 +132,8 @@ int Run(const std::vector<std::string> &args) {
     }
   }
   if (script.empty()) return Usage("run needs a script");
+  if (options.moduleDir.empty()) options.moduleDir = DefaultModuleDir(argv0);
   return RunScenarioFile(script, options);
-}
-
-/* Where the native build of a .gau is looked for when no folder is named:
- * $GAUGEHOST_MODULES, else the modules folder of the build gaugehost is in. */
-std::string DefaultNativeModuleDir(const char *argv0) {
-  if (const char *env = std::getenv("GAUGEHOST_MODULES")) return env;
-#ifndef _WIN32
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) self = argv0;
-  std::filesystem::path modules = self.parent_path().parent_path() / "modules";
-  if (std::filesystem::is_directory(modules, ec)) return modules.string();
-#else
-  (void)argv0;
-#endif
-  return "";
 }
 
 int Validate(const std::vector<std::string> &args, const char *argv0) {
@@ -94,25 +151,29 @@ int Validate(const std::vector<std::string> &args, const char *argv0) {
         if (!ParseValidationLevel(value, &options.level)) return Usage("unknown level " + value);
       } else if (a == "--seed") {
         char *end = nullptr;
+        errno = 0;
         options.seed = std::strtoull(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || value[0] == '-') return Usage("the seed is a whole number: " + value);
+        if (value.empty() || *end != '\0' || value[0] < '0' || value[0] > '9' || errno == ERANGE)
+          return Usage("the seed is a whole number from 0 to 18446744073709551615, not " + value);
       } else {
         options.nativeModuleDir = value;
       }
     } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option " + a);
+      return UnknownOption(a);
     } else {
       modules.push_back(a);
     }
   }
   if (modules.empty()) return Usage("validate needs at least one module");
-  if (options.nativeModuleDir.empty()) options.nativeModuleDir = DefaultNativeModuleDir(argv0);
+  if (options.nativeModuleDir.empty()) options.nativeModuleDir = DefaultModuleDir(argv0);
   ValidationSummary summary = ValidateModules(modules, options);
   if (summary.passed == 0 && summary.failed == 0) std::cout << "nothing was validated\n";
   return summary.failed > 0 || summary.passed == 0 ? 1 : 0;
 }
 
-int Sheet(const std::vector<std::string> &args) {
+int Sheet(const std::vector<std::string> &args, const char *) {
+  for (const std::string &a : args)
+    if (a.size() > 1 && a[0] == '-') return UnknownOption(a);
   if (args.size() < 2) return Usage("sheet needs an output file and at least one picture");
   std::string error;
   if (!MakeContactSheet(std::vector<std::string>(args.begin() + 1, args.end()), args[0], &error)) {
@@ -128,14 +189,24 @@ int Sheet(const std::vector<std::string> &args) {
 int main(int argc, char **argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command");
-  const std::string command = args[0];
+  const std::string name = args[0];
   args.erase(args.begin());
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kUsage;
+  if (name == "--help" || name == "-h" || name == "help") {
+    AllUsage(std::cout);
     return 0;
   }
-  if (command == "run") return Run(args);
-  if (command == "sheet") return Sheet(args);
-  if (command == "validate") return Validate(args, argv[0]);
-  return Usage("unknown command " + command);
+  std::vector<std::string> names;
+  for (const Command &c : kCommands) {
+    names.push_back(c.name);
+    if (name != c.name) continue;
+    current = &c;
+    if (WantsHelp(args)) {
+      std::cout << "Usage:\n" << c.usage;
+      return 0;
+    }
+    return c.run(args, argv[0]);
+  }
+  std::string near = NearestName(name, names);
+  return Usage("unknown " + std::string(name[0] == '-' ? "option " : "command ") + name +
+               (near.empty() ? "" : "; did you mean " + near + "?"));
 }

@@ -196,7 +196,17 @@ bool MakeContactSheet(const std::vector<std::string> &inputs, const std::string 
     SheetEntry e;
     if (!ReadPng(path, &e.image, error)) return false;
     const size_t slash = path.find_last_of("/\\");
-    e.caption = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // States that look the same (a switch whose picture does not change) are
+    // one picture with every name it has, not copies that look like a fault.
+    auto same = std::find_if(entries.begin(), entries.end(), [&](const SheetEntry &seen) {
+      return seen.image.width == e.image.width && seen.image.height == e.image.height && seen.image.rgba == e.image.rgba;
+    });
+    if (same != entries.end()) {
+      same->caption += " = " + name;
+      continue;
+    }
+    e.caption = name;
     entries.push_back(std::move(e));
   }
   Image sheet;

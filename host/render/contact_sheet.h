@@ -28,7 +28,8 @@ bool BuildContactSheet(const std::vector<SheetEntry> &entries, Image *out, std::
 bool ReadPng(const std::string &path, Image *out, std::string *error);
 
 /* Reads `inputs`, captions each with its file name and writes the sheet to
- * `output` as PNG. */
+ * `output` as PNG. Pictures with the same pixels are shown once, captioned
+ * "a.png = b.png". */
 bool MakeContactSheet(const std::vector<std::string> &inputs, const std::string &output, std::string *error);
 
 #endif

@@ -1,7 +1,8 @@
 /* scenario.h - gaugehost's scenario scripts: a plain-text list of commands
- * (load a module, set variables, click, tick, snapshot, expect) parsed in
- * full first, then run against one PanelHost. docs/scenarios.md is the
- * language's reference. */
+ * (load a module, set variables, click, tick, snapshot, expect, print)
+ * checked whole first, then run against one PanelHost. Each verb is one row
+ * of the table in scenario_verbs.cpp; docs/scenarios.md is the language's
+ * reference and is checked against that table. */
 #ifndef GAUGE_HOST_SCENARIO_H
 #define GAUGE_HOST_SCENARIO_H
 
@@ -18,16 +19,13 @@ enum ScenarioExit {
   kScenarioBadScript = 2,  // the script cannot run as written: fix the script
 };
 
-enum class ScenarioVerb {
-  kLoad, kStart, kSet, kSetWord, kNamed, kPartner, kClick, kTick, kSelect,
-  kSnapshot, kTrace, kSound, kClock, kKill, kUnload,
-  kExpectText, kExpectKey, kExpectNoKey, kExpectNamed, kExpectNoNamed, kExpectWindow,
-};
+struct ScenarioVerbInfo;
 
 /* One command as parsed; which fields count depends on the verb. */
 struct ScenarioCommand {
   int line = 0;
-  ScenarioVerb verb = ScenarioVerb::kStart;
+  const ScenarioVerbInfo *verb = nullptr;  // its row of the verb table
+  int64_t repeat = 1;    // `repeat N ...` runs the command N times
   std::string text;      // module, file, variable name, expected text
   int64_t a = 0, b = 0;  // token, x/y, key id/value, string index, window id, ticks, selector
   uint32_t word = 0;     // setword's word; click's event flags
@@ -35,18 +33,29 @@ struct ScenarioCommand {
   bool flag = false;     // window open; partner value given; tick in seconds
 };
 
-/* Parses a whole script. On the first bad line returns false with
- * "NAME:LINE: message" in `error`. */
+/* The verbs' names and usage lines in table order, as the docs list them. */
+struct ScenarioVerbUsage {
+  std::string name;   // "tick", "expect text"
+  std::string usage;  // "tick N", "expect text N \"TEXT\""
+};
+std::vector<ScenarioVerbUsage> ScenarioVerbUsages();
+
+/* Parses a whole script. Every bad line gives one "NAME:LINE: message" line
+ * in `error` (joined by newlines); returns false when there was any. */
 bool ParseScenario(const std::string &text, const std::string &name,
                    std::vector<ScenarioCommand> *commands, std::string *error);
 
 struct ScenarioOptions {
   std::string scriptDir;     // base of relative module paths; empty = current directory
-  std::string outDir = ".";  // base of snapshot and trace files, made when missing
+  std::string outDir = ".";  // every file a script writes lands under it; made when missing
   std::string moduleDir;     // where bare module names are found; empty = $GAUGEHOST_MODULES
-  std::ostream *out = nullptr;  // one "wrote FILE" line per file written; null = nowhere
-  std::ostream *err = nullptr;  // errors, failed expects and violations; null = nowhere
+  std::ostream *out = nullptr;  // "wrote FILE", `print` and the closing summary; null = nowhere
+  std::ostream *err = nullptr;  // errors, warnings, failed expects and violations; null = nowhere
 };
+
+/* Runs commands ParseScenario made; `name` is what messages call the script. */
+int RunScenarioCommands(const std::vector<ScenarioCommand> &commands, const std::string &name,
+                        const ScenarioOptions &options);
 
 /* Parses and runs a script held in memory; `name` is what messages call it. */
 int RunScenarioText(const std::string &text, const std::string &name, const ScenarioOptions &options);

@@ -1,23 +1,15 @@
-/* scenario_parse.cpp - turns a scenario script into commands: words, quoted
- * texts, numbers, and a message naming the line of the first mistake. */
+/* scenario_parse.cpp - turns a scenario script into commands: the script's
+ * encoding and line ends, words and quoted texts, the verb table's look-up,
+ * and one message for every bad line. */
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
-#include <sstream>
+#include <map>
 
-#include "panel_host.h"
-#include "scenario.h"
+#include "nearest_name.h"
+#include "scenario_verbs.h"
 
-namespace {
-
-const int64_t kMaxTicks = 10000000;  // one run of `tick`; more is a typo, not a scenario
-const int64_t kMaxClock = 1000;
-
-/* A word as a message shows it: quoted, control bytes escaped, cut short,
- * so that a binary file fed as a script prints one readable line. */
-std::string Shown(const std::string &word) {
+std::string ShownWord(const std::string &word) {
   const size_t kLongest = 40;
   std::string out = "\"";
   for (size_t i = 0; i < word.size() && i < kLongest; ++i) {
@@ -33,13 +25,23 @@ std::string Shown(const std::string &word) {
   return out + (word.size() > kLongest ? "...\"" : "\"");
 }
 
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
 /* Splits a line into words. A word in double quotes may hold spaces, \" and
  * \\; a # outside quotes starts a comment. */
 bool SplitWords(const std::string &line, std::vector<std::string> *words, std::string *error) {
+  // A NUL would silently end a name where the host passes it on as C text.
+  size_t nul = line.find('\0');
+  if (nul != std::string::npos) {
+    *error = "a NUL byte at column " + std::to_string(nul + 1) + "; scripts are text";
+    return false;
+  }
   size_t i = 0;
   while (i < line.size()) {
     char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
+    if (IsSpace(c)) {
       ++i;
       continue;
     }
@@ -67,12 +69,12 @@ bool SplitWords(const std::string &line, std::vector<std::string> *words, std::s
         *error = "quoted text is not closed";
         return false;
       }
-      if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
+      if (i < line.size() && !IsSpace(line[i]) && line[i] != '#') {
         *error = "a quoted text must be followed by a space";
         return false;
       }
     } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
+      while (i < line.size() && !IsSpace(line[i]) && line[i] != '#') {
         if (line[i] == '"') {
           *error = "a quote may only open a word";
           return false;
@@ -83,6 +85,35 @@ bool SplitWords(const std::string &line, std::vector<std::string> *words, std::s
     words->push_back(word);
   }
   return true;
+}
+
+/* The encodings other editors save in that are not UTF-8, by their
+ * byte-order mark or by the zero bytes ASCII text has in them. */
+const char *ForeignEncoding(const std::string &t) {
+  auto starts = [&](const char *bom, size_t n) { return t.size() >= n && t.compare(0, n, bom, n) == 0; };
+  if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4)) return "UTF-32";
+  if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) return "UTF-16";
+  if (t.size() >= 4 && t[0] != '\0' && t[1] == '\0' && t[2] == '\0' && t[3] == '\0') return "UTF-32";
+  if (t.size() >= 2 && ((t[0] != '\0' && t[1] == '\0') || (t[0] == '\0' && t[1] != '\0'))) return "UTF-16";
+  return nullptr;
+}
+
+/* Lines end in LF, CR LF or a lone CR (old Mac editors). */
+std::vector<std::string> SplitLines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 /* Decimal, or hexadecimal after 0x; an optional sign. */
@@ -113,245 +144,156 @@ bool ParseInteger(const std::string &s, int64_t min, int64_t max, int64_t *out) 
   return true;
 }
 
-/* Any number strtod reads whole, nan and inf included: a gauge must cope
- * with them, so a scenario may feed them. */
-bool ParseReal(const std::string &s, double *out) {
-  if (s.empty()) return false;
-  errno = 0;
+}  // namespace
+
+bool ScenarioWords::Count(size_t min, size_t max) {
+  if (words_.size() >= min && words_.size() <= max) return true;
+  return Fail(std::string("usage: ") + usage_);
+}
+
+bool ScenarioWords::Fail(const std::string &message) {
+  if (error_.empty()) error_ = message;
+  return false;
+}
+
+bool ScenarioWords::Integer(size_t i, int64_t min, int64_t max, const char *what, int64_t *out) {
+  if (ParseInteger(words_[i], min, max, out)) return true;
+  return Fail(std::string(what) + " " + ShownWord(words_[i]) + " is not an integer from " + std::to_string(min) +
+              " to " + std::to_string(max));
+}
+
+bool ScenarioWords::Real(size_t i, const char *what, double *out) {
+  const std::string &s = words_[i];
   char *end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size()) return false;
+  errno = 0;
+  double v = s.empty() ? 0 : std::strtod(s.c_str(), &end);
+  if (s.empty() || end != s.c_str() + s.size()) return Fail(std::string(what) + " " + ShownWord(s) + " is not a number");
   *out = v;
   return true;
 }
 
-/* One to eight hex digits, 0x optional. */
-bool ParseHexWord(const std::string &s, uint32_t *out) {
+bool ScenarioWords::HexWord(size_t i, const char *what, uint32_t *out) {
+  const std::string &s = words_[i];
   std::string digits = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') ? s.substr(2) : s;
-  if (digits.empty() || digits.size() > 8) return false;
+  bool ok = !digits.empty() && digits.size() <= 8;
   uint32_t v = 0;
   for (char c : digits) {
     int digit = c >= '0' && c <= '9'   ? c - '0'
                 : c >= 'a' && c <= 'f' ? c - 'a' + 10
                 : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                        : -1;
-    if (digit < 0) return false;
-    v = v << 4 | static_cast<uint32_t>(digit);
+    if (digit < 0) ok = false;
+    v = v << 4 | static_cast<uint32_t>(digit & 15);
   }
+  if (!ok) return Fail(std::string(what) + " " + ShownWord(s) + " is not 1 to 8 hex digits (0 to 0xFFFFFFFF)");
   *out = v;
   return true;
 }
 
-class LineParser {
- public:
-  LineParser(const std::vector<std::string> &words, ScenarioCommand *command)
-      : words_(words), command_(command) {}
+bool ScenarioWords::Name(size_t i, std::string *out) {
+  if (words_[i].empty()) return Fail("a named variable needs a non-empty name");
+  *out = words_[i];
+  return true;
+}
 
-  /* Fills the command; false with the reason in `error` for a bad line. */
-  bool Parse(std::string *error);
+bool ScenarioWords::OutputFile(size_t i, const char *suffix, const char *what, std::string *out) {
+  const std::string &name = words_[i];
+  const std::string end = suffix;
+  if (name.empty()) return Fail("a file name is needed");
+  // A shared script must not write where its author chose outside --out.
+  if (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))
+    return Fail("file " + ShownWord(name) + " is absolute; files are written under the output directory");
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t stop = name.find_first_of("/\\", start);
+    if (stop == std::string::npos) stop = name.size();
+    if (name.compare(start, stop - start, "..") == 0 && stop - start == 2)
+      return Fail("file " + ShownWord(name) + " has a \"..\" part; files are written under the output directory");
+    start = stop + 1;
+  }
+  // The readers of pictures, sounds and traces go by the suffix.
+  if (name.size() <= end.size() || name.compare(name.size() - end.size(), end.size(), end) != 0)
+    return Fail(std::string("a ") + what + "'s file name ends in " + end + ", not " + ShownWord(name));
+  *out = name;
+  return true;
+}
 
- private:
-  bool Count(size_t min, size_t max) {
-    size_t n = words_.size() - 1;
-    if (n >= min && n <= max) return true;
-    Fail(usage_ ? std::string("usage: ") + usage_ : "wrong number of words");
-    return false;
-  }
-  void Fail(const std::string &message) {
-    if (error_.empty()) error_ = message;
-  }
-  bool Integer(size_t i, int64_t min, int64_t max, const char *what, int64_t *out) {
-    if (ParseInteger(words_[i], min, max, out)) return true;
-    Fail(std::string(what) + " " + Shown(words_[i]) + " is not an integer from " + std::to_string(min) +
-         " to " + std::to_string(max));
-    return false;
-  }
-  bool Token(size_t i) {
-    return Integer(i, 1, std::numeric_limits<int32_t>::max(), "token", &command_->a);
-  }
-  bool Name(size_t i) {
-    if (!words_[i].empty() && words_[i].find('\0') == std::string::npos) {
-      command_->text = words_[i];
-      return true;
-    }
-    Fail("a named variable needs a non-empty name");
-    return false;
-  }
-  bool Expect();
-
-  const std::vector<std::string> &words_;
-  ScenarioCommand *command_;
-  const char *usage_ = nullptr;
-  std::string error_;
-};
-
-bool LineParser::Parse(std::string *error) {
-  const std::string &verb = words_[0];
-  ScenarioCommand &c = *command_;
-  const int64_t int32Min = std::numeric_limits<int32_t>::min();
-  const int64_t int32Max = std::numeric_limits<int32_t>::max();
-  if (verb == "load") {
-    usage_ = "load MODULE";
-    c.verb = ScenarioVerb::kLoad;
-    if (Count(1, 1)) c.text = words_[1];
-    if (error_.empty() && c.text.empty()) Fail("load needs a module path or name");
-  } else if (verb == "start" || verb == "kill" || verb == "unload") {
-    usage_ = verb.c_str();
-    c.verb = verb == "start" ? ScenarioVerb::kStart : verb == "kill" ? ScenarioVerb::kKill : ScenarioVerb::kUnload;
-    Count(0, 0);
-  } else if (verb == "set") {
-    usage_ = "set TOKEN VALUE";
-    c.verb = ScenarioVerb::kSet;
-    if (Count(2, 2) && Token(1) && !ParseReal(words_[2], &c.value))
-      Fail("value " + Shown(words_[2]) + " is not a number");
-  } else if (verb == "setword") {
-    usage_ = "setword TOKEN HEX";
-    c.verb = ScenarioVerb::kSetWord;
-    if (Count(2, 2) && Token(1)) {
-      if (!PanelHost::IsWordToken(static_cast<int32_t>(c.a)))
-        Fail("token " + Shown(words_[1]) + " is not a word token (16, 18 or 27); use set");
-      else if (!ParseHexWord(words_[2], &c.word))
-        Fail("word " + Shown(words_[2]) + " is not 1 to 8 hex digits");
-    }
-  } else if (verb == "named") {
-    usage_ = "named NAME VALUE";
-    c.verb = ScenarioVerb::kNamed;
-    if (Count(2, 2) && Name(1)) Integer(2, int32Min, int32Max, "value", &c.b);
-  } else if (verb == "partner") {
-    usage_ = "partner NAME [VALUE]";
-    c.verb = ScenarioVerb::kPartner;
-    if (Count(1, 2) && Name(1) && words_.size() == 3) {
-      c.flag = true;
-      Integer(2, int32Min, int32Max, "value", &c.b);
-    }
-  } else if (verb == "click") {
-    usage_ = "click X Y [EVENTS]";
-    c.verb = ScenarioVerb::kClick;
-    c.word = 0x20000000u;
-    if (Count(2, 3) && Integer(1, int32Min, int32Max, "x", &c.a) && Integer(2, int32Min, int32Max, "y", &c.b) &&
-        words_.size() == 4 && !ParseHexWord(words_[3], &c.word))
-      Fail("event flags " + Shown(words_[3]) + " are not 1 to 8 hex digits");
-  } else if (verb == "tick") {
-    usage_ = "tick N | tick SECONDSs";
-    c.verb = ScenarioVerb::kTick;
-    if (Count(1, 1)) {
-      const std::string &w = words_[1];
-      if (w.size() > 1 && w.back() == 's') {
-        c.flag = true;
-        if (!ParseReal(w.substr(0, w.size() - 1), &c.value) || !(c.value >= 0) || c.value > 86400)
-          Fail("duration " + Shown(w) + " is not 0s to 86400s");
-      } else {
-        Integer(1, 0, kMaxTicks, "tick count", &c.a);
+bool ParseCommandWords(const std::vector<std::string> &words, ScenarioParseState *state, ScenarioCommand *command,
+                       std::string *error) {
+  const std::vector<ScenarioVerbInfo> &table = ScenarioVerbTable();
+  const ScenarioVerbInfo *verb = nullptr;
+  size_t nameWords = 1;
+  std::string group;  // the usages of "expect ..." when its second word is wrong
+  for (const ScenarioVerbInfo &row : table) {
+    std::string name = row.name;
+    size_t space = name.find(' ');
+    if (space == std::string::npos) {
+      if (name == words[0]) verb = &row;
+    } else if (name.compare(0, space, words[0]) == 0 && space == words[0].size()) {
+      group += (group.empty() ? "" : " | ") + std::string(row.usage);
+      if (words.size() > 1 && name.compare(space + 1, std::string::npos, words[1]) == 0) {
+        verb = &row;
+        nameWords = 2;
       }
     }
-  } else if (verb == "select") {
-    usage_ = "select SELECTOR | select none";
-    c.verb = ScenarioVerb::kSelect;
-    if (Count(1, 1)) {
-      if (words_[1] == "none")
-        c.a = -1;
-      else
-        Integer(1, int32Min, int32Max, "selector", &c.a);
-    }
-  } else if (verb == "snapshot" || verb == "trace" || verb == "sound") {
-    const bool snapshot = verb == "snapshot", sound = verb == "sound";
-    usage_ = snapshot ? "snapshot FILE.png" : sound ? "sound FILE.wav" : "trace FILE.jsonl";
-    c.verb = snapshot ? ScenarioVerb::kSnapshot : sound ? ScenarioVerb::kSound : ScenarioVerb::kTrace;
-    if (Count(1, 1)) {
-      c.text = words_[1];
-      // The picture and the sound are read by programs that go by the suffix.
-      const std::string suffix = snapshot ? ".png" : sound ? ".wav" : "";
-      if (c.text.empty() || c.text.find('\0') != std::string::npos)
-        Fail("a file name is needed");
-      else if (!suffix.empty() && (c.text.size() <= suffix.size() ||
-                                   c.text.compare(c.text.size() - suffix.size(), suffix.size(), suffix) != 0))
-        Fail(std::string(snapshot ? "a snapshot's" : "a sound's") + " file name ends in " + suffix);
-    }
-  } else if (verb == "clock") {
-    usage_ = "clock TICKS_PER_SECOND";
-    c.verb = ScenarioVerb::kClock;
-    if (Count(1, 1)) Integer(1, 1, kMaxClock, "ticks per second", &c.a);
-  } else if (verb == "expect") {
-    Expect();
-  } else {
-    Fail("unknown command " + Shown(verb));
   }
-  *error = error_;
-  return error_.empty();
-}
-
-bool LineParser::Expect() {
-  ScenarioCommand &c = *command_;
-  usage_ = "expect text N \"TEXT\" | key ID VALUE | key none | named NAME VALUE | named NAME none | "
-           "window ID open|closed";
-  if (words_.size() < 2) return Count(1, 1);
-  const std::string &what = words_[1];
-  const int64_t int32Max = std::numeric_limits<int32_t>::max();
-  if (what == "text") {
-    usage_ = "expect text N \"TEXT\"";
-    c.verb = ScenarioVerb::kExpectText;
-    if (Count(3, 3) && Integer(2, 0, 255, "string index", &c.a)) c.text = words_[3];
-  } else if (what == "key") {
-    usage_ = "expect key ID VALUE | expect key none";
-    if (words_.size() == 3 && words_[2] == "none") {
-      c.verb = ScenarioVerb::kExpectNoKey;
-      return true;
-    }
-    c.verb = ScenarioVerb::kExpectKey;
-    if (Count(3, 3) && Integer(2, 0, 0xFFFFFFFFll, "key id", &c.a))
-      Integer(3, 0, 0xFFFFFFFFll, "key value", &c.b);
-  } else if (what == "named") {
-    usage_ = "expect named NAME VALUE | expect named NAME none";
-    c.verb = ScenarioVerb::kExpectNamed;
-    if (Count(3, 3) && Name(2)) {
-      if (words_[3] == "none")
-        c.verb = ScenarioVerb::kExpectNoNamed;
-      else
-        Integer(3, std::numeric_limits<int32_t>::min(), int32Max, "value", &c.b);
-    }
-  } else if (what == "window") {
-    usage_ = "expect window ID open|closed";
-    c.verb = ScenarioVerb::kExpectWindow;
-    if (Count(3, 3) && Integer(2, std::numeric_limits<int32_t>::min(), int32Max, "window id", &c.a)) {
-      if (words_[3] == "open" || words_[3] == "closed")
-        c.flag = words_[3] == "open";
-      else
-        Fail("a window is expected \"open\" or \"closed\", not " + Shown(words_[3]));
-    }
-  } else {
-    Fail("cannot expect " + Shown(what) + "; usage: " + usage_);
+  if (!verb && !group.empty()) {
+    *error = words.size() < 2 ? "usage: " + group
+                              : "cannot " + words[0] + " " + ShownWord(words[1]) + "; usage: " + group;
+    return false;
   }
-  return error_.empty();
+  if (!verb) {
+    std::vector<std::string> names;
+    for (const ScenarioVerbInfo &row : table) {
+      std::string name = row.name;
+      name = name.substr(0, name.find(' '));
+      if (names.empty() || names.back() != name) names.push_back(name);
+    }
+    std::string near = NearestName(words[0], names);
+    *error = "unknown command " + ShownWord(words[0]) + (near.empty() ? "" : "; did you mean " + near + "?");
+    return false;
+  }
+  command->verb = verb;
+  ScenarioWords rest(std::vector<std::string>(words.begin() + nameWords, words.end()), verb->usage, state);
+  verb->parse(rest, command);
+  *error = rest.error();
+  return error->empty();
 }
-
-}  // namespace
 
 bool ParseScenario(const std::string &text, const std::string &name, std::vector<ScenarioCommand> *commands,
                    std::string *error) {
   commands->clear();
-  std::istringstream lines(text);
-  std::string line;
-  int number = 0;
-  int firstTick = 0;
-  while (std::getline(lines, line)) {
-    ++number;
+  error->clear();
+  if (const char *encoding = ForeignEncoding(text)) {
+    *error = name + ":1: this script is " + encoding + "; save it as UTF-8";
+    return false;
+  }
+  const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  std::vector<std::string> lines = SplitLines(bom ? text.substr(3) : text);
+  ScenarioParseState state;
+  for (size_t n = 0; n < lines.size(); ++n) {
     std::vector<std::string> words;
     std::string message;
     ScenarioCommand command;
-    command.line = number;
-    if (SplitWords(line, &words, &message)) {
+    command.line = static_cast<int>(n + 1);
+    state.line = command.line;
+    if (SplitWords(lines[n], &words, &message)) {
       if (words.empty()) continue;
-      LineParser(words, &command).Parse(&message);
+      ParseCommandWords(words, &state, &command, &message);
     }
-    // The sound is mixed on one clock for the whole run.
-    if (message.empty() && command.verb == ScenarioVerb::kClock && firstTick)
-      message = "the clock is set before the first tick (line " + std::to_string(firstTick) + ")";
     if (!message.empty()) {
-      *error = name + ":" + std::to_string(number) + ": " + message;
-      return false;
+      if (!error->empty()) *error += "\n";
+      *error += name + ":" + std::to_string(n + 1) + ": " + message;
+      continue;
     }
-    if (command.verb == ScenarioVerb::kTick && !firstTick) firstTick = number;
     commands->push_back(command);
   }
-  return true;
+  if (!error->empty()) commands->clear();
+  return error->empty();
+}
+
+std::vector<ScenarioVerbUsage> ScenarioVerbUsages() {
+  std::vector<ScenarioVerbUsage> usages;
+  for (const ScenarioVerbInfo &row : ScenarioVerbTable()) usages.push_back({row.name, row.usage});
+  return usages;
 }

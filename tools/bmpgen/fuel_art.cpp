@@ -86,7 +86,10 @@ void DrawMainScale(Canvas& canvas, const Font& numbers) {
 }
 
 // The AUX scale: six marks reaching in from the points toward the pivot, so
-// the short AUX needle meets each mark's inner end.
+// the short AUX needle meets each mark's inner end. The AUX readout's text
+// lies over the top of the scale, around the "0" point: there the mark is
+// only a dot on the point, the "0" sits inside the arc and the
+// "AUX" name to the right of the pivot, where no reading's text reaches.
 void DrawAuxScale(Canvas& canvas, const Font& numbers, const Font& words) {
   const Point pivot = OnDial(kAuxPivot);
   const float first = AboutPivot(pivot, OnDial(kAuxScale[0])).angle;
@@ -102,11 +105,20 @@ void DrawAuxScale(Canvas& canvas, const Font& numbers, const Font& words) {
   for (int i = 0; i < 6; ++i) {
     const Polar p = AboutPivot(pivot, OnDial(kAuxScale[i]));
     const bool numbered = i == 0 || i == 5;
-    DrawMark(canvas, pivot, p.angle, 27, p.radius + 1, numbered ? 3.f : 2.2f, kMarkWhite);
-    if (numbered) {
+    if (i == 0) {
+      // The point lies in the bowl of the readout's first digit: a dot.
+      const Point point = OnDial(kAuxScale[0]);
+      canvas.Fill(Circle(point.x, point.y, 2.2f), kMarkWhite);
+    } else {
+      DrawMark(canvas, pivot, p.angle, 27, p.radius + 1, numbered ? 3.f : 2.2f, kMarkWhite);
+    }
+    if (i == 0) {
+      const Point at = FromPolar(pivot, p.angle, 17);
+      numbers.DrawCentred(canvas, "0", at.x, at.y, 13, kMarkWhite);
+      words.Draw(canvas, "AUX", pivot.x + 12, std::round(pivot.y + 14 + words.CapHeight(12) / 2), 12, kMarkWhite);
+    } else if (i == 5) {
       const Point at = FromPolar(pivot, p.angle, p.radius + 10);
-      numbers.DrawCentred(canvas, i == 0 ? "0" : "5", at.x, at.y, 15, kMarkWhite);
-      if (i == 0) words.Draw(canvas, "AUX", at.x + 8, std::round(at.y + words.CapHeight(12) / 2), 12, kMarkWhite);
+      numbers.DrawCentred(canvas, "5", at.x, at.y, 15, kMarkWhite);
     }
   }
 }

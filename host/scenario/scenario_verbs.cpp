@@ -1,0 +1,534 @@
+/* scenario_verbs.cpp - every verb of the scenario language, each defined
+ * once: its row of the table (name, usage, parse, run) at the end of the
+ * file, and its parse and run functions above it. */
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <optional>
+
+#include "renderer.h"
+#include "scenario_verbs.h"
+#ifndef _WIN32
+#include "dsound.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int64_t kMaxTicks = 10000000;  // one `tick` line; more is a typo, not a scenario
+const double kMaxSeconds = 86400;
+const int64_t kMaxClock = 1000;
+const int64_t kMaxRepeat = 100000;
+const int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+#ifdef _WIN32
+const char kModuleSuffix[] = ".gau";
+#else
+const char kModuleSuffix[] = ".so";
+#endif
+
+std::string Quoted(const std::string &s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string Hex(uint64_t v) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(v));
+  return buffer;
+}
+
+/* Key ids and values read best in hex (BCD frequencies) and in decimal. */
+std::string KeyText(uint64_t id, uint64_t value) {
+  return "key " + Hex(id) + " (" + std::to_string(id) + ") value " + Hex(value) + " (" +
+         std::to_string(value) + ")";
+}
+
+/* The shortest text that reads back as the same double. */
+std::string Real(double v) {
+  char buffer[40];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
+    if (std::strtod(buffer, nullptr) == v || std::isnan(v)) break;
+  }
+  return buffer;
+}
+
+bool EndsWith(const std::string &s, const std::string &suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool Token(ScenarioWords &w, size_t i, int64_t *out) { return w.Integer(i, 1, kInt32Max, "token", out); }
+
+/* ---- Loading and the gauge's life ---- */
+
+bool ParseLoad(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(1, 1)) return false;
+  if (w[0].empty()) return w.Fail("load needs a module path or name");
+  c->text = w[0];
+  return true;
+}
+
+#ifndef _WIN32
+/* A PE file: what the Windows build makes, which dlopen can only refuse. */
+bool IsWindowsModule(const fs::path &path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char head[64] = {};
+  if (!file.read(reinterpret_cast<char *>(head), sizeof head) || head[0] != 'M' || head[1] != 'Z') return false;
+  uint32_t offset = head[60] | head[61] << 8 | head[62] << 16 | static_cast<uint32_t>(head[63]) << 24;
+  char signature[4] = {};
+  return file.seekg(offset) && file.read(signature, 4) && std::equal(signature, signature + 4, "PE\0\0");
+}
+#endif
+
+bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
+  const std::string &spec = c.text;
+  bool isPath = spec.find('/') != std::string::npos || spec.find('\\') != std::string::npos ||
+                EndsWith(spec, ".so") || EndsWith(spec, ".gau") || EndsWith(spec, ".dll");
+  fs::path path;
+  if (isPath) {
+    path = spec;
+    if (path.is_relative())
+      path = fs::path(r.options().scriptDir.empty() ? "." : r.options().scriptDir) / path;
+  } else {
+    std::string dir = r.options().moduleDir;
+    if (dir.empty()) {
+      const char *env = std::getenv("GAUGEHOST_MODULES");
+      if (env) dir = env;
+    }
+    if (dir.empty())
+      return r.Fatal(c, "load: the module name " + Quoted(spec) + " needs --modules DIR or GAUGEHOST_MODULES",
+                     kScenarioBadScript);
+    path = fs::path(dir) / (spec + kModuleSuffix);
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    return r.Fatal(c, "load: no module file at " + path.string(), kScenarioBadScript);
+#ifndef _WIN32
+  if (IsWindowsModule(path)) {
+    std::string stem = path.stem().string();
+    return r.Fatal(c,
+                   "load: " + path.string() + " is a Windows module, which this Linux build cannot load; " +
+                       "write `load " + stem + "` to run its native build from the modules folder, or run " +
+                       "the Windows build of gaugehost under Wine (scripts/wine-run.sh)",
+                   kScenarioBadScript);
+  }
+#endif
+  if (!r.host().Load(path.string())) {
+    r.ReportViolations(&c, "");  // the loader's own words first
+    return r.Fatal(c, "load: " + path.string() + " is not a usable gauge module", kScenarioFailed);
+  }
+  return true;
+}
+
+bool ParseNothing(ScenarioWords &w, ScenarioCommand *) { return w.Count(0, 0); }
+
+bool RunStart(ScenarioRun &r, const ScenarioCommand &c) {
+  if (r.host().phase() == GaugePhase::kNone) return r.Fatal(c, "start: no module is loaded", kScenarioBadScript);
+  if (r.host().phase() != GaugePhase::kLoaded)
+    return r.Fatal(c, "start: the gauge has been started already; load it again first", kScenarioBadScript);
+  r.host().Start();
+  return true;
+}
+
+bool RunKill(ScenarioRun &r, const ScenarioCommand &c) {
+  if (r.host().phase() != GaugePhase::kInstalled && r.host().phase() != GaugePhase::kInitialized)
+    return r.Fatal(c, "kill: the gauge is not started", kScenarioBadScript);
+  r.host().Kill();
+  return true;
+}
+
+bool RunUnload(ScenarioRun &r, const ScenarioCommand &c) {
+  if (r.host().phase() == GaugePhase::kNone) return r.Fatal(c, "unload: no module is loaded", kScenarioBadScript);
+  r.host().Unload();
+  return true;
+}
+
+/* ---- The simulator's side ---- */
+
+bool ParseSet(ScenarioWords &w, ScenarioCommand *c) {
+  return w.Count(2, 2) && Token(w, 0, &c->a) && w.Real(1, "value", &c->value);
+}
+
+bool RunSet(ScenarioRun &r, const ScenarioCommand &c) {
+  r.host().SetToken(static_cast<int32_t>(c.a), c.value);
+  return true;
+}
+
+bool ParseSetWord(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(2, 2) || !Token(w, 0, &c->a)) return false;
+  if (!PanelHost::IsWordToken(static_cast<int32_t>(c->a)))
+    return w.Fail("token " + ShownWord(w[0]) + " is not a word token (16, 18 or 27); use set");
+  return w.HexWord(1, "word", &c->word);
+}
+
+bool RunSetWord(ScenarioRun &r, const ScenarioCommand &c) {
+  r.host().SetTokenWord(static_cast<int32_t>(c.a), c.word);
+  return true;
+}
+
+bool ParseNamed(ScenarioWords &w, ScenarioCommand *c) {
+  return w.Count(2, 2) && w.Name(0, &c->text) && w.Integer(1, kInt32Min, kInt32Max, "value", &c->b);
+}
+
+bool RunNamed(ScenarioRun &r, const ScenarioCommand &c) {
+  if (!r.host().SetNamed(c.text, static_cast<int32_t>(c.b))) {
+    r.host().RegisterPartnerVar(c.text, static_cast<int32_t>(c.b));
+    r.partners.insert(c.text);
+  }
+  return true;
+}
+
+bool ParsePartner(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(1, 2) || !w.Name(0, &c->text)) return false;
+  c->flag = w.size() == 2;
+  return !c->flag || w.Integer(1, kInt32Min, kInt32Max, "value", &c->b);
+}
+
+bool RunPartner(ScenarioRun &r, const ScenarioCommand &c) {
+  if (r.host().Named(c.text) && !r.partners.count(c.text))
+    return r.Fatal(c, "partner: the gauge itself registers " + Quoted(c.text), kScenarioBadScript);
+  r.host().RegisterPartnerVar(c.text, c.flag ? static_cast<int32_t>(c.b) : 0);
+  r.partners.insert(c.text);
+  return true;
+}
+
+bool ParseClick(ScenarioWords &w, ScenarioCommand *c) {
+  c->word = 0x20000000u;
+  return w.Count(2, 3) && w.Integer(0, kInt32Min, kInt32Max, "x", &c->a) &&
+         w.Integer(1, kInt32Min, kInt32Max, "y", &c->b) && (w.size() == 2 || w.HexWord(2, "event flags", &c->word));
+}
+
+bool RunClick(ScenarioRun &r, const ScenarioCommand &c) {
+  if (!r.Running(c, "click")) return false;
+  PanelHost &host = r.host();
+  // Accepted as written, but a click that reaches nothing is almost always a
+  // wrong coordinate.
+  const ImageSize size = host.mouseSize();
+  const std::string where = "click at " + std::to_string(c.a) + ", " + std::to_string(c.b);
+  if (c.a < 0 || c.b < 0 || c.a >= size.width || c.b >= size.height) {
+    r.Warn(c, where + " is outside the gauge (" + std::to_string(size.width) + " x " +
+                  std::to_string(size.height) + ")");
+  } else {
+    bool taken = false;
+    for (const MouseRect *box : host.MouseChildren())
+      taken = taken || (c.a >= box->x && c.b >= box->y && c.a < box->x + box->width &&
+                        c.b < box->y + box->height && (box->eventFlags & c.word) && box->handler);
+    if (!taken || !host.mouseRegistered()) r.Warn(c, where + " is on no clickable area for events " + Hex(c.word));
+  }
+  host.Click(static_cast<int32_t>(c.a), static_cast<int32_t>(c.b), c.word);
+  return true;
+}
+
+bool ParseTick(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(1, 1)) return false;
+  if (!w.state().firstTickLine) w.state().firstTickLine = w.state().line;
+  const std::string &s = w[0];
+  if (s.size() > 1 && s.back() == 's') {
+    c->flag = true;
+    char *end = nullptr;
+    c->value = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() - 1 || !(c->value >= 0) || c->value > kMaxSeconds)
+      return w.Fail("duration " + ShownWord(s) + " is not 0s to 86400s");
+    return true;
+  }
+  char *end = nullptr;
+  std::strtod(s.c_str(), &end);
+  if (end == s.c_str() + s.size() && s.find_first_of(".eE") != std::string::npos && s.find('x') == std::string::npos)
+    return w.Fail("tick count " + ShownWord(s) + " is not a whole number; seconds are written with an s: tick " + s + "s");
+  return w.Integer(0, 0, kMaxTicks, "tick count", &c->a);
+}
+
+bool RunTick(ScenarioRun &r, const ScenarioCommand &c) {
+  if (!r.Running(c, "tick")) return false;
+  int64_t ticks = c.flag ? std::llround(c.value * r.host().ticksPerSecond()) : c.a;
+  r.host().Step(static_cast<int>(ticks));
+  return true;
+}
+
+bool ParseClock(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(1, 1) || !w.Integer(0, 1, kMaxClock, "ticks per second", &c->a)) return false;
+  // The sound is mixed on one clock for the whole run.
+  if (w.state().firstTickLine)
+    return w.Fail("the clock is set before the first tick (line " + std::to_string(w.state().firstTickLine) + ")");
+  return true;
+}
+
+bool RunClock(ScenarioRun &r, const ScenarioCommand &c) {
+  r.host().SetTicksPerSecond(static_cast<uint32_t>(c.a));
+  return true;
+}
+
+bool ParseSelect(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(1, 1)) return false;
+  if (w[0] == "none") {
+    c->a = -1;
+    return true;
+  }
+  return w.Integer(0, kInt32Min, kInt32Max, "selector", &c->a);
+}
+
+bool RunSelect(ScenarioRun &r, const ScenarioCommand &c) {
+  r.host().SetHighlightSelector(static_cast<int32_t>(c.a));
+  return true;
+}
+
+/* A command and the number of times it runs: one line for eighteen clicks. */
+bool ParseRepeat(ScenarioWords &w, ScenarioCommand *c) {
+  if (w.size() < 2) return w.Count(2, 2);
+  if (!w.Integer(0, 1, kMaxRepeat, "repeat count", &c->repeat)) return false;
+  if (w[1] == "repeat") return w.Fail("repeat repeats one command, not another repeat");
+  std::string error;
+  const int64_t times = c->repeat;
+  if (!ParseCommandWords(std::vector<std::string>(w.all().begin() + 1, w.all().end()), &w.state(), c, &error))
+    return w.Fail(error);
+  c->repeat = times;
+  // A repeated tick must not get round the cap of one tick line.
+  const bool seconds = c->flag && std::string(c->verb->name) == "tick";
+  if (std::string(c->verb->name) == "tick" &&
+      (seconds ? c->value * times > kMaxSeconds : c->a * times > kMaxTicks))
+    return w.Fail("repeat " + std::to_string(times) + " of this tick runs past " +
+                  (seconds ? "86400s" : std::to_string(kMaxTicks) + " ticks"));
+  return true;
+}
+
+bool RunRepeated(ScenarioRun &, const ScenarioCommand &) { return true; }  // never chosen: repeat takes its command's verb
+
+/* ---- Output ---- */
+
+bool ParseSnapshot(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.OutputFile(0, ".png", "snapshot", &c->text); }
+bool ParseTrace(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.OutputFile(0, ".jsonl", "trace", &c->text); }
+bool ParseSound(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.OutputFile(0, ".wav", "sound", &c->text); }
+
+bool RunSnapshot(ScenarioRun &r, const ScenarioCommand &c) {
+  if (!r.Running(c, "snapshot")) return false;
+  std::string error;
+  fs::path path = r.OutPath(c, &error);
+  if (error.empty() && RenderToPng(r.host(), path.string(), &error))
+    r.Wrote(path);
+  else
+    r.Failed(c, "snapshot: " + error);
+  return true;
+}
+
+bool RunTrace(ScenarioRun &r, const ScenarioCommand &c) {
+  std::string error;
+  fs::path path = r.OutPath(c, &error);
+  if (error.empty()) {
+    std::ofstream file(path, std::ios::binary);
+    file << TraceToJsonLines(r.host().trace());
+    file.close();
+    if (!file) error = "cannot write " + path.string();
+  }
+  if (error.empty())
+    r.Wrote(path);
+  else
+    r.Failed(c, "trace: " + error);
+  return true;
+}
+
+bool RunSound(ScenarioRun &r, const ScenarioCommand &c) {
+  std::string error;
+  fs::path path = r.OutPath(c, &error);
+#ifdef _WIN32
+  // The real DirectSound plays to the sound card and keeps no mix.
+  if (error.empty()) error = "the Windows build plays through the real DirectSound and has no mix to write";
+#else
+  if (error.empty() && !StandInSoundWriteWav(path.string().c_str())) error = "cannot write " + path.string();
+#endif
+  if (error.empty())
+    r.Wrote(path);
+  else
+    r.Failed(c, "sound: " + error);
+  return true;
+}
+
+/* ---- Print: what the gauge shows now, in the words of the matching expect ---- */
+
+bool ParseStringIndex(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.Integer(0, 0, 255, "string index", &c->a); }
+bool ParseNameOnly(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.Name(0, &c->text); }
+bool ParseTokenOnly(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && Token(w, 0, &c->a); }
+bool ParseWindowId(ScenarioWords &w, ScenarioCommand *c) {
+  return w.Count(1, 1) && w.Integer(0, kInt32Min, kInt32Max, "window id", &c->a);
+}
+
+bool RunPrintText(ScenarioRun &r, const ScenarioCommand &c) {
+  size_t count = r.host().Strings().size();
+  if (static_cast<size_t>(c.a) >= count)
+    r.Print(c, "no string element " + std::to_string(c.a) + " (the gauge has " + std::to_string(count) + ")");
+  else
+    r.Print(c, "text " + std::to_string(c.a) + " " + Quoted(r.host().Text(static_cast<size_t>(c.a))));
+  return true;
+}
+
+bool RunPrintNamed(ScenarioRun &r, const ScenarioCommand &c) {
+  std::optional<int32_t> value = r.host().Named(c.text);
+  r.Print(c, "named " + Quoted(c.text) + " " + (value ? std::to_string(*value) : "none"));
+  return true;
+}
+
+bool RunPrintToken(ScenarioRun &r, const ScenarioCommand &c) {
+  const int32_t token = static_cast<int32_t>(c.a);
+  std::string value = Real(r.host().Token(token));
+  if (PanelHost::IsWordToken(token)) value += " (word " + Hex(static_cast<uint32_t>(r.host().Token(token))) + ")";
+  r.Print(c, "token " + std::to_string(c.a) + " " + value);
+  return true;
+}
+
+bool RunPrintKeys(ScenarioRun &r, const ScenarioCommand &c) {
+  const std::vector<KeyEvent> &keys = r.host().keyEvents();
+  r.printedKeys = std::min(r.printedKeys, keys.size());
+  if (r.printedKeys == keys.size()) r.Print(c, "key none");
+  for (; r.printedKeys < keys.size(); ++r.printedKeys)
+    r.Print(c, "key " + Hex(keys[r.printedKeys].id) + " " + Hex(keys[r.printedKeys].value));
+  return true;
+}
+
+bool RunPrintWindow(ScenarioRun &r, const ScenarioCommand &c) {
+  r.Print(c, "window " + std::to_string(c.a) + (r.host().WindowOpen(static_cast<int32_t>(c.a)) ? " open" : " closed"));
+  return true;
+}
+
+/* ---- Expectations ---- */
+
+bool ParseExpectText(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(2, 2) || !w.Integer(0, 0, 255, "string index", &c->a)) return false;
+  c->text = w[1];
+  return true;
+}
+
+bool RunExpectText(ScenarioRun &r, const ScenarioCommand &c) {
+  r.Expectation();
+  std::string expected = "expected text " + std::to_string(c.a) + " " + Quoted(c.text);
+  size_t count = r.host().Strings().size();
+  if (static_cast<size_t>(c.a) >= count) {
+    r.Failed(c, expected + ", got no string element " + std::to_string(c.a) + " (the gauge has " +
+                    std::to_string(count) + ")");
+  } else {
+    std::string got = r.host().Text(static_cast<size_t>(c.a));
+    if (got != c.text) r.Failed(c, expected + ", got " + Quoted(got));
+  }
+  return true;
+}
+
+bool ParseExpectKey(ScenarioWords &w, ScenarioCommand *c) {
+  if (w.size() == 1 && w[0] == "none") {
+    c->flag = true;
+    return true;
+  }
+  return w.Count(2, 2) && w.Integer(0, 0, 0xFFFFFFFFll, "key id", &c->a) &&
+         w.Integer(1, 0, 0xFFFFFFFFll, "key value", &c->b);
+}
+
+bool RunExpectKey(ScenarioRun &r, const ScenarioCommand &c) {
+  r.Expectation();
+  const std::vector<KeyEvent> &keys = r.host().keyEvents();
+  r.checkedKeys = std::min(r.checkedKeys, keys.size());
+  if (c.flag) {
+    if (r.checkedKeys < keys.size()) {
+      size_t more = keys.size() - r.checkedKeys - 1;
+      const KeyEvent &k = keys[r.checkedKeys];
+      r.Failed(c, "expected no more key events, got " + KeyText(k.id, k.value) +
+                      (more ? " and " + std::to_string(more) + " more" : ""));
+    }
+    r.checkedKeys = keys.size();
+    return true;
+  }
+  std::string expected = "expected " + KeyText(static_cast<uint64_t>(c.a), static_cast<uint64_t>(c.b));
+  if (r.checkedKeys == keys.size()) {
+    r.Failed(c, expected + ", got no key event");
+  } else {
+    const KeyEvent &k = keys[r.checkedKeys++];
+    if (k.id != c.a || k.value != c.b) r.Failed(c, expected + ", got " + KeyText(k.id, k.value));
+  }
+  return true;
+}
+
+bool ParseExpectNamed(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(2, 2) || !w.Name(0, &c->text)) return false;
+  c->flag = w[1] == "none";
+  return c->flag || w.Integer(1, kInt32Min, kInt32Max, "value", &c->b);
+}
+
+bool RunExpectNamed(ScenarioRun &r, const ScenarioCommand &c) {
+  r.Expectation();
+  std::optional<int32_t> got = r.host().Named(c.text);
+  if (c.flag) {
+    if (got) r.Failed(c, "expected no named variable " + Quoted(c.text) + ", got one holding " + std::to_string(*got));
+    return true;
+  }
+  std::string expected = "expected named " + Quoted(c.text) + " " + std::to_string(c.b);
+  if (!got)
+    r.Failed(c, expected + ", got no such named variable");
+  else if (*got != c.b)
+    r.Failed(c, expected + ", got " + std::to_string(*got));
+  return true;
+}
+
+bool ParseExpectWindow(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(2, 2) || !w.Integer(0, kInt32Min, kInt32Max, "window id", &c->a)) return false;
+  if (w[1] != "open" && w[1] != "closed")
+    return w.Fail("a window is expected \"open\" or \"closed\", not " + ShownWord(w[1]));
+  c->flag = w[1] == "open";
+  return true;
+}
+
+bool RunExpectWindow(ScenarioRun &r, const ScenarioCommand &c) {
+  r.Expectation();
+  bool open = r.host().WindowOpen(static_cast<int32_t>(c.a));
+  if (open != c.flag)
+    r.Failed(c, "expected window " + std::to_string(c.a) + (c.flag ? " open" : " closed") + ", got " +
+                    (open ? "open" : "closed"));
+  return true;
+}
+
+}  // namespace
+
+const std::vector<ScenarioVerbInfo> &ScenarioVerbTable() {
+  // The order is the docs' order. A usage with " | " has several forms.
+  static const std::vector<ScenarioVerbInfo> table = {
+      {"load", "load MODULE", ParseLoad, RunLoad},
+      {"start", "start", ParseNothing, RunStart},
+      {"kill", "kill", ParseNothing, RunKill},
+      {"unload", "unload", ParseNothing, RunUnload},
+      {"set", "set TOKEN VALUE", ParseSet, RunSet},
+      {"setword", "setword TOKEN HEX", ParseSetWord, RunSetWord},
+      {"named", "named NAME VALUE", ParseNamed, RunNamed},
+      {"partner", "partner NAME [VALUE]", ParsePartner, RunPartner},
+      {"click", "click X Y [EVENTS]", ParseClick, RunClick},
+      {"tick", "tick N | tick SECONDSs", ParseTick, RunTick},
+      {"clock", "clock TICKS_PER_SECOND", ParseClock, RunClock},
+      {"select", "select SELECTOR | select none", ParseSelect, RunSelect},
+      {"repeat", "repeat N COMMAND...", ParseRepeat, RunRepeated},
+      {"snapshot", "snapshot FILE.png", ParseSnapshot, RunSnapshot},
+      {"trace", "trace FILE.jsonl", ParseTrace, RunTrace},
+      {"sound", "sound FILE.wav", ParseSound, RunSound},
+      {"print text", "print text N", ParseStringIndex, RunPrintText},
+      {"print named", "print named NAME", ParseNameOnly, RunPrintNamed},
+      {"print token", "print token N", ParseTokenOnly, RunPrintToken},
+      {"print keys", "print keys", ParseNothing, RunPrintKeys},
+      {"print window", "print window N", ParseWindowId, RunPrintWindow},
+      {"expect text", "expect text N \"TEXT\"", ParseExpectText, RunExpectText},
+      {"expect key", "expect key ID VALUE | expect key none", ParseExpectKey, RunExpectKey},
+      {"expect named", "expect named NAME VALUE | expect named NAME none", ParseExpectNamed, RunExpectNamed},
+      {"expect window", "expect window ID open|closed", ParseExpectWindow, RunExpectWindow},
+  };
+  return table;
+}

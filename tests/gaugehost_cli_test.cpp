@@ -1,0 +1,89 @@
+// The gaugehost command line as a new user meets it: each command's help,
+// one-line mistakes with that command's usage only, the nearest name for a
+// typo, and run finding its own build's modules.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result Gaugehost(const std::string &args, const std::string &env = "env -u GAUGEHOST_MODULES") {
+  const fs::path errFile = fs::temp_directory_path() / ("gaugehost_cli_" + std::to_string(::getpid()) + ".err");
+  std::string command = env + " " + GAUGEHOST_PATH + " " + args + " 2>" + errFile.string();
+  Result r;
+  FILE *pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream errIn(errFile);
+  std::stringstream text;
+  text << errIn.rdbuf();
+  r.err = text.str();
+  fs::remove(errFile);
+  return r;
+}
+
+TEST(GaugehostCommandLine, HelpAndMistakesShowOnlyTheCommandConcerned) {
+  struct Case {
+    const char *args;
+    int status;
+    const char *out;  // found in standard output ("" for nothing)
+    const char *err;  // the first line of standard error ("" for nothing)
+    const char *absent;  // must appear in neither: another command's usage
+  } cases[] = {
+      {"run --help", 0, "gaugehost run SCRIPT", "", "gaugehost validate"},
+      {"validate -h", 0, "gaugehost validate MODULE...", "", "gaugehost run"},
+      {"sheet --help", 0, "gaugehost sheet OUT.png", "", "gaugehost run"},
+      {"--help", 0, "gaugehost validate", "", "no such text"},
+      {"rn x.txt", 2, "", "gaugehost: unknown command rn; did you mean run?\n", "gaugehost run SCRIPT"},
+      {"frobnicate", 2, "", "gaugehost: unknown command frobnicate\n", "did you mean"},
+      {"run x.txt --otu d", 2, "", "gaugehost run: unknown option --otu; did you mean --out?\n", "gaugehost validate"},
+      {"run", 2, "", "gaugehost run: run needs a script\n", "gaugehost sheet"},
+      {"validate --levle quick x.gau", 2, "", "gaugehost validate: unknown option --levle; did you mean --level?\n",
+       "gaugehost run"},
+      {"validate --seed 99999999999999999999999 x.gau", 2, "",
+       "gaugehost validate: the seed is a whole number from 0 to 18446744073709551615, not 99999999999999999999999\n",
+       "gaugehost run"},
+      {"validate --seed -1 x.gau", 2, "", "gaugehost validate: the seed is a whole number", "gaugehost run"},
+      {"sheet out.png", 2, "", "gaugehost sheet: sheet needs an output file and at least one picture\n", "gaugehost run"},
+  };
+  for (const Case &c : cases) {
+    Result r = Gaugehost(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1).rfind(c.err, 0), 0u) << c.args << "\n" << r.err;
+    EXPECT_EQ((r.out + r.err).find(c.absent), std::string::npos) << c.args << "\n" << r.out << r.err;
+  }
+}
+
+// Without --modules or GAUGEHOST_MODULES, run takes the modules folder of
+// the build it belongs to, as validate does.
+TEST(GaugehostCommandLine, RunFindsItsBuildsModules) {
+  const fs::path dir = fs::temp_directory_path() / ("gaugehost_cli_run_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "s.txt") << "load Vantor.avmaster\nstart\ntick 1\nexpect window 50 closed\n";
+  Result r = Gaugehost("run " + (dir / "s.txt").string() + " --out " + dir.string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("passed: 1 expectation checked"), std::string::npos) << r.out;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+#endif
