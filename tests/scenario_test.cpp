@@ -123,7 +123,7 @@ TEST(ScenarioParse, EveryBadLineIsReportedAndNoneOfTheScriptIsKept) {
   EXPECT_EQ(error,
             "s.txt:2: unknown command \"strat\"; did you mean start?\n"
             "s.txt:4: tick count \"2.5\" is not a whole number; seconds are written with an s: tick 2.5s\n"
-            "s.txt:5: usage: click X Y [EVENTS]");
+            "s.txt:5: usage: click X Y [EVENTS] | click WINDOW X Y [EVENTS]");
   EXPECT_TRUE(commands.empty());
 }
 

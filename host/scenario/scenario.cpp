@@ -74,6 +74,7 @@ bool ScenarioRun::Fatal(const ScenarioCommand &c, const std::string &message, in
 }
 
 bool ScenarioRun::Running(const ScenarioCommand &c, const char *verb) {
+  if (panelLoaded_) return true;  // its gauges started as it loaded
   switch (host_.phase()) {
     case GaugePhase::kInitialized:
       return true;

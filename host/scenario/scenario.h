@@ -27,6 +27,7 @@ struct ScenarioCommand {
   const ScenarioVerbInfo *verb = nullptr;  // its row of the verb table
   int64_t repeat = 1;    // `repeat N ...` runs the command N times
   std::string text;      // module, file, variable name, expected text
+  std::string window;    // in a panel: the window clicked or drawn, by number or title
   int64_t a = 0, b = 0;  // token, x/y, key id/value, string index, window id, ticks, selector
   uint32_t word = 0;     // setword's word; click's event flags
   double value = 0;      // set's value; tick's seconds when inSeconds

@@ -196,24 +196,46 @@ bool ScenarioWords::Name(size_t i, std::string *out) {
   return true;
 }
 
+namespace {
+
+/* Why a file name a script gives would leave the folder it is meant for:
+ * absolute, or with a ".." part; empty when it stays. */
+std::string Escapes(const std::string &name) {
+  if (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) return "is absolute";
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t stop = name.find_first_of("/\\", start);
+    if (stop == std::string::npos) stop = name.size();
+    if (name.compare(start, stop - start, "..") == 0 && stop - start == 2) return "has a \"..\" part";
+    start = stop + 1;
+  }
+  return std::string();
+}
+
+}  // namespace
+
 bool ScenarioWords::OutputFile(size_t i, const char *suffix, const char *what, std::string *out) {
   const std::string &name = words_[i];
   const std::string end = suffix;
   if (name.empty()) return Fail("a file name is needed");
   // A shared script must not write where its author chose outside --out.
-  if (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))
-    return Fail("file " + ShownWord(name) + " is absolute; files are written under the output directory");
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t stop = name.find_first_of("/\\", start);
-    if (stop == std::string::npos) stop = name.size();
-    if (name.compare(start, stop - start, "..") == 0 && stop - start == 2)
-      return Fail("file " + ShownWord(name) + " has a \"..\" part; files are written under the output directory");
-    start = stop + 1;
-  }
+  std::string escapes = Escapes(name);
+  if (!escapes.empty())
+    return Fail("file " + ShownWord(name) + " " + escapes + "; files are written under the output directory");
   // The readers of pictures, sounds and traces go by the suffix.
   if (name.size() <= end.size() || name.compare(name.size() - end.size(), end.size(), end) != 0)
     return Fail(std::string("a ") + what + "'s file name ends in " + end + ", not " + ShownWord(name));
+  *out = name;
+  return true;
+}
+
+bool ScenarioWords::InputFile(size_t i, const char *what, std::string *out) {
+  const std::string &name = words_[i];
+  if (name.empty()) return Fail(std::string("a ") + what + " file name is needed");
+  // A shared script reads only what sits beside it.
+  std::string escapes = Escapes(name);
+  if (!escapes.empty())
+    return Fail(std::string(what) + " file " + ShownWord(name) + " " + escapes + "; a script reads files in its own folder");
   *out = name;
   return true;
 }

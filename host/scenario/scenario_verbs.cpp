@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 
+#include "panel_render.h"
 #include "renderer.h"
 #include "scenario_verbs.h"
 #ifndef _WIN32
@@ -79,11 +80,30 @@ bool Token(ScenarioWords &w, size_t i, int64_t *out) { return w.Integer(i, 1, kI
 
 /* ---- Loading and the gauge's life ---- */
 
+/* In a script that loaded a panel, the verbs that act on one gauge have
+ * none to act on. */
+bool SingleGauge(ScenarioWords &w, const char *verb) {
+  if (!w.state().panelLine) return true;
+  return w.Fail(std::string(verb) + " acts on one gauge; this script loads a panel (line " +
+                std::to_string(w.state().panelLine) + ")");
+}
+
 bool ParseLoad(ScenarioWords &w, ScenarioCommand *c) {
-  if (!w.Count(1, 1)) return false;
+  if (!w.Count(1, 1) || !SingleGauge(w, "load")) return false;
   if (w[0].empty()) return w.Fail("load needs a module path or name");
+  if (!w.state().loadLine) w.state().loadLine = w.state().line;
   c->text = w[0];
   return true;
+}
+
+/* Where bare module names are found: --modules, else $GAUGEHOST_MODULES. */
+std::string ModuleDir(ScenarioRun &r) {
+  std::string dir = r.options().moduleDir;
+  if (dir.empty()) {
+    const char *env = std::getenv("GAUGEHOST_MODULES");
+    if (env) dir = env;
+  }
+  return dir;
 }
 
 #ifndef _WIN32
@@ -108,11 +128,7 @@ bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
     if (path.is_relative())
       path = fs::path(r.options().scriptDir.empty() ? "." : r.options().scriptDir) / path;
   } else {
-    std::string dir = r.options().moduleDir;
-    if (dir.empty()) {
-      const char *env = std::getenv("GAUGEHOST_MODULES");
-      if (env) dir = env;
-    }
+    std::string dir = ModuleDir(r);
     if (dir.empty())
       return r.Fatal(c, "load: the module name " + Quoted(spec) + " needs --modules DIR or GAUGEHOST_MODULES",
                      kScenarioBadScript);
@@ -139,7 +155,50 @@ bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
 }
 
 bool ParseNothing(ScenarioWords &w, ScenarioCommand *) { return w.Count(0, 0); }
+bool ParseGaugeOnly(ScenarioWords &w, ScenarioCommand *c) {
+  return w.Count(0, 0) && SingleGauge(w, c->verb->name);
+}
 
+/* ---- A whole panel ---- */
+
+bool ParsePanel(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(1, 1) || !w.InputFile(0, "panel", &c->text)) return false;
+  if (w.state().panelLine) return w.Fail("a script loads one panel (line " + std::to_string(w.state().panelLine) + ")");
+  if (w.state().loadLine)
+    return w.Fail("this script loads a single gauge (line " + std::to_string(w.state().loadLine) +
+                  "); a panel brings its own gauges");
+  w.state().panelLine = w.state().line;
+  return true;
+}
+
+bool RunPanel(ScenarioRun &r, const ScenarioCommand &c) {
+  fs::path path = fs::path(r.options().scriptDir.empty() ? "." : r.options().scriptDir) / c.text;
+  std::string dir = ModuleDir(r);
+  if (dir.empty()) return r.Fatal(c, "panel: the modules need --modules DIR or GAUGEHOST_MODULES", kScenarioBadScript);
+  std::string error;
+  std::vector<std::string> notes;
+  if (!LoadPanel(path.string(), dir, &r.host().panel(), &r.layout(), &error, &notes)) {
+    r.ReportViolations(&c, "");
+    return r.Fatal(c, "panel: " + error, kScenarioFailed);
+  }
+  for (const std::string &note : notes) r.Say(&c, "note: " + note);
+  r.SetPanelLoaded();
+  return true;
+}
+
+/* A window of the loaded panel, by number or title. */
+const PanelWindow *FindWindow(ScenarioRun &r, const ScenarioCommand &c, size_t *index) {
+  std::optional<size_t> found = r.layout().FindWindow(c.window);
+  if (!found) {
+    std::string known;
+    for (const PanelWindow &w : r.layout().file.windows)
+      known += (known.empty() ? "" : ", ") + std::to_string(w.number) + " " + Quoted(w.title);
+    r.Fatal(c, "the panel has no window " + Quoted(c.window) + " (it has " + known + ")", kScenarioBadScript);
+    return nullptr;
+  }
+  *index = *found;
+  return &r.layout().file.windows[*found];
+}
 bool RunStart(ScenarioRun &r, const ScenarioCommand &c) {
   if (r.host().phase() == GaugePhase::kNone) return r.Fatal(c, "start: no module is loaded", kScenarioBadScript);
   if (r.host().phase() != GaugePhase::kLoaded)
@@ -211,12 +270,39 @@ bool RunPartner(ScenarioRun &r, const ScenarioCommand &c) {
 }
 
 bool ParseClick(ScenarioWords &w, ScenarioCommand *c) {
-  c->word = 0x20000000u;
-  return w.Count(2, 3) && w.Integer(0, kInt32Min, kInt32Max, "x", &c->a) &&
-         w.Integer(1, kInt32Min, kInt32Max, "y", &c->b) && (w.size() == 2 || w.HexWord(2, "event flags", &c->word));
+  c->word = kMouseLeftClick;
+  // In a panel a click names its window first.
+  const size_t first = w.state().panelLine ? 1 : 0;
+  if (!w.Count(2 + first, 3 + first)) return false;
+  if (first) c->window = w[0];
+  return w.Integer(first, kInt32Min, kInt32Max, "x", &c->a) && w.Integer(first + 1, kInt32Min, kInt32Max, "y", &c->b) &&
+         (w.size() == 2 + first || w.HexWord(first + 2, "event flags", &c->word));
+}
+
+bool RunPanelClick(ScenarioRun &r, const ScenarioCommand &c) {
+  size_t window = 0;
+  const PanelWindow *w = FindWindow(r, c, &window);
+  if (!w) return false;
+  const std::string where = "click at " + std::to_string(c.a) + ", " + std::to_string(c.b) + " in window " +
+                            std::to_string(w->number) + " " + Quoted(w->title);
+  if (!r.layout().WindowShown(r.host().panel(), window)) {
+    r.Warn(c, where + ": the window is hidden");
+    return true;
+  }
+  WindowHit hit = GaugeAt(r.layout(), r.host().panel(), window, static_cast<int>(c.a), static_cast<int>(c.b));
+  if (!hit.gauge) {
+    r.Warn(c, where + " reaches no gauge");
+    return true;
+  }
+  PanelHost &gauge = *hit.gauge->host;
+  if (!gauge.BoxAt(hit.x, hit.y, c.word))
+    r.Warn(c, where + " is on no clickable area of " + gauge.label() + " for events " + Hex(c.word));
+  gauge.Click(hit.x, hit.y, c.word);
+  return true;
 }
 
 bool RunClick(ScenarioRun &r, const ScenarioCommand &c) {
+  if (r.panelLoaded()) return RunPanelClick(r, c);
   if (!r.Running(c, "click")) return false;
   PanelHost &host = r.host();
   // Accepted as written, but a click that reaches nothing is almost always a
@@ -313,15 +399,23 @@ bool RunRepeated(ScenarioRun &, const ScenarioCommand &) { return true; }  // ne
 
 /* ---- Output ---- */
 
-bool ParseSnapshot(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.OutputFile(0, ".png", "snapshot", &c->text); }
+bool ParseSnapshot(ScenarioWords &w, ScenarioCommand *c) {
+  // In a panel a snapshot draws one window, named first.
+  const size_t first = w.state().panelLine ? 1 : 0;
+  if (!w.Count(1 + first, 1 + first)) return false;
+  if (first) c->window = w[0];
+  return w.OutputFile(first, ".png", "snapshot", &c->text);
+}
 bool ParseTrace(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.OutputFile(0, ".jsonl", "trace", &c->text); }
 bool ParseSound(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.OutputFile(0, ".wav", "sound", &c->text); }
 
 bool RunSnapshot(ScenarioRun &r, const ScenarioCommand &c) {
-  if (!r.Running(c, "snapshot")) return false;
+  size_t window = 0;
+  if (r.panelLoaded() ? !FindWindow(r, c, &window) : !r.Running(c, "snapshot")) return false;
   std::string error;
   fs::path path = r.OutPath(c, &error);
-  if (error.empty() && RenderToPng(r.host(), path.string(), &error))
+  if (error.empty() && (r.panelLoaded() ? RenderWindowToPng(r.layout(), r.host().panel(), window, path.string(), &error)
+                                        : RenderToPng(r.host(), path.string(), &error)))
     r.Wrote(path);
   else
     r.Failed(c, "snapshot: " + error);
@@ -362,7 +456,9 @@ bool RunSound(ScenarioRun &r, const ScenarioCommand &c) {
 
 /* ---- Print: what the gauge shows now, in the words of the matching expect ---- */
 
-bool ParseStringIndex(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.Integer(0, 0, 255, "string index", &c->a); }
+bool ParseStringIndex(ScenarioWords &w, ScenarioCommand *c) {
+  return w.Count(1, 1) && SingleGauge(w, "print text") && w.Integer(0, 0, 255, "string index", &c->a);
+}
 bool ParseNameOnly(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.Name(0, &c->text); }
 bool ParseTokenOnly(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && Token(w, 0, &c->a); }
 bool ParseWindowId(ScenarioWords &w, ScenarioCommand *c) {
@@ -409,7 +505,7 @@ bool RunPrintWindow(ScenarioRun &r, const ScenarioCommand &c) {
 /* ---- Expectations ---- */
 
 bool ParseExpectText(ScenarioWords &w, ScenarioCommand *c) {
-  if (!w.Count(2, 2) || !w.Integer(0, 0, 255, "string index", &c->a)) return false;
+  if (!w.Count(2, 2) || !SingleGauge(w, "expect text") || !w.Integer(0, 0, 255, "string index", &c->a)) return false;
   c->text = w[1];
   return true;
 }
@@ -505,19 +601,20 @@ const std::vector<ScenarioVerbInfo> &ScenarioVerbTable() {
   // The order is the docs' order. A usage with " | " has several forms.
   static const std::vector<ScenarioVerbInfo> table = {
       {"load", "load MODULE", ParseLoad, RunLoad},
-      {"start", "start", ParseNothing, RunStart},
-      {"kill", "kill", ParseNothing, RunKill},
-      {"unload", "unload", ParseNothing, RunUnload},
+      {"start", "start", ParseGaugeOnly, RunStart},
+      {"kill", "kill", ParseGaugeOnly, RunKill},
+      {"unload", "unload", ParseGaugeOnly, RunUnload},
+      {"panel", "panel FILE.cfg", ParsePanel, RunPanel},
       {"set", "set TOKEN VALUE", ParseSet, RunSet},
       {"setword", "setword TOKEN HEX", ParseSetWord, RunSetWord},
       {"named", "named NAME VALUE", ParseNamed, RunNamed},
       {"partner", "partner NAME [VALUE]", ParsePartner, RunPartner},
-      {"click", "click X Y [EVENTS]", ParseClick, RunClick},
+      {"click", "click X Y [EVENTS] | click WINDOW X Y [EVENTS]", ParseClick, RunClick},
       {"tick", "tick N | tick SECONDSs", ParseTick, RunTick},
       {"clock", "clock TICKS_PER_SECOND", ParseClock, RunClock},
       {"select", "select SELECTOR | select none", ParseSelect, RunSelect},
       {"repeat", "repeat N COMMAND...", ParseRepeat, RunRepeated},
-      {"snapshot", "snapshot FILE.png", ParseSnapshot, RunSnapshot},
+      {"snapshot", "snapshot FILE.png | snapshot WINDOW FILE.png", ParseSnapshot, RunSnapshot},
       {"trace", "trace FILE.jsonl", ParseTrace, RunTrace},
       {"sound", "sound FILE.wav", ParseSound, RunSound},
       {"print text", "print text N", ParseStringIndex, RunPrintText},

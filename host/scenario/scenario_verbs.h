@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "panel_host.h"
+#include "panel_layout.h"
 #include "scenario.h"
 
 /* What one script's parse remembers from line to line. */
 struct ScenarioParseState {
   int line = 0;           // the line being read
   int firstTickLine = 0;  // the clock may only be set before it
+  int loadLine = 0;       // the first `load`: a single gauge
+  int panelLine = 0;      // the `panel`: click and snapshot name a window
 };
 
 /* The words of one command after its verb's name, with helpers that read
@@ -46,6 +49,8 @@ class ScenarioWords {
   /* A file the script writes: relative, no `..` part, ending in `suffix`;
    * `what` names it in the message ("snapshot"). */
   bool OutputFile(size_t i, const char *suffix, const char *what, std::string *out);
+  /* A file the script reads beside it: relative, no `..` part. */
+  bool InputFile(size_t i, const char *what, std::string *out);
 
  private:
   std::vector<std::string> words_;
@@ -70,6 +75,10 @@ class ScenarioRun {
   int Run(const std::vector<ScenarioCommand> &commands);
 
   PanelHost &host() { return host_; }
+  /* The panel a `panel` line loaded; its gauges run in host()'s panel. */
+  PanelLayout &layout() { return layout_; }
+  bool panelLoaded() const { return panelLoaded_; }
+  void SetPanelLoaded() { panelLoaded_ = true; }
   const ScenarioOptions &options() const { return options_; }
 
   void Say(const ScenarioCommand *c, const std::string &message);
@@ -101,6 +110,8 @@ class ScenarioRun {
   std::string name_;
   const ScenarioOptions &options_;
   PanelHost host_;
+  PanelLayout layout_;
+  bool panelLoaded_ = false;
   int status_ = kScenarioPassed;
   size_t seenViolations_ = 0;
   int expectations_ = 0;
