@@ -63,6 +63,8 @@ TEST(GaugehostCommandLine, HelpAndMistakesShowOnlyTheCommandConcerned) {
        "gaugehost run"},
       {"validate --seed -1 x.gau", 2, "", "gaugehost validate: the seed is a whole number", "gaugehost run"},
       {"sheet out.png", 2, "", "gaugehost sheet: sheet needs an output file and at least one picture\n", "gaugehost run"},
+      {"panel --help", 0, "gaugehost panel FILE.cfg", "", "gaugehost run"},
+      {"panel", 2, "", "gaugehost panel: panel needs a panel file\n", "gaugehost sheet"},
   };
   for (const Case &c : cases) {
     Result r = Gaugehost(c.args);
@@ -82,6 +84,17 @@ TEST(GaugehostCommandLine, RunFindsItsBuildsModules) {
   Result r = Gaugehost("run " + (dir / "s.txt").string() + " --out " + dir.string());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("passed: 1 expectation checked"), std::string::npos) << r.out;
+  fs::remove_all(dir);
+}
+
+// The demo panel drawn as the README shows it: its one visible window, named
+// by its title; the hidden radio window is not drawn.
+TEST(GaugehostCommandLine, PanelDrawsEveryVisibleWindowByItsTitle) {
+  const fs::path dir = fs::temp_directory_path() / ("gaugehost_cli_panel_" + std::to_string(::getpid()));
+  Result r = Gaugehost("panel " + std::string(GAUGE_SOURCE_DIR) + "/panels/demo/panel.cfg --out " + dir.string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(dir / "Main panel.png")) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "Radio.png")) << "a hidden window was drawn";
   fs::remove_all(dir);
 }
 

@@ -1,6 +1,8 @@
 /* gaugehost.cpp - the command-line front end of the panel host: runs a
- * scenario script, validates modules, or lays snapshots out on a contact
- * sheet. Each command has its usage, its --help and its own mistakes. */
+ * scenario script, draws a panel, validates modules, or lays snapshots out on
+ * a contact sheet. Each command has its usage, its --help and its own
+ * mistakes. */
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 
 #include "contact_sheet.h"
 #include "nearest_name.h"
+#include "panel_layout.h"
+#include "panel_render.h"
 #include "scenario.h"
 #include "validator.h"
 
@@ -27,6 +31,7 @@ struct Command {
 const char *const kRunOptions[] = {"--out", "--modules", "--help", nullptr};
 const char *const kValidateOptions[] = {"--level", "--seed", "--modules", "--help", nullptr};
 const char *const kSheetOptions[] = {"--help", nullptr};
+const char *const kPanelOptions[] = {"--out", "--modules", "--help", nullptr};
 
 const char kRunUsage[] =
     "  gaugehost run SCRIPT [--out DIR] [--modules DIR]\n"
@@ -45,6 +50,14 @@ const char kValidateUsage[] =
     "      --modules, $GAUGEHOST_MODULES or the build's modules folder.\n"
     "      Exit status: 0 every check passed, 1 a check failed or nothing was\n"
     "      validated, 2 the command line is wrong.\n";
+const char kPanelUsage[] =
+    "  gaugehost panel FILE.cfg [--out DIR] [--modules DIR]\n"
+    "      Loads the panel a panel file describes (docs/panels.md), runs it one\n"
+    "      tick and draws every visible window to DIR/<window title>.png (default:\n"
+    "      the current directory). Modules are found in --modules,\n"
+    "      $GAUGEHOST_MODULES or the build's modules folder.\n"
+    "      Exit status: 0 drawn, 1 the panel would not load or a gauge broke the\n"
+    "      host's protocol, 2 the command line is wrong.\n";
 const char kSheetUsage[] =
     "  gaugehost sheet OUT.png IN.png...\n"
     "      Lays the pictures out on one contact sheet, each captioned with its name;\n"
@@ -54,9 +67,11 @@ const char kSheetUsage[] =
 int Run(const std::vector<std::string> &args, const char *argv0);
 int Validate(const std::vector<std::string> &args, const char *argv0);
 int Sheet(const std::vector<std::string> &args, const char *argv0);
+int DrawPanel(const std::vector<std::string> &args, const char *argv0);
 
 const Command kCommands[] = {
     {"run", kRunUsage, kRunOptions, Run},
+    {"panel", kPanelUsage, kPanelOptions, DrawPanel},
     {"validate", kValidateUsage, kValidateOptions, Validate},
     {"sheet", kSheetUsage, kSheetOptions, Sheet},
 };
@@ -169,6 +184,67 @@ int Validate(const std::vector<std::string> &args, const char *argv0) {
   ValidationSummary summary = ValidateModules(modules, options);
   if (summary.passed == 0 && summary.failed == 0) std::cout << "nothing was validated\n";
   return summary.failed > 0 || summary.passed == 0 ? 1 : 0;
+}
+
+/* A window title as a file name: the title's letters, digits, spaces, dots,
+ * dashes and underscores; anything else (a path separator above all)
+ * becomes an underscore, and a leading dot too. */
+std::string TitleFileName(const std::string &title) {
+  std::string name;
+  for (unsigned char c : title)
+    name += std::isalnum(c) || c == ' ' || c == '-' || c == '_' || (c == '.' && !name.empty()) ? static_cast<char>(c) : '_';
+  return name.empty() ? "window" : name;
+}
+
+int DrawPanel(const std::vector<std::string> &args, const char *argv0) {
+  std::string file, outDir = ".", moduleDir;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string &a = args[i];
+    if (a == "--out" || a == "--modules") {
+      if (i + 1 == args.size()) return Usage(a + " needs a directory");
+      (a == "--out" ? outDir : moduleDir) = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UnknownOption(a);
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      return Usage("one panel file at a time");
+    }
+  }
+  if (file.empty()) return Usage("panel needs a panel file");
+  if (moduleDir.empty()) moduleDir = DefaultModuleDir(argv0);
+  if (moduleDir.empty()) return Usage("no modules folder: give --modules DIR");
+
+  Panel panel;
+  PanelLayout layout;
+  std::string error;
+  std::vector<std::string> notes;
+  if (!LoadPanel(file, moduleDir, &panel, &layout, &error, &notes)) {
+    std::cerr << error << "\n";
+    for (const std::string &v : panel.Violations()) std::cerr << file << ": " << v << "\n";
+    return 1;
+  }
+  for (const std::string &note : notes) std::cerr << "note: " << note << "\n";
+  panel.Step();
+  std::error_code ec;
+  std::filesystem::create_directories(outDir, ec);
+  int status = 0;
+  for (size_t w = 0; w < layout.file.windows.size(); ++w) {
+    if (!layout.WindowShown(panel, w)) continue;
+    std::string path = (std::filesystem::path(outDir) / (TitleFileName(layout.file.windows[w].title) + ".png")).string();
+    if (!RenderWindowToPng(layout, panel, w, path, &error)) {
+      std::cerr << "gaugehost panel: " << error << "\n";
+      status = 1;
+      continue;
+    }
+    std::cout << "wrote " << path << "\n";
+  }
+  panel.Unload();
+  for (const std::string &v : panel.Violations()) {
+    std::cerr << file << ": " << v << "\n";
+    status = 1;
+  }
+  return status;
 }
 
 int Sheet(const std::vector<std::string> &args, const char *) {
