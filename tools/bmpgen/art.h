@@ -23,3 +23,11 @@ IndexedImage DrawStarterOff();
 IndexedImage DrawStarterPressed();
 IndexedImage DrawPumpOff();
 IndexedImage DrawPumpOn();
+
+// Engine-3 power panel (120 x 120): the face with every light dark and the
+// switch at OFF, the switch at ON (40 x 76), and each light lit (34 x 20).
+IndexedImage DrawPowerFace();
+IndexedImage DrawPowerSwitchOn();
+IndexedImage DrawPowerStartLit();
+IndexedImage DrawPowerPumpOkLit();
+IndexedImage DrawPowerPumpLit();
