@@ -1,5 +1,5 @@
 # The two commands of the README:
-#   make        installs what is missing, builds the five modules into dist/
+#   make        installs what is missing, builds the six modules into dist/
 #               and renders their previews
 #   make check  runs every test: native, with sanitizers, under Wine (the
 #               32-bit build where the machine runs 32-bit code, a 64-bit

@@ -1,4 +1,4 @@
-/* bench_gauges.cpp - the five gauges and the state the figures give them. */
+/* bench_gauges.cpp - the gauges and the state the figures give them. */
 #include "bench_gauges.h"
 
 #include <unistd.h>
@@ -30,6 +30,15 @@ void PumpPartners(PanelHost &host) {
 }
 void PumpPowered(PanelHost &host) { host.SetNamed("volts3_on", 1); }
 
+// The switches it powers are there, and every light is lit.
+void PowerPartners(PanelHost &host) {
+  host.RegisterPartnerVar("startvolts3_on");
+  host.RegisterPartnerVar("volts3_on");
+}
+void PowerLit(PanelHost &host) {
+  for (const char *light : {"start3_light", "pump3_ok", "pump3_light"}) host.SetNamed(light, 1);
+}
+
 }  // namespace
 
 const std::vector<BenchGauge> &BenchGauges() {
@@ -39,6 +48,7 @@ const std::vector<BenchGauge> &BenchGauges() {
       {"KORV_NAV_ADF", Nothing, RadioTuned},
       {"mox_jetstarter", StarterPartners, StarterPowered},
       {"mox_fuelpump", PumpPartners, PumpPowered},
+      {"engine3_power", PowerPartners, PowerLit},
   };
   return gauges;
 }

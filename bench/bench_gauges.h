@@ -1,4 +1,4 @@
-/* bench_gauges.h - the five gauges as the figures see them: where each
+/* bench_gauges.h - the gauges as the figures see them: where each
  * native module is, and the simulator state it runs against, so that every
  * figure measures a gauge doing its real work. */
 #ifndef GAUGE_BENCH_BENCH_GAUGES_H

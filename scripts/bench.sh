@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures the performance figures of the five gauges and prints them as
+# Measures the performance figures of the gauges and prints them as
 # Markdown tables, to stdout and to build/bench/figures.md:
 #   time per update, host cycle, render and mouse click (gauge_bench, native);
 #   instructions per update and per click (callgrind over gauge_bench's driver);
@@ -11,7 +11,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
-gauges=(Vantor.avmaster Vantor.fuel-l KORV_NAV_ADF mox_jetstarter mox_fuelpump)
+gauges=(Vantor.avmaster Vantor.fuel-l KORV_NAV_ADF mox_jetstarter mox_fuelpump engine3_power)
 modules=build/native/modules
 win32=build/win32/modules
 out=build/bench

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Windows side of the sources under 64-bit Wine: the test program,
-# and the validator on the 64-bit builds of the five modules. The modules we
+# and the validator on the 64-bit builds of the six modules. The modules we
 # ship are the 32-bit build, which check-win32.sh runs where the machine can
 # execute 32-bit code; this leg runs wherever 64-bit Wine does, so that every
 # check goes through the real Windows loader, resources, wsprintfA and

@@ -37,9 +37,7 @@ TEST(DemoPanel, EveryGaugeExistsAndFitsItsWindowAlone) {
 
   for (const PanelWindow &window : panel.windows) {
     const int height = window.designHeight.value_or(window.designWidth);
-    // The engine-3 power panel comes beside the switches later.
     std::vector<Box> boxes;
-    if (window.number == 0) boxes.push_back({"the power panel's room", 494, 202, 614, 322});
     for (const PanelGauge &gauge : window.gauges) {
       PanelHost host;
       ASSERT_TRUE(host.Load(ModulePath(gauge.module))) << gauge.module;

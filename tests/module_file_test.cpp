@@ -39,6 +39,8 @@ const ModuleFile kModules[] = {
     {"KORV_NAV_ADF.gau", {}, {{4096, 501, 154}, {8192, 61, 35}}, {}},
     {"mox_jetstarter.gau", kSoundImports, {{4096, 56, 94}, {8192, 56, 94}}, {"CLICK", "SPOOL", "ROAR", "DOWN"}},
     {"mox_fuelpump.gau", kSoundImports, {{4096, 56, 94}, {8192, 56, 94}}, {"CLICK", "DOWN"}},
+    // Ours, the starter's and the pump's partner: it calls no platform function.
+    {"engine3_power.gau", {}, {{4096, 120, 120}, {8192, 40, 76}, {8194, 34, 20}, {8196, 34, 20}, {8198, 34, 20}}, {}},
 };
 
 void PrintTo(const ModuleFile &m, std::ostream *os) { *os << m.file; }
@@ -87,7 +89,7 @@ TEST_P(DeliveredModule, LoadsOnTheSimulatorsWindows) {
   EXPECT_NE(pe.Find(16, 1u), nullptr) << "version resource";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFive, DeliveredModule, ::testing::ValuesIn(kModules),
+INSTANTIATE_TEST_SUITE_P(EveryModule, DeliveredModule, ::testing::ValuesIn(kModules),
                          [](const auto &info) {
                            std::string n;
                            for (char c : std::string(info.param.file)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

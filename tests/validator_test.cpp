@@ -41,7 +41,8 @@ std::string Problems(const std::vector<CheckResult> &results) {
 }
 
 TEST(Validator, PassesEveryGauge) {
-  for (const char *name : {"Vantor.avmaster", "Vantor.fuel-l", "KORV_NAV_ADF", "mox_jetstarter", "mox_fuelpump"}) {
+  for (const char *name : {"Vantor.avmaster", "Vantor.fuel-l", "KORV_NAV_ADF", "mox_jetstarter", "mox_fuelpump",
+                           "engine3_power"}) {
     std::string path = ModulePath(name);
     std::vector<CheckResult> results = ValidateModule(path, path, Quick());
     EXPECT_TRUE(Failed(results).empty()) << name << "\n" << Problems(results);

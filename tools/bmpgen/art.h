@@ -26,3 +26,10 @@ IndexedImage DrawPumpOn();
 
 // The demo panel's main window (644 x 350), the gauges' own scale.
 IndexedImage DrawDemoPanel();
+// Engine-3 power panel (120 x 120): the face with every light dark and the
+// switch at OFF, the switch at ON (40 x 76), and each light lit (34 x 20).
+IndexedImage DrawPowerFace();
+IndexedImage DrawPowerSwitchOn();
+IndexedImage DrawPowerStartLit();
+IndexedImage DrawPowerPumpOkLit();
+IndexedImage DrawPowerPumpLit();

@@ -33,6 +33,11 @@ const Job jobs[] = {
     {"engine3/res/pump_on.bmp", 8192, 56, 94, DrawPumpOn},
     // Not a resource: a panel file names it, so it has no id.
     {"panels/demo/panel.bmp", 0, 644, 350, DrawDemoPanel},
+    {"power/res/face.bmp", 4096, 120, 120, DrawPowerFace},
+    {"power/res/switch_on.bmp", 8192, 40, 76, DrawPowerSwitchOn},
+    {"power/res/start_lit.bmp", 8194, 34, 20, DrawPowerStartLit},
+    {"power/res/pump_ok_lit.bmp", 8196, 34, 20, DrawPowerPumpOkLit},
+    {"power/res/pump_lit.bmp", 8198, 34, 20, DrawPowerPumpLit},
 };
 
 }  // namespace

@@ -1,0 +1,175 @@
+/* power.cpp - the engine-3 power panel, partner of the starter and the fuel
+ * pump: a rocker that powers their circuits, and the three annunciators they
+ * report to (START, PUMP OK, PUMP). It owns the lights' names and writes the
+ * power names that the two switches own. */
+#include "frame.h"
+
+extern "C" {
+static int32_t GAUGE_CALL OnPowerSwitchPress(int32_t, int32_t);
+static void GAUGE_CALL PowerQuery(void);
+static void GAUGE_CALL PowerInstall(void *resourceModule);
+static void GAUGE_CALL PowerInitialize(void);
+static void GAUGE_CALL PowerUpdate(void);
+static void GAUGE_CALL PowerGenerate(uint32_t word);
+static void GAUGE_CALL PowerDraw(void);
+static void GAUGE_CALL PowerKill(void);
+}
+
+/* ---- Declaration, in the order the host walks it ----------------------- */
+
+extern GaugeHeader powerHeader;
+
+/* The rocker pressed to ON, over its well; hidden while at OFF. */
+static IconElement PowerOnImage = {
+    {kIconKind, 8192, 40, 38, 0, 0, 0, 0, &powerHeader, nullptr, nullptr, nullptr,
+     kHiddenBit | 0x3, 0, 0},
+    GAUGE_VAR(0),
+    nullptr,
+    {0, 0, 0, 0, 0},
+    2,
+    {0, 0, 0, 0},
+};
+
+/* Each lit lens over its dark one on the face; hidden while the light is
+ * out. */
+static IconElement StartLightImage = {
+    {kIconKind, 8194, 5, 8, 0, 0, 0, 0, &powerHeader, nullptr, nullptr, nullptr,
+     kHiddenBit | 0x3, 0, 0},
+    GAUGE_VAR(0),
+    nullptr,
+    {0, 0, 0, 0, 0},
+    2,
+    {0, 0, 0, 0},
+};
+
+static IconElement PumpOkLightImage = {
+    {kIconKind, 8196, 43, 8, 0, 0, 0, 0, &powerHeader, nullptr, nullptr, nullptr,
+     kHiddenBit | 0x3, 0, 0},
+    GAUGE_VAR(0),
+    nullptr,
+    {0, 0, 0, 0, 0},
+    2,
+    {0, 0, 0, 0},
+};
+
+static IconElement PumpLightImage = {
+    {kIconKind, 8198, 81, 8, 0, 0, 0, 0, &powerHeader, nullptr, nullptr, nullptr,
+     kHiddenBit | 0x3, 0, 0},
+    GAUGE_VAR(0),
+    nullptr,
+    {0, 0, 0, 0, 0},
+    2,
+    {0, 0, 0, 0},
+};
+
+static GaugeElement *powerFaceChildren[] = {&PowerOnImage.head, &StartLightImage.head,
+                                            &PumpOkLightImage.head, &PumpLightImage.head, nullptr};
+
+/* Three dark lenses over the rocker at OFF, labelled ENG 3 and POWER. */
+static StaticImageElement PowerFace = {
+    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &powerHeader, nullptr, powerFaceChildren, nullptr,
+     0x1, 0, 0},
+    nullptr,
+    {0, 0, 0, 0},
+};
+
+static GaugeElement *powerElements[] = {&PowerFace.head, nullptr};
+
+/* The rocker's well; the lights take no clicks. */
+static MouseRect powerMouseRects[] = {
+    GAUGE_MOUSE_PARENT(0),
+    GAUGE_MOUSE_AREA(40, 38, 40, 76, kCursorPush, kMouseLeftClick, OnPowerSwitchPress),
+    GAUGE_MOUSE_END,
+};
+
+GaugeHeader powerHeader = {
+    kHeaderVersion,
+    "engine3_power",
+    powerElements,
+    PowerQuery,
+    PowerInstall,
+    PowerInitialize,
+    PowerUpdate,
+    PowerGenerate,
+    PowerDraw,
+    PowerKill,
+    0,
+    57,
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+GaugeLinkage Linkage = {
+    kModuleId, ModuleNothing, ModuleNothing, 0, 0, 0, {&powerHeader, nullptr},
+};
+
+static GaugeElement *const root = &PowerFace.head;
+
+/* The lights' names: the starter writes "start3_light", the pump
+ * "pump3_ok" and "pump3_light". A light is lit only while its value is 1. */
+static int32_t startLight = 0;
+static int32_t pumpOk = 0;
+static int32_t pumpLight = 0;
+
+/* Bound to the power names that the starter and the pump register. */
+static ModuleVar startVoltsVar = GAUGE_VAR(0);
+static ModuleVar voltsVar = GAUGE_VAR(0);
+
+/* ---- Power state -------------------------------------------------------- */
+
+static int32_t switchOn = 0;
+
+/* ---- Handler and update ------------------------------------------------- */
+
+static void ShowWhile(IconElement *image, int shown) {
+  if (shown)
+    image->head.imageFlags &= ~kHiddenBit;
+  else
+    image->head.imageFlags |= kHiddenBit;
+}
+
+/* Bound afresh at every update: a switch loaded after this gauge is found
+ * at its first update, and one killed before it is dropped instead of being
+ * written through a stale address. */
+static void WritePower(ModuleVar *var, const char *name) {
+  Panel()->BindNamedVar(var, name);
+  if (var->storage) *static_cast<int32_t *>(var->storage) = switchOn;
+}
+
+static int32_t GAUGE_CALL OnPowerSwitchPress(int32_t, int32_t) {
+  switchOn = !switchOn;
+  ShowWhile(&PowerOnImage, switchOn);
+  return 0;
+}
+
+static void GAUGE_CALL PowerUpdate(void) {
+  WritePower(&startVoltsVar, "startvolts3_on");
+  WritePower(&voltsVar, "volts3_on");
+  ShowWhile(&StartLightImage, startLight == 1);
+  ShowWhile(&PumpOkLightImage, pumpOk == 1);
+  ShowWhile(&PumpLightImage, pumpLight == 1);
+  FrameUpdate(root);
+}
+
+/* ---- The seven routines ------------------------------------------------ */
+
+static void GAUGE_CALL PowerQuery(void) { FrameQuery(root); }
+
+/* The lights are registered at install, before any gauge initializes: the
+ * starter and the pump bind them once, in their initialize. */
+static void GAUGE_CALL PowerInstall(void *resourceModule) {
+  FrameInstall(root, &powerHeader, powerMouseRects, resourceModule);
+  Panel()->RegisterNamedVar(&startLight, kNamedVarType32, "start3_light");
+  Panel()->RegisterNamedVar(&pumpOk, kNamedVarType32, "pump3_ok");
+  Panel()->RegisterNamedVar(&pumpLight, kNamedVarType32, "pump3_light");
+}
+
+static void GAUGE_CALL PowerInitialize(void) { FrameInitialize(root); }
+static void GAUGE_CALL PowerGenerate(uint32_t word) { FrameGenerate(root, word); }
+static void GAUGE_CALL PowerDraw(void) { FrameDraw(root); }
+
+static void GAUGE_CALL PowerKill(void) {
+  FrameKill(root, &powerHeader, powerMouseRects);
+  Panel()->UnregisterNamedVar("start3_light");
+  Panel()->UnregisterNamedVar("pump3_ok");
+  Panel()->UnregisterNamedVar("pump3_light");
+}

@@ -1,0 +1,186 @@
+// The engine-3 power panel, partner of the starter and the fuel pump: its
+// lights follow the names it registers, its rocker writes the power names it
+// finds, and in one panel with the real switches it powers both.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+
+#include "module_path.h"
+#include "panel_host.h"
+
+namespace {
+
+const char *const kLights[] = {"start3_light", "pump3_ok", "pump3_light"};
+
+/* Each light's image, found by the lens it is drawn on. */
+const GaugeElement *LightOf(const PanelHost &host, const std::string &name) {
+  const int32_t id = name == "start3_light" ? 8194 : name == "pump3_ok" ? 8196 : 8198;
+  for (const GaugeElement *e : host.elements())
+    if (e->bitmapId == id) return e;
+  return nullptr;
+}
+
+bool Lit(const PanelHost &host, const std::string &name) {
+  const GaugeElement *light = LightOf(host, name);
+  return light && !(light->imageFlags & kHiddenBit);
+}
+
+/* Where the rocker is clicked; any point of its well does. */
+const int32_t kSwitchX = 60, kSwitchY = 76;
+
+TEST(PowerPanel, EachLightIsLitOnlyWhileItsOwnNameHoldsOne) {
+  struct Case {
+    const char *name;
+    int32_t value;
+    bool lit;
+  } cases[] = {
+      {"start3_light", 1, true},  {"pump3_ok", 1, true},        {"pump3_light", 1, true},
+      {"start3_light", 0, false}, {"pump3_ok", 2, false},       {"pump3_light", -1, false},
+      {"start3_light", INT32_MIN, false}, {"pump3_ok", INT32_MAX, false},
+  };
+  PanelHost host;
+  ASSERT_TRUE(host.Load(ModulePath("engine3_power")));
+  host.Start();
+  host.Update();
+  for (const char *light : kLights) EXPECT_FALSE(Lit(host, light)) << light << " lit at load";
+  for (const Case &c : cases) {
+    // From every light lit, then from every light dark: the light follows
+    // the value, whatever it showed before, and no other light moves.
+    for (int32_t others : {1, 0}) {
+      for (const char *light : kLights) host.SetNamed(light, others);
+      host.Update();
+      host.SetNamed(c.name, c.value);
+      host.Update();
+      for (const char *light : kLights) {
+        const bool expected = light == std::string(c.name) ? c.lit : others == 1;
+        EXPECT_EQ(Lit(host, light), expected)
+            << c.name << " = " << c.value << " (others " << others << "): " << light;
+      }
+    }
+  }
+  EXPECT_TRUE(host.violations().empty()) << host.violations().front();
+}
+
+/* What a step does before the update that follows it. */
+enum class Act { kNone, kClick, kTwoClicks, kStarterArrives, kPumpArrives };
+
+struct PowerStep {
+  Act act;
+  // Each power name after the update; nothing while nobody registered it.
+  std::optional<int32_t> startVolts, volts;
+};
+
+struct PowerRun {
+  const char *what;
+  bool starterFirst, pumpFirst;  // registered before the power gauge starts
+  std::vector<PowerStep> steps;
+};
+
+TEST(PowerPanel, TheRockerWritesEveryPowerNameItFinds) {
+  const std::optional<int32_t> none;
+  const PowerRun runs[] = {
+      {"OFF at load, then each click writes 1, then 0, into both",
+       true, true,
+       {{Act::kNone, 0, 0}, {Act::kClick, 1, 1}, {Act::kNone, 1, 1}, {Act::kClick, 0, 0}}},
+      {"two clicks between updates leave it at OFF",
+       true, true,
+       {{Act::kTwoClicks, 0, 0}}},
+      {"nothing is written while nobody registered the names",
+       false, false,
+       {{Act::kNone, none, none}, {Act::kClick, none, none}, {Act::kClick, none, none}}},
+      {"a starter loaded after it is powered from its first update",
+       false, true,
+       {{Act::kClick, none, 1}, {Act::kStarterArrives, 1, 1}, {Act::kClick, 0, 0}}},
+      {"a pump loaded after it is found, and left OFF while the switch is OFF",
+       true, false,
+       {{Act::kNone, 0, none}, {Act::kPumpArrives, 0, 0}, {Act::kClick, 1, 1}}},
+  };
+  for (const PowerRun &run : runs) {
+    PanelHost host;
+    ASSERT_TRUE(host.Load(ModulePath("engine3_power")));
+    // 7 is neither state, so a write of 0 shows.
+    if (run.starterFirst) host.RegisterPartnerVar("startvolts3_on", 7);
+    if (run.pumpFirst) host.RegisterPartnerVar("volts3_on", 7);
+    host.Start();
+    int n = 0;
+    for (const PowerStep &step : run.steps) {
+      switch (step.act) {
+        case Act::kNone: break;
+        case Act::kTwoClicks: host.Click(kSwitchX, kSwitchY); [[fallthrough]];
+        case Act::kClick: EXPECT_EQ(host.Click(kSwitchX, kSwitchY), 0) << run.what; break;
+        case Act::kStarterArrives: host.RegisterPartnerVar("startvolts3_on", 7); break;
+        case Act::kPumpArrives: host.RegisterPartnerVar("volts3_on", 7); break;
+      }
+      host.Update();
+      ++n;
+      EXPECT_EQ(host.Named("startvolts3_on"), step.startVolts) << run.what << ", step " << n;
+      EXPECT_EQ(host.Named("volts3_on"), step.volts) << run.what << ", step " << n;
+    }
+    EXPECT_TRUE(host.violations().empty()) << run.what << ": " << host.violations().front();
+  }
+}
+
+TEST(PowerPanel, OwnsTheLightsFromInstallToKill) {
+  PanelHost host;
+  ASSERT_TRUE(host.Load(ModulePath("engine3_power")));
+  // The switches bind the lights once, in their initialize: the names must be
+  // there before any gauge of the panel initializes.
+  host.Install();
+  EXPECT_EQ(host.OwnNamedVars(), (std::vector<std::string>{"pump3_light", "pump3_ok", "start3_light"}));
+  host.Initialize();
+  host.Update();
+  host.Kill();
+  for (const char *light : kLights) EXPECT_EQ(host.Named(light), std::nullopt) << light << " left after kill";
+  EXPECT_TRUE(host.violations().empty()) << host.violations().front();
+}
+
+/* The three engine-3 gauges in one panel, in the order the panel lists them. */
+TEST(PowerPanel, PowersTheRealStarterAndPumpAndShowsTheirLights) {
+  struct Order {
+    const char *what;
+    bool powerFirst;
+    bool lightsWork;  // the switches found the lights when they initialized
+  } orders[] = {
+      {"power listed before the switches", true, true},
+      // The switches bind their lights once; the power names are found late.
+      {"power listed after the switches", false, false},
+  };
+  for (const Order &order : orders) {
+    Panel panel;
+    PanelHost *power = nullptr, *starter = nullptr, *pump = nullptr;
+    if (order.powerFirst) power = &panel.AddGauge("power");
+    starter = &panel.AddGauge("starter");
+    pump = &panel.AddGauge("pump");
+    if (!order.powerFirst) power = &panel.AddGauge("power");
+    ASSERT_TRUE(power->Load(ModulePath("engine3_power")));
+    ASSERT_TRUE(starter->Load(ModulePath("mox_jetstarter")));
+    ASSERT_TRUE(pump->Load(ModulePath("mox_fuelpump")));
+    panel.Start();
+    panel.Step();
+    EXPECT_EQ(panel.Named("startvolts3_on"), 0) << order.what;
+    EXPECT_EQ(panel.Named("volts3_on"), 0) << order.what;
+
+    power->Click(kSwitchX, kSwitchY);
+    pump->Click(28, 47);     // ON
+    starter->Click(28, 47);  // START, with the engine cold
+    panel.Step(2);           // the switches act on the power; then the lights show
+    EXPECT_EQ(panel.Named("startvolts3_on"), 1) << order.what;
+    EXPECT_EQ(panel.Named("volts3_on"), 1) << order.what;
+    for (const char *light : kLights) {
+      EXPECT_EQ(panel.Named(light), order.lightsWork ? 1 : 0) << order.what << ": " << light;
+      EXPECT_EQ(Lit(*power, light), order.lightsWork) << order.what << ": " << light;
+    }
+    // The pump's event goes out only while it does not run: powered, it stops.
+    const uint32_t tick = panel.tick() - 1;
+    for (const KeyEvent &k : panel.keyEvents())
+      EXPECT_FALSE(k.id == 65997 && k.tick == tick) << order.what << ": the pump does not run";
+
+    power->Click(kSwitchX, kSwitchY);  // OFF: the start resets, the pump stops
+    panel.Step(2);
+    for (const char *light : kLights) EXPECT_FALSE(Lit(*power, light)) << order.what << ": " << light;
+    EXPECT_TRUE(panel.Violations().empty()) << order.what << ": " << panel.Violations().front();
+  }
+}
+
+}  // namespace
