@@ -372,6 +372,9 @@ TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
   EXPECT_EQ(p.panel.Token(205), SimModel::kRunningSpeed);
   EXPECT_EQ(p.panel.model().engine(), SimModel::Engine::kRunning);
   EXPECT_TRUE(p.panel.Violations().empty()) << p.panel.Violations().front();
+  // The simulator answered the starter's event, but its lines are its own.
+  for (const TraceEvent &e : p.panel.trace())
+    if (e.kind == "sim") EXPECT_EQ(e.gauge, "") << e.tick << " " << e.name << " " << e.detail;
 }
 
 TEST(SimEngine, PumpOffWindsTheRunningEngineDownAndThePumpFollows) {
