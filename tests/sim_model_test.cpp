@@ -147,6 +147,7 @@ TEST(SimSpool, CurveAndDuration) {
       {"a fraction of a tick is lost", 1, 6, 18, 1},
       {"a NaN or endless distance is unbounded", kNaN, 6, 18, 86400u * 18},
       {"a huge distance is unbounded", 1e300, 6, 18, 86400u * 18},
+      {"a huge tick rate overflows the count", 10650, 6, 4294967295u, 4294967295u},
   };
   for (const auto &c : ticks) EXPECT_EQ(SpoolTicks(c.distance, c.seconds, c.perSecond), c.expected) << c.what;
 }

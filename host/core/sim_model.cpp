@@ -155,7 +155,8 @@ double SpoolSpeed(double from, double to, uint32_t elapsed, uint32_t duration) {
 
 uint32_t SpoolTicks(double distance, double fullRangeSeconds, uint32_t ticksPerSecond) {
   double ticks = std::fabs(distance) / SimModel::kRunningSpeed * fullRangeSeconds * ticksPerSecond;
-  const double kMost = 86400.0 * ticksPerSecond;
+  // A day, and never past what the count holds at any tick rate.
+  const double kMost = std::min(86400.0 * ticksPerSecond, 4294967295.0);
   if (!(ticks < kMost)) ticks = kMost;  // NaN too
   return std::max<uint32_t>(1, static_cast<uint32_t>(std::ceil(ticks)));
 }

@@ -86,7 +86,8 @@ AdfWords AdfStepDigit(AdfWords words, bool extended, int place, int direction);
 double SpoolSpeed(double from, double to, uint32_t elapsed, uint32_t duration);
 
 /* The ticks a spool over `distance` speed units takes at `fullRangeSeconds`
- * per full running speed: at least 1, at most a day of ticks. */
+ * per full running speed: at least 1, at most a day of ticks (and at most
+ * what 32 bits hold). */
 uint32_t SpoolTicks(double distance, double fullRangeSeconds, uint32_t ticksPerSecond);
 
 /* ---- The model ------------------------------------------------------------ */
