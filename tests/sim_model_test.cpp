@@ -237,6 +237,8 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
       {"ADF 200 hundreds down", {0x1030, 0x200, 0, 0}, {}, kAdfHundredsDown, {0x1030, 0x900, 0, 0}},
       {"ADF 200 tens down", {0x1030, 0x200, 0, 0}, {}, kAdfTensDown, {0x1030, 0x290, 0, 0}},
       {"ADF 200 units down", {0x1030, 0x200, 0, 0}, {}, kAdfUnitsDown, {0x1030, 0x209, 0, 0}},
+      {"a NaN ADF mode counts as extended, unlike on the radio", {0x1030, 0x999, kNaN, 0x009}, {}, kAdfHundredsUp,
+       {0x1030, 0x299, 0, 0x009}},
       {"ADF 1699.9 hundreds up", {0x1030, 0x699, 1, 0x109}, {}, kAdfHundredsUp, {0x1030, 0x299, 0, 0x009}},
       {"ADF 300.0 hundreds down skips 200.0", {0x1030, 0x300, 1, 0}, {}, kAdfHundredsDown,
        {0x1030, 0x600, 0, 0x100}},

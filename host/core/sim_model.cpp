@@ -72,6 +72,9 @@ struct AdfDigits {
   int tens, units, tenths;
 };
 
+/* Token 17 as the radio reads it: truncated toward zero, NaN plain. */
+bool AdfExtended(double mode) { return !std::isnan(mode) && std::trunc(mode) != 0; }
+
 int AdfGroupHigh(bool extended) { return extended ? 16 : 9; }
 
 AdfDigits AdfSplit(AdfWords w, bool extended) {
@@ -177,7 +180,7 @@ void SimModel::SetNav(uint32_t code, const std::string &cause) {
 }
 
 void SimModel::SetAdf(AdfWords w, const std::string &cause) {
-  bool extended = std::trunc(panel_.Token(kAdfModeToken)) != 0;
+  bool extended = AdfExtended(panel_.Token(kAdfModeToken));
   panel_.SetTokenWord(kAdfDigitsToken, w.digits);
   Note("token 16", w.digits, "ADF " + AdfText(w, extended) + " from " + cause);
   if (w.extension != panel_.TokenWord(kAdfExtensionToken)) {
@@ -187,14 +190,13 @@ void SimModel::SetAdf(AdfWords w, const std::string &cause) {
 }
 
 void SimModel::StepAdf(int place, int direction, uint32_t id) {
-  // The radio reads token 17 as a double truncated toward zero; so do we.
-  bool extended = std::trunc(panel_.Token(kAdfModeToken)) != 0;
+  bool extended = AdfExtended(panel_.Token(kAdfModeToken));
   AdfWords now{panel_.TokenWord(kAdfDigitsToken), panel_.TokenWord(kAdfExtensionToken)};
   SetAdf(AdfStepDigit(now, extended, place, direction), Key(id, 0));
 }
 
 void SimModel::SetAdfFromEvent(AdfWords w, uint32_t id, uint32_t value) {
-  bool extended = std::trunc(panel_.Token(kAdfModeToken)) != 0;
+  bool extended = AdfExtended(panel_.Token(kAdfModeToken));
   if (!AdfInBand(w, extended)) {
     Refuse("token 16", panel_.TokenWord(kAdfDigitsToken),
            Key(id, value) + ": not an ADF frequency in " + (extended ? "200.1..1699.9" : "200..999") + " kHz");
