@@ -295,16 +295,20 @@ TEST(SimRadio, TraceShowsEachChangeItsCauseAndTheIdents) {
   Press(host, kAdfIdent);
   Press(host, kNavFractionUp);
   Press(host, kAdfKnobUp);
+  size_t knob = host.trace().size() - 1;
+  Press(host, kAdfStandbyHundredsDown);
+  Press(host, kAdfSwap);  // sends the standby's 100 kHz
   EXPECT_EQ(SimLines(host), (std::vector<std::string>{"nav ident 1", "nav ident 0", "adf ident 1",
-                                                       "token 27 4149", "token 16 565"}));
+                                                       "token 27 4149", "token 16 565", "token 16 565 refused"}));
   EXPECT_TRUE(host.panel().model().adfIdent());
   EXPECT_FALSE(host.panel().model().navIdent());
 
-  // The simulator's lines name no gauge, and stay valid JSON with the cause.
-  const TraceEvent &set = host.trace().back();
-  EXPECT_EQ(TraceToJsonLines({set}),
+  // The lines stay valid JSON, with the cause, or what was refused and why.
+  EXPECT_EQ(TraceToJsonLines({host.trace()[knob], host.trace().back()}),
             "{\"tick\":1,\"kind\":\"sim\",\"name\":\"token 16\",\"value\":565,"
-            "\"detail\":\"ADF 235 kHz (0x235) from key 0x100B2 value 0x235\"}\n");
+            "\"detail\":\"ADF 235 kHz (0x235) from key 0x100B2 value 0x235\"}\n"
+            "{\"tick\":1,\"kind\":\"sim\",\"name\":\"token 16\",\"value\":565,"
+            "\"detail\":\"refused key 0x100B2 value 0x100: not an ADF frequency in 200..999 kHz\"}\n");
 }
 
 /* ---- Engine 3 with the real starter and pump ------------------------------ */
