@@ -13,6 +13,7 @@
 #include "module_path.h"
 #include "panel_host.h"
 #include "sim_model.h"
+#include "validation_probe.h"
 
 namespace {
 
@@ -309,6 +310,18 @@ TEST(SimRadio, TraceShowsEachChangeItsCauseAndTheIdents) {
             "\"detail\":\"ADF 235 kHz (0x235) from key 0x100B2 value 0x235\"}\n"
             "{\"tick\":1,\"kind\":\"sim\",\"name\":\"token 16\",\"value\":565,"
             "\"detail\":\"refused key 0x100B2 value 0x100: not an ADF frequency in 200..999 kHz\"}\n");
+}
+
+TEST(SimRadio, TheValidatorsRunGetsNoAnswer) {
+  // Every area of the radio clicked twice sends every event it has; a
+  // module's checks must see the module alone.
+  Problems problems;
+  Probe probe(ModulePath("KORV_NAV_ADF"), &problems);
+  ASSERT_TRUE(probe.Start());
+  probe.Exercise("exercise");
+  EXPECT_FALSE(probe.host().keyEvents().empty());
+  for (const TraceEvent &e : probe.host().trace()) EXPECT_NE(e.kind, "sim") << e.name << " " << e.detail;
+  EXPECT_EQ(probe.host().panel().TokenWord(27), 0u);
 }
 
 /* ---- Engine 3 with the real starter and pump ------------------------------ */
