@@ -309,7 +309,8 @@ TEST_F(ScenarioRunTest, KeyEventsAreCheckedOneByOneInTheOrderSent) {
                 "expect key 0x1006D 0\n"
                 "expect key 0x100AD 0x800\n"
                 "expect key none\n"
-                "expect text 1 \"113.00\"\n"),
+                // The simulator stepped to 114.00 before the transfer kept it.
+                "expect text 1 \"114.00\"\n"),
             kScenarioPassed)
       << err.str();
   EXPECT_EQ(err.str(), "");
@@ -392,7 +393,7 @@ TEST_F(ScenarioRunTest, PrintShowsWhatTheGaugeHoldsNow) {
             kScenarioPassed)
       << err.str();
   const std::string expected[] = {
-      "s.txt:9: text 1 \"113.00\"\n",
+      "s.txt:9: text 1 \"114.00\"\n",  // the aircraft stepped 113.00 up before the swap
       "s.txt:10: no string element 99 (the gauge has ",
       "s.txt:11: key 0x1006D 0x0\ns.txt:11: key 0x100AD 0x800\ns.txt:12: key none\n",
       "s.txt:13: window 50 closed\n",

@@ -33,6 +33,9 @@ struct StarterRun {
 /* Loads the starter in a host of its own and runs the case's timeline. */
 std::vector<std::string> RunStarter(const StarterRun &c) {
   PanelHost host;  // a new host starts the stand-in sound afresh, without faults
+  // The cases move the engine themselves; the aircraft must not answer the
+  // roar by lighting it.
+  host.panel().SetModelEnabled(false);
 #ifndef _WIN32
   if (c.failCall >= 0) StandInSoundFail(c.failCall, c.failNth);
   GaugePlatformFailLocalAlloc(c.failAlloc);

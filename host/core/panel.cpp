@@ -7,6 +7,7 @@
 
 #include "contract.h"
 #include "panel_host.h"
+#include "sim_model.h"
 #ifndef _WIN32
 #include "dsound.h"
 #endif
@@ -34,7 +35,7 @@ void AdvanceSound(uint32_t ticksPerSecond) {
 
 }  // namespace
 
-Panel::Panel() {
+Panel::Panel() : model_(new SimModel(*this)) {
   if (activePanel) {
     // A second panel would steal the services table from the first.
     Violation("host: a second panel was created while one is active");
@@ -99,6 +100,10 @@ void Panel::Step(int ticks) {
       gauge->Draw();
     }
     AdvanceSound(ticksPerSecond_);
+    // After the sound: this tick's slice is what the gauges did at this
+    // tick, heard before the simulator moves on; the model then writes what
+    // the gauges will read at the next one.
+    if (modelEnabled_) model_->Advance(tick_);
     if (onTick) onTick(tick_);
     for (PanelHost *gauge : gauges_)
       if (gauge->onTick) gauge->onTick(tick_);
@@ -290,7 +295,16 @@ int32_t Panel::TogglePanelWindow(int32_t id) {
 int32_t Panel::SendKeyEvent(uint32_t id, uint32_t value) {
   keyEvents_.push_back(KeyEvent{tick_, id, value});
   Record("key", "", id, value);
+  if (modelEnabled_) {
+    Running simulator(*this, nullptr);  // its trace lines are no gauge's
+    model_->OnKeyEvent(id, value);
+  }
   return 1;
+}
+
+void Panel::SetModelEnabled(bool on) {
+  if (!on) model_->Reset();
+  modelEnabled_ = on;
 }
 
 /* ---- Trace --------------------------------------------------------------- */

@@ -24,6 +24,7 @@
 #include <vector>
 
 class PanelHost;
+class SimModel;
 
 struct KeyEvent {
   uint32_t tick;
@@ -69,8 +70,9 @@ class Panel {
   /* Starts every loaded gauge, in order. */
   void Start();
   /* Runs `ticks` panel cycles: every gauge whose window is open is updated,
-   * generated and drawn, in order; then the sound moves on by one tick and
-   * the tick counter advances. */
+   * generated and drawn, in order; then the sound moves on by one tick, the
+   * model moves the aircraft on to the next tick, and the tick counter
+   * advances. */
   void Step(int ticks = 1);
   /* Whether a gauge runs and shows now: its window is open, or it has none. */
   bool Runs(const PanelHost &gauge) const;
@@ -96,6 +98,13 @@ class Panel {
    * 1. */
   void SetTicksPerSecond(uint32_t ticksPerSecond) { ticksPerSecond_ = ticksPerSecond ? ticksPerSecond : 1; }
   uint32_t ticksPerSecond() const { return ticksPerSecond_; }
+
+  /* The model of the aircraft behind the gauges (sim_model.h): on in a new
+   * panel; off, key events are only recorded and nothing moves by itself.
+   * Switching it off stops what it had in motion where it is. */
+  void SetModelEnabled(bool on);
+  bool modelEnabled() const { return modelEnabled_; }
+  const SimModel &model() const { return *model_; }
 
   /* Selector of the simulator's selection in force for highlight lists, or
    * -1 for none. */
@@ -180,6 +189,9 @@ class Panel {
   std::map<int32_t, bool> windows_;
   std::map<std::string, NamedVar> named_;
   std::map<std::string, std::unique_ptr<int32_t>> partnerStorage_;
+
+  std::unique_ptr<SimModel> model_;
+  bool modelEnabled_ = true;
 
   std::vector<KeyEvent> keyEvents_;
   std::vector<TraceEvent> trace_;

@@ -65,7 +65,10 @@ std::string Count(size_t n, const std::string &one, const std::string &many) {
 
 /* ---- Probe ---------------------------------------------------------------- */
 
-Probe::Probe(const std::string &path, Problems *problems) : path_(path), problems_(problems) {}
+Probe::Probe(const std::string &path, Problems *problems) : path_(path), problems_(problems) {
+  // A module's checks see only what it does, never the aircraft answering.
+  host_.panel().SetModelEnabled(false);
+}
 
 Probe::~Probe() {
   if (host_.phase() != GaugePhase::kNone) Finish("finish");
