@@ -84,7 +84,12 @@ PanelHost::~PanelHost() {
 
 PanelHost *PanelHost::Active() { return activeHost; }
 
-void PanelHost::Violation(const std::string &what) { violations_.push_back(what); }
+void PanelHost::Violation(const std::string &what) {
+  if (violations_.size() < kMaxViolations)
+    violations_.push_back(what);
+  else if (violations_.size() == kMaxViolations)
+    violations_.push_back("host: more than " + std::to_string(kMaxViolations) + " violations; later ones are not kept");
+}
 
 std::vector<std::string> PanelHost::CallNames() const {
   std::vector<std::string> names;
@@ -93,19 +98,26 @@ std::vector<std::string> PanelHost::CallNames() const {
 }
 
 void PanelHost::ClearLog() {
+  NoteWatchedWrites();  // writes before the clear go with it
   keyEvents_.clear();
-  trace_.clear();
+  keyEventsDropped_ = 0;
+  trace_.Clear();
   calls_.clear();
+  callsDropped_ = 0;
   violations_.clear();
 }
 
 void PanelHost::Record(const std::string &kind, const std::string &name, int64_t id, double value,
                        const std::string &detail) {
-  trace_.push_back(TraceEvent{tick_, kind, name, id, value, detail});
+  NoteWatchedWrites();  // stores made before this event come before it
+  trace_.Add(TraceEvent{tick_, kind, name, id, value, detail});
 }
 
 void PanelHost::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) {
-  calls_.push_back(ServiceCall{op, a, b, table, inRoutine_ ? inRoutine_ : ""});
+  if (calls_.size() < kMaxCalls)
+    calls_.push_back(ServiceCall{op, a, b, table, inRoutine_ ? inRoutine_ : ""});
+  else
+    ++callsDropped_;
   if (phase_ == GaugePhase::kKilled && !inRoutine_)
     Violation(std::string(op) + " called after kill");
 }
@@ -402,16 +414,21 @@ std::optional<int32_t> PanelHost::Click(int32_t x, int32_t y, uint32_t events) {
 }
 
 void PanelHost::RegisterPartnerVar(const std::string &name, int32_t initial) {
-  auto &slot = partnerStorage_[name];
-  if (!slot) slot = std::make_unique<int32_t>(initial);
-  *slot = initial;
-  named_[name] = NamedVar{slot.get(), true, initial};
+  NoteWatchedWrites();
+  int32_t *&slot = partnerStorage_[name];
+  if (!slot) slot = partnerWords_.Add(initial);
+  partnerWords_.Store(slot, initial);
+  named_[name] = NamedVar{slot, true, initial};
 }
 
 bool PanelHost::SetNamed(const std::string &name, int32_t value) {
   auto it = named_.find(name);
   if (it == named_.end()) return false;
-  *it->second.storage = value;
+  NoteWatchedWrites();
+  if (it->second.partner)
+    partnerWords_.Store(it->second.storage, value);
+  else
+    *it->second.storage = value;
   it->second.lastSeen = value;  // the host's own write is not the gauge's
   return true;
 }
@@ -422,8 +439,22 @@ std::optional<int32_t> PanelHost::Named(const std::string &name) const {
   return *it->second.storage;
 }
 
+void PanelHost::NoteWatchedWrites() {
+  for (const WatchedWords::Write &w : partnerWords_.Take()) {
+    for (auto &entry : named_) {
+      if (entry.second.storage != w.word) continue;
+      entry.second.lastSeen = w.value;
+      trace_.Add(TraceEvent{tick_, "named", entry.first, 0, double(w.value), ""});
+    }
+  }
+}
+
+/* Stores into watched words are noted one by one; the gauge's own storage
+ * (and a partner's where watching cannot work) shows changes only. */
 void PanelHost::ObserveNamedWrites() {
+  NoteWatchedWrites();
   for (auto &entry : named_) {
+    if (partnerWords_.watched(entry.second.storage)) continue;
     int32_t now = *entry.second.storage;
     if (now != entry.second.lastSeen) {
       entry.second.lastSeen = now;
@@ -703,7 +734,10 @@ int32_t PanelHost::TogglePanelWindow(int32_t id) {
 }
 
 int32_t PanelHost::SendKeyEvent(uint32_t id, uint32_t value) {
-  keyEvents_.push_back(KeyEvent{tick_, id, value});
+  if (keyEvents_.size() < kMaxKeyEvents)
+    keyEvents_.push_back(KeyEvent{tick_, id, value});
+  else
+    ++keyEventsDropped_;
   Record("key", "", id, value);
   return 1;
 }
@@ -769,51 +803,4 @@ int32_t PanelHost::UnregisterNamedVar(const char *name) {
   }
   named_.erase(it);
   return 1;
-}
-
-/* ---- Trace --------------------------------------------------------------- */
-
-namespace {
-
-std::string JsonString(const std::string &s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string JsonNumber(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.17g", v);
-  return buffer;
-}
-
-}  // namespace
-
-std::string TraceToJsonLines(const std::vector<TraceEvent> &trace) {
-  std::string out;
-  for (const TraceEvent &e : trace) {
-    out += "{\"tick\":" + std::to_string(e.tick) + ",\"kind\":" + JsonString(e.kind);
-    if (e.kind == "key") {
-      out += ",\"id\":" + std::to_string(e.id) + ",\"value\":" + JsonNumber(e.value);
-    } else if (e.kind == "window") {
-      out += ",\"id\":" + std::to_string(e.id) + ",\"open\":" + (e.value != 0 ? "true" : "false");
-    } else {
-      out += ",\"name\":" + JsonString(e.name) + ",\"value\":" + JsonNumber(e.value);
-    }
-    if (!e.detail.empty()) out += ",\"detail\":" + JsonString(e.detail);
-    out += "}\n";
-  }
-  return out;
 }

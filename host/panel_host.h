@@ -27,22 +27,13 @@
 #include "gauge.h"
 #include "module_library.h"
 #include "panel_services.h"
+#include "trace.h"
+#include "write_watch.h"
 
 struct KeyEvent {
   uint32_t tick;
   uint32_t id;
   uint32_t value;
-};
-
-/* One line of the trace: what the gauge did that the simulator or another
- * gauge would see. kind is "key", "named", "window", "sound". */
-struct TraceEvent {
-  uint32_t tick;
-  std::string kind;
-  std::string name;  // named variable, sound, or empty
-  int64_t id;        // key event id or window id, else 0
-  double value;      // key value, named value, window state (1 open)
-  std::string detail;
 };
 
 /* One call the module made into the services table, in order. */
@@ -156,9 +147,24 @@ class PanelHost {
   /* The named variables the gauge itself has registered now. */
   std::vector<std::string> OwnNamedVars() const;
 
+  /* Bounded, so that a long run keeps to bounded memory: the first
+   * kMaxKeyEvents key events, the trace's first Trace::kMaxEvents events,
+   * the first kMaxCalls calls and kMaxViolations violations stay; the
+   * counts of the rest are kept. */
+  static constexpr size_t kMaxKeyEvents = 200000;
+  static constexpr size_t kMaxCalls = 100000;
+  static constexpr size_t kMaxViolations = 10000;
   const std::vector<KeyEvent> &keyEvents() const { return keyEvents_; }
-  const std::vector<TraceEvent> &trace() const { return trace_; }
+  uint64_t keyEventsDropped() const { return keyEventsDropped_; }
+  /* Every named-variable write a gauge made into storage the host owns (a
+   * partner's) is a "named" event of its own, in order, even when it left
+   * the value as it was; a write into the gauge's own registered storage
+   * shows when the value changed by the end of a routine or handler. Every
+   * sound stop call is a "sound" event, also when nothing was sounding. */
+  const std::vector<TraceEvent> &trace() const { return trace_.events(); }
+  const Trace &traceRecord() const { return trace_; }
   const std::vector<ServiceCall> &calls() const { return calls_; }
+  uint64_t callsDropped() const { return callsDropped_; }
   /* The operations of calls(), in order: what a lifecycle test compares. */
   std::vector<std::string> CallNames() const;
   const std::vector<std::string> &violations() const { return violations_; }
@@ -175,7 +181,8 @@ class PanelHost {
    * said otherwise (StandInSoundAdvance: its mix, its one-shot
    * buffers ending), and every play and stop it sees becomes a "sound" trace
    * event: name the resource, id the buffer's serial number, value 1 when
-   * looping, detail "play" or "stop". A new host starts a fresh mix with no
+   * looping, detail "play" or "stop" (every stop call, "stop" even of a
+   * buffer that was not sounding). A new host starts a fresh mix with no
    * faults (StandInSoundReset). */
   std::function<void(uint32_t tick)> onTick;
 
@@ -220,6 +227,7 @@ class PanelHost {
   void EvaluateElement(GaugeElement *element);
   void CheckText(StringElement *s, size_t index);
   void ObserveNamedWrites();
+  void NoteWatchedWrites();
   void CallRoutine(GaugePhase required, const char *name, const std::function<void()> &call);
   void ReleaseElements();
 
@@ -238,7 +246,8 @@ class PanelHost {
   uint32_t ticksPerSecond_ = 18;
   std::map<int32_t, bool> windows_;
   std::map<std::string, NamedVar> named_;
-  std::map<std::string, std::unique_ptr<int32_t>> partnerStorage_;
+  WatchedWords partnerWords_;  // the partners' storage, every store seen
+  std::map<std::string, int32_t *> partnerStorage_;
   std::set<ModuleVar *> boundVars_;
   std::set<std::string> namedBindRequests_;
   std::set<int32_t> tokensRead_;
@@ -249,12 +258,11 @@ class PanelHost {
   bool mouseRegistered_ = false;
 
   std::vector<KeyEvent> keyEvents_;
-  std::vector<TraceEvent> trace_;
+  uint64_t keyEventsDropped_ = 0;
+  Trace trace_;
   std::vector<ServiceCall> calls_;
+  uint64_t callsDropped_ = 0;
   std::vector<std::string> violations_;
 };
-
-/* The trace as JSON Lines, one event a line. */
-std::string TraceToJsonLines(const std::vector<TraceEvent> &trace);
 
 #endif

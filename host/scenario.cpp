@@ -14,11 +14,9 @@
 #include <set>
 #include <sstream>
 
+#include "mix_recording.h"
 #include "panel_host.h"
 #include "renderer.h"
-#ifndef _WIN32
-#include "dsound.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -67,6 +65,7 @@ class ScenarioRun {
  public:
   ScenarioRun(const std::string &name, const ScenarioOptions &options) : name_(name), options_(options) {
     ReportViolations(nullptr, "");  // a host that found another one active says so at birth
+    host_.onTick = [this](uint32_t) { mix_.Collect(); };  // the mix is taken tick by tick
   }
 
   int Run(const std::vector<ScenarioCommand> &commands) {
@@ -157,6 +156,7 @@ class ScenarioRun {
   std::string name_;
   const ScenarioOptions &options_;
   PanelHost host_;
+  MixRecording mix_;
   int status_ = kScenarioPassed;
   size_t seenViolations_ = 0;
   size_t checkedKeys_ = 0;  // key events already matched by `expect key`
@@ -227,6 +227,11 @@ bool ScenarioRun::Execute(const ScenarioCommand &c) {
     case ScenarioVerb::kTick: {
       if (!Running(c, "tick")) return false;
       int64_t ticks = c.flag ? std::llround(c.value * host_.ticksPerSecond()) : c.a;
+      if (ticks > kScenarioMaxTicks)
+        return Fatal(c, "tick: " + std::to_string(ticks) + " ticks on a clock of " +
+                            std::to_string(host_.ticksPerSecond()) + " a second; one tick runs at most " +
+                            std::to_string(kScenarioMaxTicks),
+                     kScenarioBadScript);
       host_.Step(static_cast<int>(ticks));
       return true;
     }
@@ -251,10 +256,14 @@ bool ScenarioRun::Execute(const ScenarioCommand &c) {
       fs::path path = OutPath(c, &error);
       if (error.empty()) {
         std::ofstream file(path, std::ios::binary);
-        file << TraceToJsonLines(host_.trace());
+        file << TraceToJsonLines(host_.traceRecord());
         file.close();
         if (!file) error = "cannot write " + path.string();
       }
+      if (error.empty() && host_.traceRecord().dropped())
+        Say(&c, "note: " + path.string() + " holds the trace's first " + std::to_string(Trace::kMaxEvents) +
+                    " events; its last line counts the " + std::to_string(host_.traceRecord().dropped()) +
+                    " left out");
       if (error.empty())
         Wrote(path);
       else
@@ -268,8 +277,11 @@ bool ScenarioRun::Execute(const ScenarioCommand &c) {
       // The real DirectSound plays to the sound card and keeps no mix.
       if (error.empty()) error = "the Windows build plays through the real DirectSound and has no mix to write";
 #else
-      if (error.empty() && !StandInSoundWriteWav(path.string().c_str())) error = "cannot write " + path.string();
+      if (error.empty()) mix_.WriteWav(path.string(), &error);
 #endif
+      if (error.empty() && mix_.dropped())
+        Say(&c, "note: " + path.string() + " holds the mix's first ten minutes; the " +
+                    std::to_string(mix_.dropped() / MixRecording::kSampleRate) + " s after them are left out");
       if (error.empty())
         Wrote(path);
       else

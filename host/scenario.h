@@ -18,6 +18,10 @@ enum ScenarioExit {
   kScenarioBadScript = 2,  // the script cannot run as written: fix the script
 };
 
+/* The most ticks one `tick` runs, counted in ticks also when given in
+ * seconds: more is a typo, not a scenario. */
+const int64_t kScenarioMaxTicks = 10000000;
+
 enum class ScenarioVerb {
   kLoad, kStart, kSet, kSetWord, kNamed, kPartner, kClick, kTick, kSelect,
   kSnapshot, kTrace, kSound, kClock, kKill, kUnload,

@@ -12,7 +12,7 @@
 
 namespace {
 
-const int64_t kMaxTicks = 10000000;  // one run of `tick`; more is a typo, not a scenario
+const int64_t kMaxTicks = kScenarioMaxTicks;
 const int64_t kMaxClock = 1000;
 
 /* A word as a message shows it: quoted, control bytes escaped, cut short,
