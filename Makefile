@@ -4,8 +4,8 @@
 #   make check  runs every test: native, with sanitizers, under Wine (the
 #               32-bit build where the machine runs 32-bit code, a 64-bit
 #               build of the same sources everywhere), the validator on every
-#               module, and bounded fuzz runs of the wave parser and of the
-#               module file reader
+#               module, and bounded fuzz runs of the wave parser, the
+#               module file reader and the trace writer
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps native win32 win64 asan dist check bench clean

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # fuzz.sh [SECONDS] - builds the libFuzzer targets with clang, AddressSanitizer
-# and UndefinedBehaviorSanitizer into build/fuzz/, and runs each for at most
-# SECONDS (default 60):
+# and UndefinedBehaviorSanitizer into build/fuzz/, and runs them for at most
+# 2 x SECONDS in all (default 60), each for a third of that:
 #   wave_fuzz         the sound layer's wave parser, from fuzz/corpus/wave/
 #                     and the shipped sounds;
 #   module_file_fuzz  the validator's module file rules (PE reader, bitmap
-#                     decoder), from the small built modules when there are.
+#                     decoder), from the small built modules when there are;
+#   trace_fuzz        the trace's JSON Lines writer: events of any bytes, and
+#                     every line must be valid JSON (a strict reader checks).
 # New inputs each finds stay in build/fuzz/<target>/corpus/; a crashing input
 # is written to build/fuzz/<target>/artifacts/ and the script exits non-zero.
 set -euo pipefail
 
 seconds=${1:-60}
+# Three targets share the time two had, so the whole step takes no longer.
+each=$((seconds * 2 / 3))
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/fuzz
 flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
@@ -20,15 +24,17 @@ run() {
   local name=$1 max_len=$2
   shift 2
   mkdir -p "$out/$name/corpus" "$out/$name/artifacts"
-  "$out/$name/$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+  "$out/$name/$name" -max_total_time="$each" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$out/$name/artifacts/" -print_final_stats=1 "$out/$name/corpus" "$@"
 }
 
-mkdir -p "$out/wave_fuzz/shipped" "$out/module_file_fuzz/seeds"
+mkdir -p "$out/wave_fuzz/shipped" "$out/module_file_fuzz/seeds" "$out/trace_fuzz"
 clang++ "${flags[@]}" -I"$root/engine3" "$root/fuzz/wave_fuzz.cpp" "$root/engine3/wave.cpp" \
   -o "$out/wave_fuzz/wave_fuzz"
 clang++ "${flags[@]}" -I"$root/host" "$root/fuzz/module_file_fuzz.cpp" "$root/host/module_file_rules.cpp" \
   "$root/host/pe_image.cpp" "$root/host/bitmap.cpp" -o "$out/module_file_fuzz/module_file_fuzz"
+clang++ "${flags[@]}" -I"$root/host" "$root/fuzz/trace_fuzz.cpp" "$root/host/trace.cpp" \
+  -o "$out/trace_fuzz/trace_fuzz"
 
 cp "$root"/engine3/res/*.wav "$out/wave_fuzz/shipped/"
 # The small modules make good seeds: every part of a real file in a few KiB.
@@ -40,3 +46,5 @@ done
 # module seed is 16 KiB at most.
 run wave_fuzz 8192 "$root/fuzz/corpus/wave" "$out/wave_fuzz/shipped"
 run module_file_fuzz 20000 "$out/module_file_fuzz/seeds"
+# A few dozen events are enough to show any line; longer inputs only slow it.
+run trace_fuzz 4096
