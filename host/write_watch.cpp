@@ -68,6 +68,15 @@ bool Protect(void *page, bool writable) {
   return mprotect(page, state.pageSize, writable ? PROT_READ | PROT_WRITE : PROT_READ) == 0;
 }
 
+/* A page still open when the next fault comes: the step's trap never came,
+ * as under valgrind. Its store is noted now, late but with its value. */
+void CloseStaleStep() {
+  if (!state.openPage) return;
+  NoteStep();
+  Protect(state.openPage, false);
+  state.openPage = nullptr;
+}
+
 /* A signal that is not ours goes where it went before us. */
 void PassOn(const struct sigaction &previous, int signal, siginfo_t *info, void *context) {
   if (previous.sa_flags & SA_SIGINFO) {
@@ -89,10 +98,11 @@ void PassOn(const struct sigaction &previous, int signal, siginfo_t *info, void 
 
 void OnSegv(int signal, siginfo_t *info, void *context) {
   int page = info->si_code > 0 ? FindPage(info->si_addr) : -1;
-  if (page < 0 || state.openPage) {
+  if (page < 0) {
     PassOn(previousSegv, signal, info, context);
     return;
   }
+  CloseStaleStep();
   // Only a store faults on a read-only page.
   state.openPage = state.pages[page];
   state.address = info->si_addr;
@@ -140,13 +150,21 @@ bool Protect(void *page, bool writable) {
   return VirtualProtect(page, state.pageSize, writable ? PAGE_READWRITE : PAGE_READONLY, &before) != 0;
 }
 
+void CloseStaleStep() {
+  if (!state.openPage) return;
+  NoteStep();
+  Protect(state.openPage, false);
+  state.openPage = nullptr;
+}
+
 LONG CALLBACK OnException(EXCEPTION_POINTERS *e) {
   const EXCEPTION_RECORD *r = e->ExceptionRecord;
   if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2 &&
-      r->ExceptionInformation[0] == 1 && !state.openPage) {
+      r->ExceptionInformation[0] == 1) {
     const void *address = reinterpret_cast<const void *>(r->ExceptionInformation[1]);
     int page = FindPage(address);
     if (page < 0) return EXCEPTION_CONTINUE_SEARCH;
+    CloseStaleStep();
     state.openPage = state.pages[page];
     state.address = address;
     Protect(state.openPage, true);
@@ -180,6 +198,7 @@ void FreePage(void *page) { VirtualFree(page, 0, MEM_RELEASE); }
 #else
 
 bool Protect(void *, bool) { return false; }
+void CloseStaleStep() {}
 bool Install() { return false; }
 void *NewPage() { return nullptr; }
 void FreePage(void *) {}
@@ -234,6 +253,7 @@ void WatchedWords::Store(int32_t *word, int32_t value) {
 }
 
 std::vector<WatchedWords::Write> WatchedWords::Take() {
+  CloseStaleStep();
   std::vector<Write> writes(state.log, state.log + state.logCount);
   state.logCount = 0;
   return writes;

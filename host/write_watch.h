@@ -16,8 +16,9 @@
  * Where this cannot work (another processor, or no page can be had), Add
  * hands out a plain word and watched() answers false: the host then falls
  * back to seeing changes only. Under a tool that does not honour the trap
- * flag (valgrind), the first store to a word leaves its page writable and
- * later stores go unseen; the values stay right.
+ * flag (valgrind), a store is noted at the next fault on a watched word or
+ * the next drain, with the value the word holds then, and stores to a word
+ * between those go unseen; the values the gauge reads stay right.
  *
  * Everything runs on the host's one thread, as the gauges do.
  */
