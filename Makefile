@@ -5,8 +5,8 @@
 #               32-bit build where the machine runs 32-bit code, a 64-bit
 #               build of the same sources everywhere), the validator on every
 #               module, and bounded fuzz runs of the wave parser, the module
-#               file reader, the panel file reader and scenario scripts
-#               (two minutes shared)
+#               file reader, the panel file reader, scenario scripts and the
+#               trace writer (two minutes shared)
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps native win32 win64 asan dist check bench clean

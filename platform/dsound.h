@@ -246,7 +246,8 @@ int32_t StandInSoundLiveObjects(void);
  * takes the sound hardware: it stops, and its contents are gone. */
 void StandInSoundLoseBuffers(void);
 
-/* Reports every Play that succeeded and every Stop of a sounding buffer.
+/* Reports every Play that succeeded and every Stop call, also of a buffer
+ * that was not sounding.
  * `what` is "play" or "stop"; `buffer` is the buffer's serial number, from 1
  * in order of creation (a duplicate is another buffer); `name` is the
  * resource the buffer's format lies in, or "" when not known. Null turns the
@@ -258,13 +259,16 @@ void StandInSoundSetTrace(StandInSoundTrace trace);
 /* Advances the clock by ticks / ticksPerSecond seconds: every sounding
  * buffer moves on, one-shot buffers stop at their end (and rewind), and what
  * sounded is added to the mix (mono, 16 bits, 22050 samples a second; each
- * of the host's 18 ticks a second is 1225 samples). The mix keeps its first
- * ten minutes; the clock runs on past them. */
+ * of the host's 18 ticks a second is 1225 samples). The mix holds at most
+ * ten minutes not yet taken; while it is full, newer samples are dropped
+ * and counted, and the clock runs on. */
 void StandInSoundAdvance(uint32_t ticks, uint32_t ticksPerSecond);
-/* The mix so far as a 16-bit PCM WAV file; 1 when written. */
-int StandInSoundWriteWav(const char *path);
-/* The mix so far: its samples and their count. */
-const int16_t *StandInSoundMix(uint32_t *count);
+/* Hands out the samples mixed since the last call, oldest first, at most
+ * `max` of them into `out`, and forgets them; returns how many. Call it
+ * until it returns less than `max` to empty the mix. */
+uint32_t StandInSoundTake(int16_t *out, uint32_t max);
+/* Samples mixed while ten minutes were waiting to be taken, and so lost. */
+uint64_t StandInSoundDropped(void);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 // dsound_mixer.cpp - the stand-in DirectSound's clock and mixer: sounding
 // buffers move on with the host's ticks and are summed into one mono 16-bit
-// track at 22050 samples a second, which can be written as a WAV file.
+// track at 22050 samples a second, which is handed out to whoever takes it
+// (a WAV recording, a browser's audio) and then forgotten.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -67,14 +68,6 @@ void SoundBuffer::MixInto(int32_t *mix, uint64_t count, uint32_t mixRate) {
 
 using namespace standin;
 
-namespace {
-
-void PutWord(std::FILE *f, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) std::fputc(int(v >> (8 * i) & 0xFF), f);
-}
-
-}  // namespace
-
 extern "C" {
 
 void StandInSoundAdvance(uint32_t ticks, uint32_t ticksPerSecond) {
@@ -90,10 +83,16 @@ void StandInSoundAdvance(uint32_t ticks, uint32_t ticksPerSecond) {
     if (buffer->sounding()) sounding.push_back(buffer);
   std::vector<int32_t> sum;
   while (samples) {
-    size_t room = kMixCap - std::min(kMixCap, w.mix.size());
+    size_t room = kMixCap - std::min(kMixCap, w.mix.size() - w.taken);
     if (!room) {
       for (SoundBuffer *buffer : sounding) buffer->MixInto(nullptr, samples, kMixRate);
+      w.dropped += samples;
       break;
+    }
+    if (w.taken && w.mix.size() + std::min<uint64_t>(samples, room) > kMixCap) {
+      // Taken samples go, so the vector never holds more than the cap.
+      w.mix.erase(w.mix.begin(), w.mix.begin() + std::ptrdiff_t(w.taken));
+      w.taken = 0;
     }
     size_t chunk = size_t(std::min<uint64_t>({samples, room, 1u << 16}));
     samples -= chunk;
@@ -107,32 +106,19 @@ void StandInSoundAdvance(uint32_t ticks, uint32_t ticksPerSecond) {
   }
 }
 
-const int16_t *StandInSoundMix(uint32_t *count) {
-  if (count) *count = uint32_t(World().mix.size());
-  return World().mix.data();
+uint32_t StandInSoundTake(int16_t *out, uint32_t max) {
+  SoundWorld &w = World();
+  size_t count = std::min<size_t>(max, w.mix.size() - w.taken);
+  if (!out) count = 0;
+  std::copy(w.mix.begin() + std::ptrdiff_t(w.taken), w.mix.begin() + std::ptrdiff_t(w.taken + count), out);
+  w.taken += count;
+  if (w.taken == w.mix.size()) {
+    w.mix.clear();  // keeps its memory for the next samples
+    w.taken = 0;
+  }
+  return uint32_t(count);
 }
 
-int StandInSoundWriteWav(const char *path) {
-  if (!path) return 0;
-  std::FILE *f = std::fopen(path, "wb");
-  if (!f) return 0;
-  const std::vector<int16_t> &mix = World().mix;
-  uint32_t bytes = uint32_t(mix.size() * 2);
-  std::fputs("RIFF", f);
-  PutWord(f, 36 + bytes, 4);
-  std::fputs("WAVEfmt ", f);
-  PutWord(f, 16, 4);
-  PutWord(f, WAVE_FORMAT_PCM, 2);
-  PutWord(f, 1, 2);  // mono
-  PutWord(f, kMixRate, 4);
-  PutWord(f, kMixRate * 2, 4);
-  PutWord(f, 2, 2);
-  PutWord(f, 16, 2);
-  std::fputs("data", f);
-  PutWord(f, bytes, 4);
-  for (int16_t s : mix) PutWord(f, uint16_t(s), 2);
-  bool ok = !std::ferror(f);
-  return std::fclose(f) == 0 && ok ? 1 : 0;
-}
+uint64_t StandInSoundDropped(void) { return World().dropped; }
 
 }  // extern "C"

@@ -107,7 +107,10 @@ struct SoundWorld {
   int faults[kSoundCallKinds] = {};
   uint32_t calls[kSoundCallKinds] = {};
   StandInSoundTrace trace = nullptr;
+  /* Mixed and not yet taken: samples from `taken` on. */
   std::vector<int16_t> mix;
+  size_t taken = 0;
+  uint64_t dropped = 0;         // mixed while `mix` was full, never handed out
   uint64_t clockRemainder = 0;  // ticks x mix rate not yet a whole sample
 };
 
@@ -119,7 +122,8 @@ bool Fails(StandInSoundCall call);
 bool FindNotedResource(const void *address, std::string *name, const uint8_t **end);
 
 const uint32_t kMixRate = 22050;
-/* The mix keeps its first ten minutes; the clock runs on beyond them. */
+/* Samples mixed and not yet taken: ten minutes at most; past that, newer
+ * samples are dropped (and counted) while the clock runs on. */
 const size_t kMixCap = size_t(kMixRate) * 600;
 
 }  // namespace standin

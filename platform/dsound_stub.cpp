@@ -420,7 +420,9 @@ HRESULT SoundBuffer::SetFrequency(DWORD frequency) {
 }
 
 HRESULT SoundBuffer::Stop() {
-  if (playing_) Trace("stop", serial_, name_, looping_);
+  // Every call is reported, also of a buffer that was not sounding: what a
+  // gauge asks for is part of what it does.
+  Trace("stop", serial_, name_, looping_);
   playing_ = looping_ = false;
   return DS_OK;
 }
@@ -472,6 +474,8 @@ void StandInSoundReset(void) {
   std::fill(std::begin(w.faults), std::end(w.faults), 0);
   std::fill(std::begin(w.calls), std::end(w.calls), 0);
   w.mix.clear();  // keeps its memory: the next run's mix reuses it
+  w.taken = 0;
+  w.dropped = 0;
   w.clockRemainder = 0;
 }
 

@@ -9,13 +9,15 @@
 #   panel_file_fuzz   the panel description reader, from fuzz/corpus/panel/
 #                     and the demo panel.
 #   scenario_fuzz     scenario scripts, parsed and run against the native
-#                     render fixture (build/native/fixtures), from scenarios/.
+#                     render fixture (build/native/fixtures), from scenarios/;
+#   trace_fuzz        the trace's JSON Lines writer: events of any bytes, and
+#                     every line must be valid JSON (a strict reader checks).
 # New inputs each finds stay in build/fuzz/<target>/corpus/; a crashing input
 # is written to build/fuzz/<target>/artifacts/ and the script exits non-zero.
 set -euo pipefail
 
 total=${1:-120}
-targets=4
+targets=5
 seconds=$(( total / targets > 0 ? total / targets : 1 ))
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/fuzz
@@ -37,6 +39,9 @@ clang++ "${flags[@]}" -I"$root/host/validate" -I"$root/host/core" "$root/fuzz/mo
   "$root/host/validate/pe_image.cpp" "$root/host/core/bitmap.cpp" -o "$out/module_file_fuzz/module_file_fuzz"
 clang++ "${flags[@]}" -I"$root/host/core" "$root/fuzz/panel_file_fuzz.cpp" "$root/host/core/panel_file.cpp" \
   -o "$out/panel_file_fuzz/panel_file_fuzz"
+mkdir -p "$out/trace_fuzz"
+clang++ "${flags[@]}" -I"$root/host/core" "$root/fuzz/trace_fuzz.cpp" "$root/host/core/trace.cpp" \
+  -o "$out/trace_fuzz/trace_fuzz"
 
 # The scenario target runs scripts through the host against the native
 # fixture gauge, built by `make native`; the host meets the modules through
@@ -64,6 +69,7 @@ run wave_fuzz 8192 "$root/fuzz/corpus/wave" "$out/wave_fuzz/shipped"
 run module_file_fuzz 20000 "$out/module_file_fuzz/seeds"
 # A panel file of a few KiB has every kind of line many times over.
 run panel_file_fuzz 4096 "$root/fuzz/corpus/panel" "$out/panel_file_fuzz/seeds"
+run trace_fuzz 4096
 if [ -f "$fixture" ]; then
   GAUGE_FUZZ_FIXTURE=$fixture run scenario_fuzz 4096 "$out/scenario_fuzz/seeds"
 else

@@ -1,10 +1,13 @@
 /* engine3_timeline.h - runs an engine-3 switch tick by tick with scripted
  * presses, engine speeds and power, and lists what the panel saw as lines
- * "TICK what": key events, named-variable writes, sounds and the rocker. */
+ * "TICK what": key events, changes of the lights, sound calls and the
+ * rocker. The host traces every write, also one that leaves a light as it
+ * was; a timeline lists only those that change it, as a pilot sees them. */
 #ifndef GAUGE_TESTS_ENGINE3_TIMELINE_H
 #define GAUGE_TESTS_ENGINE3_TIMELINE_H
 
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@ inline TimelineAct PowerAt(uint32_t tick, int32_t value) { return {tick, Timelin
 struct TimelineGauge {
   const char *powerName;   // the variable the gauge registers for its power
   const char *shownName;   // what the pressed image shows: "START", "ON"
+  std::vector<std::string> outputs;  // the lights it writes, in another gauge's storage
 };
 
 /* One trace event as a line, or "" for events a timeline leaves out (the
@@ -39,7 +43,7 @@ inline std::string TimelineLine(const TraceEvent &e, const TimelineGauge &gauge)
     if (e.name == gauge.powerName) return "";
     line << e.name << ' ' << e.value;
   } else if (e.kind == "sound") {
-    // The host reports "play" (value 1 when looping) and "stop".
+    // The host reports "play" (value 1 when looping) and every "stop" call.
     bool loop = e.detail == "play" && e.value != 0;
     line << (loop ? "loop" : e.detail) << ' ' << e.name;
   } else {
@@ -50,13 +54,19 @@ inline std::string TimelineLine(const TraceEvent &e, const TimelineGauge &gauge)
 
 /* Runs the updates of ticks `from` to `to`, doing each act before the update
  * of its tick, and returns the lines in the order they happened; a change of
- * the rocker's image is listed after the update that saw it. */
+ * the rocker's image is listed after the update that saw it. With
+ * `everyWrite`, every write of a light is listed, also one that leaves it as
+ * it was. */
 inline std::vector<std::string> RunTimeline(PanelHost &host, const TimelineGauge &gauge, uint32_t from,
-                                            uint32_t to, const std::vector<TimelineAct> &acts) {
+                                            uint32_t to, const std::vector<TimelineAct> &acts,
+                                            bool everyWrite = false) {
   std::vector<std::string> lines;
   const GaugeElement *pressed = host.elements().at(1);
   bool shown = !(pressed->imageFlags & kHiddenBit);
   size_t seen = host.trace().size();
+  std::map<std::string, double> lights;
+  for (const std::string &name : gauge.outputs)
+    if (auto value = host.Named(name)) lights[name] = *value;
   host.SetTick(from);
   for (uint32_t tick = from;; ++tick) {
     for (const TimelineAct &act : acts) {
@@ -69,7 +79,12 @@ inline std::vector<std::string> RunTimeline(PanelHost &host, const TimelineGauge
     }
     host.Step();
     for (; seen < host.trace().size(); ++seen) {
-      std::string line = TimelineLine(host.trace()[seen], gauge);
+      const TraceEvent &e = host.trace()[seen];
+      if (e.kind == "named" && lights.count(e.name) && !everyWrite) {
+        if (lights[e.name] == e.value) continue;
+        lights[e.name] = e.value;
+      }
+      std::string line = TimelineLine(e, gauge);
       if (!line.empty()) lines.push_back(line);
     }
     bool now = !(pressed->imageFlags & kHiddenBit);

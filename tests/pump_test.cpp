@@ -13,19 +13,19 @@
 
 namespace {
 
-const TimelineGauge kPump = {"volts3_on", "ON"};
+const TimelineGauge kPump = {"volts3_on", "ON", {"pump3_ok", "pump3_light"}};
 const uint32_t kPumpOffEvent = 65997;
 
 struct PumpRun {
   const char *what;
   std::vector<TimelineAct> acts;
-  // Without the pump-off events. The host lists the writes of one routine
-  // by name, so "pump3_light" comes before "pump3_ok".
+  // Without the pump-off events; the lights' changes in the order written.
   std::vector<std::string> expected;
   int32_t power = 1;
   bool partner = true;
   uint32_t to = 1200;
   int failCall = -1, failNth = 0;
+  bool everyWrite = false;  // list every write of a light, not only changes
 };
 
 /* Loads the pump in a host of its own; returns the timeline's lines without
@@ -43,7 +43,7 @@ std::vector<std::string> RunPump(const PumpRun &c, std::vector<uint32_t> *offTic
   }
   host.Start();
   host.SetNamed("volts3_on", c.power);
-  std::vector<std::string> lines = RunTimeline(host, kPump, 1000, c.to, c.acts);
+  std::vector<std::string> lines = RunTimeline(host, kPump, 1000, c.to, c.acts, c.everyWrite);
   if (offTicks) {
     for (const KeyEvent &k : host.keyEvents())
       if (k.id == kPumpOffEvent) offTicks->push_back(k.tick);
@@ -54,7 +54,8 @@ std::vector<std::string> RunPump(const PumpRun &c, std::vector<uint32_t> *offTic
 #ifndef _WIN32
   EXPECT_EQ(StandInSoundLiveObjects(), 0) << c.what << ": sounds left after kill";
 #endif
-  return Heard(Without(lines, "key 65997"));
+  // The order test keeps the event: it comes after both writes.
+  return Heard(c.everyWrite ? lines : Without(lines, "key 65997"));
 }
 
 void Check(const PumpRun &c) { EXPECT_EQ(RunPump(c), Heard(c.expected)) << c.what; }
@@ -62,9 +63,9 @@ void Check(const PumpRun &c) { EXPECT_EQ(RunPump(c), Heard(c.expected)) << c.wha
 const PumpRun kToggling = {
     "each press toggles and clicks; two between updates leave it as it was",
     {PressAt(1010), PressAt(1020), PressAt(1030), PressAt(1030)},
-    {"1000 pump3_light 0", "1000 pump3_ok 0",
-     "1010 play CLICK", "1010 pump3_light 1", "1010 pump3_ok 1", "1010 ON",
-     "1020 play CLICK", "1020 pump3_light 0", "1020 pump3_ok 0", "1020 OFF",
+    {"1000 pump3_ok 0", "1000 pump3_light 0",
+     "1010 play CLICK", "1010 pump3_ok 1", "1010 pump3_light 1", "1010 ON",
+     "1020 play CLICK", "1020 pump3_ok 0", "1020 pump3_light 0", "1020 OFF",
      "1030 play CLICK"},
     1, true, 1040,
 };
@@ -87,7 +88,7 @@ TEST(Pump, RunsOnlyWithPowerOneAndTheSwitchOn) {
     std::vector<std::string> lines = RunPump(run, &offTicks);
     std::vector<std::string> expected;
     std::string out = c.runs ? "1" : "0";
-    for (const char *name : {"pump3_light", "pump3_ok"})
+    for (const char *name : {"pump3_ok", "pump3_light"})
       expected.push_back(std::string("1000 ") + name + ' ' + out);
     EXPECT_EQ(Without(Without(lines, "CLICK"), " ON"), expected)
         << "power " << c.power << " switch " << c.switchOn;
@@ -98,42 +99,58 @@ TEST(Pump, RunsOnlyWithPowerOneAndTheSwitchOn) {
   }
 }
 
+// Both lights are written on every update, "pump3_ok" first, and a pump
+// that does not run sends its event after them.
+TEST(Pump, EveryUpdateRewritesBothLightsInOrder) {
+  PumpRun off = {"not running: 0, 0, then the event, on every update", {}, {}, 0, true, 1002};
+  off.everyWrite = true;
+  off.expected = {"1000 pump3_ok 0", "1000 pump3_light 0", "1000 key 65997",
+                  "1001 pump3_ok 0", "1001 pump3_light 0", "1001 key 65997",
+                  "1002 pump3_ok 0", "1002 pump3_light 0", "1002 key 65997"};
+  PumpRun running = {"running: 1, 1 on every update and no event", {PressAt(1000)}, {}, 1, true, 1002};
+  running.everyWrite = true;
+  running.expected = {"1000 play CLICK", "1000 pump3_ok 1", "1000 pump3_light 1", "1000 ON",
+                      "1001 pump3_ok 1", "1001 pump3_light 1",
+                      "1002 pump3_ok 1", "1002 pump3_light 1"};
+  for (const PumpRun &c : {off, running}) Check(c);
+}
+
 TEST(Pump, SpoolDownTrailsTheEngineWhileThePumpIsOff) {
   const PumpRun cases[] = {
       {"DOWN 48 ticks after the engine was last seen above 8092",
        {EngineAt(1000, 9000), EngineAt(1020, 8000)},
-       {"1000 pump3_light 0", "1000 pump3_ok 0", "1067 play DOWN"}, 0},
+       {"1000 pump3_ok 0", "1000 pump3_light 0", "1067 play DOWN"}, 0},
       {"never while the engine stays above 8092",
        {EngineAt(1000, 9000)},
-       {"1000 pump3_light 0", "1000 pump3_ok 0"}, 0},
+       {"1000 pump3_ok 0", "1000 pump3_light 0"}, 0},
       {"NaN is not above 8092",
        {EngineAt(1000, std::nan("")), EngineAt(1020, 0)},
-       {"1000 pump3_light 0", "1000 pump3_ok 0"}, 0},
+       {"1000 pump3_ok 0", "1000 pump3_light 0"}, 0},
       {"8092 itself never arms it",
        {EngineAt(1000, 8092), EngineAt(1020, 0)},
-       {"1000 pump3_light 0", "1000 pump3_ok 0"}, 0},
+       {"1000 pump3_ok 0", "1000 pump3_light 0"}, 0},
       {"a running pump sets no deadline; the count starts when it stops",
        {PressAt(1000), EngineAt(1000, 9000), PressAt(1050), EngineAt(1080, 0)},
-       {"1000 play CLICK", "1000 pump3_light 1", "1000 pump3_ok 1", "1000 ON",
-        "1050 play CLICK", "1050 pump3_light 0", "1050 pump3_ok 0", "1050 OFF",
+       {"1000 play CLICK", "1000 pump3_ok 1", "1000 pump3_light 1", "1000 ON",
+        "1050 play CLICK", "1050 pump3_ok 0", "1050 pump3_light 0", "1050 OFF",
         "1127 play DOWN"}},
       {"running suspends a pending deadline, which fires if the pump stops in time",
        {EngineAt(1000, 9000), EngineAt(1010, 0), PressAt(1020), PressAt(1040)},
-       {"1000 pump3_light 0", "1000 pump3_ok 0",
-        "1020 play CLICK", "1020 pump3_light 1", "1020 pump3_ok 1", "1020 ON",
-        "1040 play CLICK", "1040 pump3_light 0", "1040 pump3_ok 0", "1040 OFF",
+       {"1000 pump3_ok 0", "1000 pump3_light 0",
+        "1020 play CLICK", "1020 pump3_ok 1", "1020 pump3_light 1", "1020 ON",
+        "1040 play CLICK", "1040 pump3_ok 0", "1040 pump3_light 0", "1040 OFF",
         "1057 play DOWN"}},
       {"a deadline passed while running never fires, until a later stop re-arms it",
        {EngineAt(1000, 9000), EngineAt(1010, 0), PressAt(1020), PressAt(1070),
         EngineAt(1100, 9000), EngineAt(1110, 0)},
-       {"1000 pump3_light 0", "1000 pump3_ok 0",
-        "1020 play CLICK", "1020 pump3_light 1", "1020 pump3_ok 1", "1020 ON",
-        "1070 play CLICK", "1070 pump3_light 0", "1070 pump3_ok 0", "1070 OFF",
+       {"1000 pump3_ok 0", "1000 pump3_light 0",
+        "1020 play CLICK", "1020 pump3_ok 1", "1020 pump3_light 1", "1020 ON",
+        "1070 play CLICK", "1070 pump3_ok 0", "1070 pump3_light 0", "1070 OFF",
         "1157 play DOWN"}},
       {"power lost while running starts the count too",
        {PressAt(1000), EngineAt(1000, 9000), PowerAt(1030, 0), EngineAt(1040, 100)},
-       {"1000 play CLICK", "1000 pump3_light 1", "1000 pump3_ok 1", "1000 ON",
-        "1030 pump3_light 0", "1030 pump3_ok 0",
+       {"1000 play CLICK", "1000 pump3_ok 1", "1000 pump3_light 1", "1000 ON",
+        "1030 pump3_ok 0", "1030 pump3_light 0",
         "1087 play DOWN"}},
   };
   for (const PumpRun &c : cases) Check(c);
@@ -162,8 +179,8 @@ TEST(Pump, WithoutSoundEverythingElseRunsTheSame) {
 
   PumpRun noDown = {"DOWN (the second buffer made) is missing",
                     {EngineAt(1000, 9000), EngineAt(1020, 0), PressAt(1100)},
-                    {"1000 pump3_light 0", "1000 pump3_ok 0",
-                     "1100 play CLICK", "1100 pump3_light 1", "1100 pump3_ok 1", "1100 ON"},
+                    {"1000 pump3_ok 0", "1000 pump3_light 0",
+                     "1100 play CLICK", "1100 pump3_ok 1", "1100 pump3_light 1", "1100 ON"},
                     1, true, 1200, kSoundCallCreateBuffer, 2};
   Check(noDown);
 }

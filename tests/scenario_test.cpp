@@ -336,6 +336,9 @@ TEST_F(ScenarioRunTest, ACommandTheGaugesStateForbidsStopsTheRun) {
       {"load Vantor.avmaster\nunload\nunload", "s.txt:3: unload: no module is loaded"},
       {"load no-such-gauge", "s.txt:1: load: no module file at"},
       {"load Vantor.avmaster\nkill", "s.txt:2: kill: the gauge is not started"},
+      // Seconds on a fast clock would slip past the cap a count of ticks has.
+      {"clock 1000\nload Vantor.avmaster\nstart\ntick 86400s",
+       "s.txt:4: tick: 86400000 ticks on a clock of 1000 a second; one tick runs at most 10000000"},
   };
   for (const Case &c : cases) {
     int code = Run(std::string(c.script) + "\nsnapshot never.png\n");

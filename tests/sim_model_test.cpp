@@ -326,7 +326,7 @@ TEST(SimRadio, TheValidatorsRunGetsNoAnswer) {
 
 /* ---- Engine 3 with the real starter and pump ------------------------------ */
 
-const TimelineGauge kStarterGauge = {"startvolts3_on", "START"};
+const TimelineGauge kStarterGauge = {"startvolts3_on", "START", {"start3_light"}};
 
 struct EngineRun {
   const char *what;
@@ -385,7 +385,7 @@ TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
   std::vector<std::string> lines = p.Run({"start", {1000}, {}}, 1300);
   // Lit at 1102, the engine passes 8092 74 ticks later; the starter lets go
   // at that update and winds its sounds down 48 ticks after.
-  EXPECT_EQ(Milestones(lines), Heard({"1000 play CLICK", "1000 play SPOOL", "1000 start3_light 1", "1000 START",
+  EXPECT_EQ(Milestones(lines), Heard({"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
                                       "1009 play CLICK", "1009 OFF", "1102 key 65940", "1102 sim engine3",
                                       "1102 loop ROAR", "1176 start3_light 0", "1209 sim engine3",
                                       "1224 stop ROAR", "1224 play DOWN"}));

@@ -39,6 +39,7 @@ class SoundLayer : public ::testing::Test {
  protected:
   void SetUp() override {
     StandInSoundReset();
+    Mixed().clear();
     heard.clear();
     StandInSoundSetTrace(Listen);
     resources.Add("CLICK", ReadFileBytes(ShippedPath("click.wav")));
@@ -80,11 +81,19 @@ class SoundLayer : public ::testing::Test {
     buffer->GetCurrentPosition(&play, nullptr);
     return play;
   }
+  /* Samples `from` to `from + count` of the test's mix, counted from its
+   * start: the mixer hands each out once, so they are gathered here. */
+  static std::vector<int16_t> &Mixed() {
+    static std::vector<int16_t> mixed;
+    return mixed;
+  }
   static std::vector<int16_t> Mix(size_t from, size_t count) {
-    uint32_t total = 0;
-    const int16_t *mix = StandInSoundMix(&total);
-    if (from + count > total) return {};
-    return std::vector<int16_t>(mix + from, mix + from + count);
+    std::vector<int16_t> &mixed = Mixed();
+    int16_t chunk[4096];
+    uint32_t n;
+    while ((n = StandInSoundTake(chunk, 4096)) > 0) mixed.insert(mixed.end(), chunk, chunk + n);
+    if (from + count > mixed.size()) return {};
+    return std::vector<int16_t>(mixed.begin() + from, mixed.begin() + from + count);
   }
   static std::vector<int16_t> Ramp(size_t count) {
     std::vector<int16_t> out;

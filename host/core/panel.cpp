@@ -139,19 +139,23 @@ std::vector<std::string> Panel::Violations() const {
 }
 
 void Panel::ClearLog() {
+  NoteWatchedWrites();  // writes before the clear go with it
   keyEvents_.clear();
-  trace_.clear();
+  keyEventsDropped_ = 0;
+  trace_.Clear();
   violations_.clear();
   for (PanelHost *gauge : gauges_) {
     gauge->calls_.clear();
+    gauge->callsDropped_ = 0;
     gauge->violations_.clear();
   }
 }
 
 void Panel::Record(const std::string &kind, const std::string &name, int64_t id, double value,
                    const std::string &detail) {
+  NoteWatchedWrites();  // stores made before this event come before it
   std::string gauge = gauges_.size() > 1 && current_ ? current_->label() : std::string();
-  trace_.push_back(TraceEvent{tick_, kind, name, id, value, detail, gauge});
+  trace_.Add(TraceEvent{tick_, kind, name, id, value, detail, gauge});
 }
 
 /* ---- Simulator state ----------------------------------------------------- */
@@ -204,16 +208,21 @@ bool Panel::WindowOpen(int32_t id) const {
 /* ---- Named variables ----------------------------------------------------- */
 
 void Panel::RegisterPartnerVar(const std::string &name, int32_t initial) {
-  auto &slot = partnerStorage_[name];
-  if (!slot) slot = std::make_unique<int32_t>(initial);
-  *slot = initial;
-  named_[name] = NamedVar{slot.get(), nullptr, initial};
+  NoteWatchedWrites();
+  int32_t *&slot = partnerStorage_[name];
+  if (!slot) slot = partnerWords_.Add(initial);
+  partnerWords_.Store(slot, initial);
+  named_[name] = NamedVar{slot, nullptr, initial};
 }
 
 bool Panel::SetNamed(const std::string &name, int32_t value) {
   auto it = named_.find(name);
   if (it == named_.end()) return false;
-  *it->second.storage = value;
+  NoteWatchedWrites();
+  if (!it->second.owner)
+    partnerWords_.Store(it->second.storage, value);
+  else
+    *it->second.storage = value;
   it->second.lastSeen = value;  // the simulator's own write is not a gauge's
   return true;
 }
@@ -231,8 +240,23 @@ std::vector<std::string> Panel::NamedVarsOf(const PanelHost *gauge) const {
   return names;
 }
 
+void Panel::NoteWatchedWrites() {
+  for (const WatchedWords::Write &w : partnerWords_.Take()) {
+    for (auto &entry : named_) {
+      if (entry.second.storage != w.word) continue;
+      entry.second.lastSeen = w.value;
+      std::string gauge = gauges_.size() > 1 && current_ ? current_->label() : std::string();
+      trace_.Add(TraceEvent{tick_, "named", entry.first, 0, double(w.value), "", gauge});
+    }
+  }
+}
+
+/* Stores into watched words are noted one by one; a gauge's own storage
+ * (and a partner's where watching cannot work) shows changes only. */
 void Panel::ObserveNamedWrites() {
+  NoteWatchedWrites();
   for (auto &entry : named_) {
+    if (partnerWords_.watched(entry.second.storage)) continue;
     int32_t now = *entry.second.storage;
     if (now != entry.second.lastSeen) {
       entry.second.lastSeen = now;
@@ -293,7 +317,10 @@ int32_t Panel::TogglePanelWindow(int32_t id) {
 }
 
 int32_t Panel::SendKeyEvent(uint32_t id, uint32_t value) {
-  keyEvents_.push_back(KeyEvent{tick_, id, value});
+  if (keyEvents_.size() < kMaxKeyEvents)
+    keyEvents_.push_back(KeyEvent{tick_, id, value});
+  else
+    ++keyEventsDropped_;
   Record("key", "", id, value);
   if (modelEnabled_) {
     Running simulator(*this, nullptr);  // its trace lines are no gauge's
@@ -305,52 +332,4 @@ int32_t Panel::SendKeyEvent(uint32_t id, uint32_t value) {
 void Panel::SetModelEnabled(bool on) {
   if (!on) model_->Reset();
   modelEnabled_ = on;
-}
-
-/* ---- Trace --------------------------------------------------------------- */
-
-namespace {
-
-std::string JsonString(const std::string &s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string JsonNumber(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.17g", v);
-  return buffer;
-}
-
-}  // namespace
-
-std::string TraceToJsonLines(const std::vector<TraceEvent> &trace) {
-  std::string out;
-  for (const TraceEvent &e : trace) {
-    out += "{\"tick\":" + std::to_string(e.tick) + ",\"kind\":" + JsonString(e.kind);
-    if (e.kind == "key") {
-      out += ",\"id\":" + std::to_string(e.id) + ",\"value\":" + JsonNumber(e.value);
-    } else if (e.kind == "window") {
-      out += ",\"id\":" + std::to_string(e.id) + ",\"open\":" + (e.value != 0 ? "true" : "false");
-    } else {
-      out += ",\"name\":" + JsonString(e.name) + ",\"value\":" + JsonNumber(e.value);
-    }
-    if (!e.detail.empty()) out += ",\"detail\":" + JsonString(e.detail);
-    if (!e.gauge.empty()) out += ",\"gauge\":" + JsonString(e.gauge);
-    out += "}\n";
-  }
-  return out;
 }

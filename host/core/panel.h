@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "trace.h"
+#include "write_watch.h"
+
 class PanelHost;
 class SimModel;
 
@@ -30,18 +33,6 @@ struct KeyEvent {
   uint32_t tick;
   uint32_t id;
   uint32_t value;
-};
-
-/* One line of the trace: what a gauge did that the simulator or another
- * gauge would see. kind is "key", "named", "window", "sound". */
-struct TraceEvent {
-  uint32_t tick;
-  std::string kind;
-  std::string name;  // named variable, sound, or empty
-  int64_t id;        // key event id or window id, else 0
-  double value;      // key value, named value, window state (1 open)
-  std::string detail;
-  std::string gauge;  // which gauge, in a panel of more than one; else empty
 };
 
 /* The ident of no panel window: a gauge placed in none always runs. */
@@ -124,8 +115,19 @@ class Panel {
   /* The names `gauge` has registered now. */
   std::vector<std::string> NamedVarsOf(const PanelHost *gauge) const;
 
+  /* Bounded, so that a long run keeps to bounded memory: the first
+   * kMaxKeyEvents key events and the trace's first Trace::kMaxEvents events
+   * stay; the counts of the rest are kept. */
+  static constexpr size_t kMaxKeyEvents = 200000;
   const std::vector<KeyEvent> &keyEvents() const { return keyEvents_; }
-  const std::vector<TraceEvent> &trace() const { return trace_; }
+  uint64_t keyEventsDropped() const { return keyEventsDropped_; }
+  /* Every named-variable write a gauge made into storage the panel owns (a
+   * partner's) is a "named" event of its own, in order, even when it left
+   * the value as it was; a write into a gauge's own registered storage
+   * shows when the value changed by the end of a routine or handler. Every
+   * sound stop call is a "sound" event, also when nothing was sounding. */
+  const std::vector<TraceEvent> &trace() const { return trace_.events(); }
+  const Trace &traceRecord() const { return trace_; }
   /* Every gauge's violations, each named by its gauge when the panel has
    * more than one, then the panel's own. */
   std::vector<std::string> Violations() const;
@@ -164,8 +166,10 @@ class Panel {
   void Forget(const PanelHost *gauge);
   void Violation(const std::string &what) { violations_.push_back(what); }
   /* Logs a trace line for every named variable whose value changed since
-   * the panel last looked. */
+   * the panel last looked, after the watched writes in their order. */
   void ObserveNamedWrites();
+  /* Moves the stores seen into watched partner words into the trace. */
+  void NoteWatchedWrites();
   /* Drops what `gauge` registered; true when it had left something. */
   std::vector<std::string> ReleaseNamedVars(const PanelHost *gauge);
 
@@ -188,17 +192,16 @@ class Panel {
   int32_t highlightSelector_ = -1;
   std::map<int32_t, bool> windows_;
   std::map<std::string, NamedVar> named_;
-  std::map<std::string, std::unique_ptr<int32_t>> partnerStorage_;
+  WatchedWords partnerWords_;  // the partners' storage, every store seen
+  std::map<std::string, int32_t *> partnerStorage_;
 
   std::unique_ptr<SimModel> model_;
   bool modelEnabled_ = true;
 
   std::vector<KeyEvent> keyEvents_;
-  std::vector<TraceEvent> trace_;
+  uint64_t keyEventsDropped_ = 0;
+  Trace trace_;
   std::vector<std::string> violations_;
 };
-
-/* The trace as JSON Lines, one event a line. */
-std::string TraceToJsonLines(const std::vector<TraceEvent> &trace);
 
 #endif

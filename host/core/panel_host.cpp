@@ -59,14 +59,27 @@ std::vector<std::string> PanelHost::CallNames() const {
 
 void PanelHost::ClearLog() {
   calls_.clear();
+  callsDropped_ = 0;
   violations_.clear();
+  panel_->NoteWatchedWrites();  // writes before the clear go with it
   panel_->keyEvents_.clear();
-  panel_->trace_.clear();
+  panel_->keyEventsDropped_ = 0;
+  panel_->trace_.Clear();
   if (ownPanel_) panel_->violations_.clear();
 }
 
+void PanelHost::Violation(const std::string &what) {
+  if (violations_.size() < kMaxViolations)
+    violations_.push_back(what);
+  else if (violations_.size() == kMaxViolations)
+    violations_.push_back("host: more than " + std::to_string(kMaxViolations) + " violations; later ones are not kept");
+}
+
 void PanelHost::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) {
-  calls_.push_back(ServiceCall{op, a, b, table, inRoutine_ ? inRoutine_ : ""});
+  if (calls_.size() < kMaxCalls)
+    calls_.push_back(ServiceCall{op, a, b, table, inRoutine_ ? inRoutine_ : ""});
+  else
+    ++callsDropped_;
   if (phase_ == GaugePhase::kKilled && !inRoutine_)
     Violation(std::string(op) + " called after kill");
 }

@@ -149,10 +149,18 @@ class PanelHost {
   /* The named variables the gauge itself has registered now. */
   std::vector<std::string> OwnNamedVars() const { return panel_->NamedVarsOf(this); }
 
-  /* The panel's key events and trace: for a gauge of its own, what it did. */
+  /* The panel's key events and trace: for a gauge of its own, what it did
+   * (see Panel for what they hold and their bounds). */
   const std::vector<KeyEvent> &keyEvents() const { return panel_->keyEvents(); }
   const std::vector<TraceEvent> &trace() const { return panel_->trace(); }
+  const Trace &traceRecord() const { return panel_->traceRecord(); }
+  /* Bounded, so that a long run keeps to bounded memory: the first
+   * kMaxCalls calls and kMaxViolations violations stay; the count of the
+   * calls left out is kept. */
+  static constexpr size_t kMaxCalls = 100000;
+  static constexpr size_t kMaxViolations = 10000;
   const std::vector<ServiceCall> &calls() const { return calls_; }
+  uint64_t callsDropped() const { return callsDropped_; }
   /* The operations of calls(), in order: what a lifecycle test compares. */
   std::vector<std::string> CallNames() const;
   /* This gauge's violations (for a gauge of its own, also the panel's). */
@@ -210,7 +218,7 @@ class PanelHost {
   /* Marks the table a call came through and logs it. */
   void NoteCall(const char *op, uintptr_t a, uintptr_t b, int table);
 
-  void Violation(const std::string &what) { violations_.push_back(what); }
+  void Violation(const std::string &what);
   /* Declaration checks (declaration_checks.cpp). */
   void CheckDeclaration();
   void WalkElements(GaugeElement *element, int depth);
@@ -245,6 +253,7 @@ class PanelHost {
   bool mouseRegistered_ = false;
 
   std::vector<ServiceCall> calls_;
+  uint64_t callsDropped_ = 0;
   std::vector<std::string> violations_;
 };
 

@@ -34,6 +34,10 @@ struct ScenarioCommand {
   bool flag = false;     // window open; partner value given; tick in seconds
 };
 
+/* The most ticks one `tick` runs, counted in ticks also when given in
+ * seconds: more is a typo, not a scenario. */
+const int64_t kScenarioMaxTicks = 10000000;
+
 /* The verbs' names and usage lines in table order, as the docs list them. */
 struct ScenarioVerbUsage {
   std::string name;   // "tick", "expect text"

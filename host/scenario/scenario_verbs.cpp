@@ -12,15 +12,12 @@
 #include "panel_render.h"
 #include "renderer.h"
 #include "scenario_verbs.h"
-#ifndef _WIN32
-#include "dsound.h"
-#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const int64_t kMaxTicks = 10000000;  // one `tick` line; more is a typo, not a scenario
+const int64_t kMaxTicks = kScenarioMaxTicks;
 const double kMaxSeconds = 86400;
 const int64_t kMaxClock = 1000;
 const int64_t kMaxRepeat = 100000;
@@ -345,6 +342,12 @@ bool ParseTick(ScenarioWords &w, ScenarioCommand *c) {
 bool RunTick(ScenarioRun &r, const ScenarioCommand &c) {
   if (!r.Running(c, "tick")) return false;
   int64_t ticks = c.flag ? std::llround(c.value * r.host().ticksPerSecond()) : c.a;
+  // Seconds count on the clock, which only the run knows.
+  if (ticks > kMaxTicks)
+    return r.Fatal(c, "tick: " + std::to_string(ticks) + " ticks on a clock of " +
+                          std::to_string(r.host().ticksPerSecond()) + " a second; one tick runs at most " +
+                          std::to_string(kMaxTicks),
+                   kScenarioBadScript);
   r.host().Step(static_cast<int>(ticks));
   return true;
 }
@@ -427,10 +430,14 @@ bool RunTrace(ScenarioRun &r, const ScenarioCommand &c) {
   fs::path path = r.OutPath(c, &error);
   if (error.empty()) {
     std::ofstream file(path, std::ios::binary);
-    file << TraceToJsonLines(r.host().trace());
+    file << TraceToJsonLines(r.host().traceRecord());
     file.close();
     if (!file) error = "cannot write " + path.string();
   }
+  if (error.empty() && r.host().traceRecord().dropped())
+    r.Say(&c, "note: " + path.string() + " holds the trace's first " + std::to_string(Trace::kMaxEvents) +
+                  " events; its last line counts the " + std::to_string(r.host().traceRecord().dropped()) +
+                  " left out");
   if (error.empty())
     r.Wrote(path);
   else
@@ -445,8 +452,11 @@ bool RunSound(ScenarioRun &r, const ScenarioCommand &c) {
   // The real DirectSound plays to the sound card and keeps no mix.
   if (error.empty()) error = "the Windows build plays through the real DirectSound and has no mix to write";
 #else
-  if (error.empty() && !StandInSoundWriteWav(path.string().c_str())) error = "cannot write " + path.string();
+  if (error.empty()) r.mix().WriteWav(path.string(), &error);
 #endif
+  if (error.empty() && r.mix().dropped())
+    r.Say(&c, "note: " + path.string() + " holds the mix's first ten minutes; the " +
+                  std::to_string(r.mix().dropped() / MixRecording::kSampleRate) + " s after them are left out");
   if (error.empty())
     r.Wrote(path);
   else

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mix_recording.h"
 #include "panel_host.h"
 #include "panel_layout.h"
 #include "scenario.h"
@@ -75,6 +76,8 @@ class ScenarioRun {
   int Run(const std::vector<ScenarioCommand> &commands);
 
   PanelHost &host() { return host_; }
+  /* The sound of the run, taken from the mixer tick by tick. */
+  MixRecording &mix() { return mix_; }
   /* The panel a `panel` line loaded; its gauges run in host()'s panel. */
   PanelLayout &layout() { return layout_; }
   bool panelLoaded() const { return panelLoaded_; }
@@ -110,6 +113,7 @@ class ScenarioRun {
   std::string name_;
   const ScenarioOptions &options_;
   PanelHost host_;
+  MixRecording mix_;
   PanelLayout layout_;
   bool panelLoaded_ = false;
   int status_ = kScenarioPassed;

@@ -1,0 +1,62 @@
+/* write_watch.h - sees every store into the named-variable words the host
+ * owns, in order, even one that leaves the value as it was.
+ *
+ * A gauge writes a bound named variable straight through the storage
+ * pointer BindNamedVar gave it, so comparing values after each routine
+ * cannot tell a rewrite of the same value from no write, nor the order of
+ * two writes. Each watched word sits alone on a page the host keeps
+ * read-only. A store into it faults; the fault handler makes the page
+ * writable, lets exactly that one instruction run with the processor's trap
+ * flag set, then notes the word and the value it now holds and makes the
+ * page read-only again. Linux: mprotect, SIGSEGV and SIGTRAP. Windows:
+ * VirtualProtect and a vectored exception handler (access violation, then
+ * single step). A fault on any other address goes on to whatever handler
+ * was there before (AddressSanitizer's, or the default).
+ *
+ * Where this cannot work (another processor, or no page can be had), Add
+ * hands out a plain word and watched() answers false: the host then falls
+ * back to seeing changes only. Under a tool that does not honour the trap
+ * flag (valgrind), a store is noted at the next fault on a watched word or
+ * the next drain, with the value the word holds then, and stores to a word
+ * between those go unseen; the values the gauge reads stay right.
+ *
+ * Everything runs on the host's one thread, as the gauges do.
+ */
+#ifndef GAUGE_HOST_WRITE_WATCH_H
+#define GAUGE_HOST_WRITE_WATCH_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class WatchedWords {
+ public:
+  WatchedWords() = default;
+  ~WatchedWords();
+  WatchedWords(const WatchedWords &) = delete;
+  WatchedWords &operator=(const WatchedWords &) = delete;
+
+  /* A new 32-bit word holding `initial`, watched when the platform allows;
+   * it lives until this object goes. */
+  int32_t *Add(int32_t initial);
+  /* Whether stores into `word` are seen one by one. */
+  bool watched(const int32_t *word) const;
+  /* The host's own store: not noted as a write. */
+  void Store(int32_t *word, int32_t value);
+
+  struct Write {
+    const int32_t *word;
+    int32_t value;  // what the word held right after the store
+  };
+  /* The stores seen since the last call, oldest first. */
+  std::vector<Write> Take();
+  /* Stores that came when the log was full and so were not noted; the
+   * host drains it after every routine and before every other event. */
+  uint64_t lost() const;
+
+ private:
+  std::vector<int32_t *> pages_;                 // watched words, one a page
+  std::vector<std::unique_ptr<int32_t>> plain_;  // where watching cannot work
+};
+
+#endif
