@@ -27,7 +27,7 @@ run() {
 mkdir -p "$out/wave_fuzz/shipped" "$out/module_file_fuzz/seeds"
 clang++ "${flags[@]}" -I"$root/engine3" "$root/fuzz/wave_fuzz.cpp" "$root/engine3/wave.cpp" \
   -o "$out/wave_fuzz/wave_fuzz"
-clang++ "${flags[@]}" -I"$root/host" "$root/fuzz/module_file_fuzz.cpp" "$root/host/module_file_rules.cpp" \
+clang++ "${flags[@]}" -I"$root/host" -I"$root/frame" "$root/fuzz/module_file_fuzz.cpp" "$root/host/module_file_rules.cpp" \
   "$root/host/pe_image.cpp" "$root/host/bitmap.cpp" -o "$out/module_file_fuzz/module_file_fuzz"
 
 cp "$root"/engine3/res/*.wav "$out/wave_fuzz/shipped/"
