@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 
 #include "isolated_run.h"
@@ -41,6 +42,20 @@ void End(const ValidationOptions &options, const CheckResult &result) {
   out->flush();
 }
 
+/* Natively the host loads shared libraries; the Windows build loads only
+ * Windows modules. */
+bool LooksLikeNativeModule(const std::string &path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  std::ifstream in(path, std::ios::binary);
+  char magic[4] = {0, 0, 0, 0};
+  in.read(magic, 4);
+  return in.gcount() == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+#endif
+}
+
 CheckResult Skipped(const char *name, const std::string &reason) {
   CheckResult result;
   result.name = name;
@@ -75,6 +90,7 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
     results.push_back(std::move(result));
   };
 
+  bool fileFailed = false;
   if (LooksLikeWindowsModule(file)) {
     Begin(options, "module file");
 #ifdef _WIN64
@@ -86,8 +102,32 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
     CheckResult result;
     result.name = "module file";
     result.problems = CheckModuleFile(file);
+    fileFailed = !result.problems.empty();
     record(result);
 #endif
+  } else if (!LooksLikeNativeModule(file)) {
+    // An empty file, a text or a picture: the loader's own message would
+    // only say it is for another processor.
+    Begin(options, "module file");
+    CheckResult result;
+    result.name = "module file";
+    result.problems.push_back("not a module file: it does not start as a Windows module does (\"MZ\")");
+    fileFailed = true;
+    record(result);
+  }
+  if (fileFailed) {
+    // A broken file is never handed to the loader: what it would run is
+    // anyone's guess.
+    size_t skipped = 1;
+    results.push_back(Skipped("declaration and start", "the module file failed its check"));
+    for (size_t i = 0; i < kCheckCount; ++i) {
+      if (kChecks[i].level > options.level) continue;
+      results.push_back(Skipped(kChecks[i].name, "the module file failed its check"));
+      ++skipped;
+    }
+    if (std::ostream *out = Out(options))
+      *out << "  the other " << skipped << " checks need a module file that passes: skipped, the file is not loaded\n";
+    return results;
   }
 
   Begin(options, "declaration and start");

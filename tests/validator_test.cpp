@@ -172,4 +172,40 @@ TEST(ModuleFileRules, AFileThatIsNoWindowsModuleSaysSo) {
   EXPECT_NE(problems[0].find("not a readable Windows module"), std::string::npos) << problems[0];
 }
 
+// A file that fails its module file check is never handed to the loader,
+// and a file that is no module at all says so, not that it is for another
+// processor. The loadable is a working gauge: were the file's verdict
+// ignored, its checks would run and pass.
+struct UnloadableCase {
+  const char *name;
+  std::string bytes;
+  const char *problem;
+};
+
+void PrintTo(const UnloadableCase &c, std::ostream *os) { *os << c.name; }
+
+class UnloadableFile : public ::testing::TestWithParam<UnloadableCase> {};
+
+TEST_P(UnloadableFile, FailsItsFileCheckAndIsNeverLoaded) {
+  const UnloadableCase &c = GetParam();
+  std::string path = ::testing::TempDir() + c.name + ".gau";
+  std::ofstream(path, std::ios::binary) << c.bytes;
+  std::vector<CheckResult> results = ValidateModule(path, FixturePath("faulty_none"), Quick());
+  std::remove(path.c_str());
+  ASSERT_GE(results.size(), 2u);
+  EXPECT_EQ(results[0].name, "module file");
+  ASSERT_FALSE(results[0].problems.empty());
+  EXPECT_NE(results[0].problems[0].find(c.problem), std::string::npos) << results[0].problems[0];
+  for (size_t i = 1; i < results.size(); ++i)
+    EXPECT_TRUE(results[i].skipped) << results[i].name << " ran on a file that failed its check";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnloadableFile,
+    ::testing::Values(UnloadableCase{"empty", "", "not a module file"},
+                      UnloadableCase{"text", "[Window00]\ngauge00=x!y, 0, 0\n", "not a module file"},
+                      UnloadableCase{"png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a module file"},
+                      UnloadableCase{"mz_and_nothing_more", "MZ but nothing more", "not a readable Windows module"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace
