@@ -11,6 +11,7 @@
 #include "module_file_rules.h"
 #include "module_library.h"
 #include "module_path.h"
+#include "validation_probe.h"
 #include "validator.h"
 
 namespace {
@@ -121,6 +122,26 @@ TEST(Validator, SummaryCountsChecksAndFailsWhenNothingWasValidated) {
   EXPECT_NE(text.find("no module file at"), std::string::npos) << text;
   EXPECT_NE(text.find(std::to_string(summary.passed) + " passed, 1 failed\n"), std::string::npos) << text;
   EXPECT_NE(text.find("(quick, seed 3)"), std::string::npos) << text;
+}
+
+// The run the sound faults are put into must reach every sound a gauge can
+// make: an unpowered starter alone on the panel only ever clicks, so a fault
+// in its spool-up, roar or spool-down would never be tried.
+TEST(Validator, ThePoweredRunPlaysEverySoundOfTheStarter) {
+  std::string path = ModulePath("mox_jetstarter");
+  ::Problems problems;
+  ModuleFacts facts;
+  ASSERT_TRUE(DiscoverModule(path, &facts, &problems)) << ::testing::PrintToString(problems.Lines());
+  Probe probe(path, &problems);
+  probe.RegisterPartners(facts);
+  ASSERT_TRUE(probe.Start());
+  probe.ExercisePowered(facts, "");
+  std::set<std::string> played;
+  for (const TraceEvent &e : probe.host().trace())
+    if (e.kind == "sound" && e.detail == "play") played.insert(e.name);
+  probe.Finish("");
+  EXPECT_EQ(played, (std::set<std::string>{"CLICK", "SPOOL", "ROAR", "DOWN"}));
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems.Lines());
 }
 
 #ifndef _WIN32
