@@ -51,7 +51,7 @@ struct PeExport {
 };
 
 struct PeImage {
-  static const size_t kExportBytes = 64;
+  static constexpr size_t kExportBytes = 64;
 
   uint16_t machine = 0;
   uint16_t characteristics = 0;
