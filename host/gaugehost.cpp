@@ -130,6 +130,8 @@ int main(int argc, char **argv) {
   if (args.empty()) return Usage("no command");
   const std::string command = args[0];
   args.erase(args.begin());
+  // The Windows validator runs each module in a copy of this program.
+  if (command == kValidatorChildFlag) return RunValidatorChild(args);
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << kUsage;
     return 0;

@@ -2,9 +2,16 @@
 #include "validator.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "isolated_run.h"
 #include "module_file_rules.h"
@@ -257,7 +264,54 @@ bool DecodeSummary(const std::string &text, ValidationSummary *s) {
   return std::sscanf(text.c_str(), "%d %d %d", &s->passed, &s->failed, &s->skipped) == 3;
 }
 
+unsigned TimeLimit(const ValidationOptions &options) {
+  if (options.timeLimitSeconds) return options.timeLimitSeconds;
+  return options.level == ValidationLevel::kExhaustive ? 900 : 120;
+}
+
+/* One module in a child process: what it prints reaches `printed`, its
+ * summary comes back in `result`. */
+bool RunInChild(const std::string &path, const ValidationOptions &options, std::ostream *printed,
+                std::string *result, std::string *how) {
+#ifdef _WIN32
+  std::string program = options.childProgram.empty() ? OwnProgram() : options.childProgram;
+  return RunChildProgram(program,
+                         {kValidatorChildFlag, ValidationLevelName(options.level), std::to_string(options.seed),
+                          options.out ? "print" : "quiet", path, options.nativeModuleDir},
+                         printed, result, how, TimeLimit(options));
+#else
+  std::ostream *out = options.out;
+  return RunIsolated(
+      [&](std::ostream &to) {
+        ValidationOptions child = options;
+        child.out = out ? &to : nullptr;
+        return EncodeSummary(ValidateOneFile(path, child));
+      },
+      printed, result, how, TimeLimit(options));
+#endif
+}
+
 }  // namespace
+
+const char kValidatorChildFlag[] = "--validator-child";
+
+int RunValidatorChild(const std::vector<std::string> &args) {
+  // LEVEL SEED print|quiet MODULE NATIVE_DIR, as RunInChild writes them.
+  ValidationOptions options;
+  if (args.size() != 5 || !ParseValidationLevel(args[0], &options.level)) return 2;
+  options.seed = std::strtoull(args[1].c_str(), nullptr, 10);
+  options.out = args[2] == "print" ? &std::cout : nullptr;
+  options.nativeModuleDir = args[4];
+#ifdef _WIN32
+  // The parent passes the lines on as they are, so they must stay "\n".
+  _setmode(_fileno(stdout), _O_BINARY);
+  EndChildOnCrash();
+  ReportChildResult(EncodeSummary(ValidateOneFile(args[3], options)));
+#else
+  std::cout << EncodeSummary(ValidateOneFile(args[3], options)) << "\n";
+#endif
+  return 0;
+}
 
 ValidationSummary ValidateModules(const std::vector<std::string> &paths, const ValidationOptions &options) {
   ValidationSummary total;
@@ -268,18 +322,12 @@ ValidationSummary ValidateModules(const std::vector<std::string> &paths, const V
       std::string result, how;
       LineTracker tracker(out);
       std::ostream tracked(&tracker);
-      bool clean = RunIsolated(
-          [&](std::ostream &printed) {
-            ValidationOptions child = options;
-            child.out = out ? &printed : nullptr;
-            return EncodeSummary(ValidateOneFile(path, child));
-          },
-          &tracked, &result, &how);
+      bool clean = RunInChild(path, options, &tracked, &result, &how);
       bool counted = DecodeSummary(result, &one);
       if (!clean || !counted) {
         // A check that was running when the process died left its line open.
         if (out) {
-          if (tracker.midLine()) *out << "CRASHED\n";
+          if (tracker.midLine()) *out << (how.rfind(kTimedOut, 0) == 0 ? "TIMED OUT\n" : "CRASHED\n");
           *out << "      the validator's process for this module " << (how.empty() ? "gave no result" : how)
                << "\n";
         }

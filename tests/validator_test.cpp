@@ -124,9 +124,11 @@ TEST(Validator, SummaryCountsChecksAndFailsWhenNothingWasValidated) {
   EXPECT_NE(text.find("(quick, seed 3)"), std::string::npos) << text;
 }
 
+#ifndef _WIN32
 // The run the sound faults are put into must reach every sound a gauge can
 // make: an unpowered starter alone on the panel only ever clicks, so a fault
-// in its spool-up, roar or spool-down would never be tried.
+// in its spool-up, roar or spool-down would never be tried. (The stand-in
+// DirectSound, which the faults go into, is what traces the sounds.)
 TEST(Validator, ThePoweredRunPlaysEverySoundOfTheStarter) {
   std::string path = ModulePath("mox_jetstarter");
   ::Problems problems;
@@ -143,24 +145,46 @@ TEST(Validator, ThePoweredRunPlaysEverySoundOfTheStarter) {
   EXPECT_EQ(played, (std::set<std::string>{"CLICK", "SPOOL", "ROAR", "DOWN"}));
   EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems.Lines());
 }
+#endif
 
-#ifndef _WIN32
-// A module that crashes takes only its own child process down: the crash is
-// reported under the check it happened in, and the next module is validated.
-TEST(Validator, ACrashingModuleFailsAndTheNextIsStillValidated) {
+// A module that crashes or hangs takes only its own child process down: the
+// crash or the time limit is reported under the check it happened in, and
+// the next module is validated. The Windows build's child is gaugehost
+// itself, started again with its hidden flag.
+struct IsolationCase {
+  const char *fixture;
+  const char *reported;
+  unsigned timeLimitSeconds;  // past a slow first start under Wine, short for the hang
+};
+
+void PrintTo(const IsolationCase &c, std::ostream *os) { *os << c.fixture; }
+
+class ValidatorIsolation : public ::testing::TestWithParam<IsolationCase> {};
+
+TEST_P(ValidatorIsolation, FailsThatModuleAndValidatesTheNext) {
   std::ostringstream out;
   ValidationOptions options = Quick();
   options.out = &out;
   options.isolate = true;
-  ValidationSummary summary = ValidateModules({FixturePath("faulty_crash"), FixturePath("faulty_none")}, options);
+  options.timeLimitSeconds = GetParam().timeLimitSeconds;
+#ifdef _WIN32
+  options.childProgram = std::string(GAUGE_MODULE_DIR) + "/../host/gaugehost.exe";
+#endif
+  ValidationSummary summary = ValidateModules({FixturePath(GetParam().fixture), FixturePath("faulty_none")}, options);
   const std::string text = out.str();
-  EXPECT_NE(text.find("  mouse boxes ... CRASHED\n      the validator's process for this module "), std::string::npos)
+  EXPECT_NE(text.find(std::string("  mouse boxes ... ") + GetParam().reported +
+                      "\n      the validator's process for this module "),
+            std::string::npos)
       << text;
   EXPECT_EQ(summary.failed, 1) << text;
   EXPECT_NE(text.find("faulty_none" GAUGE_MODULE_SUFFIX " (quick, seed 3)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  load cycles ... passed"), std::string::npos) << text;
 }
-#endif
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ValidatorIsolation,
+                         ::testing::Values(IsolationCase{"faulty_crash", "CRASHED", 60},
+                                           IsolationCase{"faulty_hang", "TIMED OUT", 8}),
+                         [](const auto &info) { return std::string(info.param.fixture); });
 
 // The rules of the module file itself, on the delivered .gau files.
 TEST(ModuleFileRules, HoldForTheDeliveredFilesAndCatchARenamedOne) {
@@ -209,6 +233,9 @@ class UnloadableFile : public ::testing::TestWithParam<UnloadableCase> {};
 
 TEST_P(UnloadableFile, FailsItsFileCheckAndIsNeverLoaded) {
   const UnloadableCase &c = GetParam();
+#ifdef _WIN64
+  if (c.bytes.rfind("MZ", 0) == 0) GTEST_SKIP() << "the 64-bit test build leaves a Windows module's file rules out";
+#endif
   std::string path = ::testing::TempDir() + c.name + ".gau";
   std::ofstream(path, std::ios::binary) << c.bytes;
   std::vector<CheckResult> results = ValidateModule(path, FixturePath("faulty_none"), Quick());
