@@ -60,7 +60,12 @@ std::string Hex(uint64_t value) {
  * the walks end at once. */
 class Reader {
  public:
-  explicit Reader(Source &source) : source_(source) {}
+  /* A well-formed file is read about once over: its tables, names and
+   * resource data lie apart. Twice the file (and some room for small files'
+   * headers) is far more than any reads; a file whose tables all point at
+   * the same bytes reaches it quickly. */
+  explicit Reader(Source &source)
+      : source_(source), budget_(std::min<uint64_t>(kPeMaxBytesRead, 2 * source.Size() + 65536)) {}
 
   bool failed() const { return !error_.empty(); }
   const std::string &error() const { return error_; }
@@ -74,8 +79,9 @@ class Reader {
   bool Read(uint64_t offset, uint8_t *to, size_t n) {
     if (failed() || !Has(offset, n)) return false;
     bytesRead_ += n;
-    if (bytesRead_ > kPeMaxBytesRead) {
-      Fail("reading it takes more than " + std::to_string(kPeMaxBytesRead >> 20) + " MB, far more than any module");
+    if (bytesRead_ > budget_) {
+      Fail("its tables make a reader read " + std::to_string(budget_) +
+           " bytes and more, over and over the same parts of a " + std::to_string(Size()) + "-byte file");
       return false;
     }
     if (!source_.Copy(offset, to, n)) {
@@ -145,6 +151,7 @@ class Reader {
  private:
   Source &source_;
   std::string error_;
+  uint64_t budget_;
   uint64_t bytesRead_ = 0;
   uint32_t names_ = 0;
   uint32_t resourceEntries_ = 0;

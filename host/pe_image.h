@@ -15,7 +15,9 @@
  * these are far past any, and keep a hostile file to a few MB and a few
  * milliseconds. */
 const uint64_t kPeMaxFileBytes = 8u << 20;
-const uint64_t kPeMaxBytesRead = 4u << 20;  // headers, tables, names and resource data together
+/* Headers, tables, names and resource data together; and never more than
+ * twice the file's size, with 64 KB to spare. */
+const uint64_t kPeMaxBytesRead = 4u << 20;
 const uint32_t kPeMaxSections = 96;          // what the Windows loader itself accepts
 const uint32_t kPeMaxResourceEntries = 4096; // directory entries of all three levels together
 const uint32_t kPeMaxNames = 4096;           // exported, imported and resource names together
