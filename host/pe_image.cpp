@@ -32,20 +32,40 @@ class BufferSource : public Source {
   const std::vector<uint8_t> &bytes_;
 };
 
+/* Reads the file through a window of a few KB: the tables a check walks
+ * lie close together, and a seek for every number would refill the stream's
+ * buffer each time. */
 class FileSource : public Source {
  public:
   FileSource(std::ifstream &in, uint64_t size) : in_(in), size_(size) {}
   uint64_t Size() const override { return size_; }
   bool Copy(uint64_t offset, uint8_t *to, size_t n) override {
+    if (n > sizeof window_) return Fill(offset, to, n);
+    if (offset < windowStart_ || offset + n > windowStart_ + windowBytes_) {
+      windowStart_ = offset;
+      windowBytes_ = static_cast<size_t>(std::min<uint64_t>(sizeof window_, size_ - offset));
+      if (!Fill(windowStart_, window_, windowBytes_)) {
+        windowBytes_ = 0;
+        return false;
+      }
+    }
+    std::memcpy(to, window_ + (offset - windowStart_), n);
+    return true;
+  }
+
+ private:
+  bool Fill(uint64_t offset, uint8_t *to, size_t n) {
     in_.clear();
     in_.seekg(static_cast<std::streamoff>(offset));
     in_.read(reinterpret_cast<char *>(to), static_cast<std::streamsize>(n));
     return static_cast<size_t>(in_.gcount()) == n;
   }
 
- private:
   std::ifstream &in_;
   uint64_t size_;
+  uint8_t window_[4096];
+  uint64_t windowStart_ = 0;
+  size_t windowBytes_ = 0;
 };
 
 std::string Hex(uint64_t value) {
@@ -218,10 +238,10 @@ class ResourceWalk {
     uint32_t rva = r_.U32(d), size = r_.U32(d + 4);
     uint64_t room = 0;
     int64_t at = r_.Offset(rva, &room);
-    std::string what = "resource " + (res.typeName.empty() ? std::to_string(res.type) : res.typeName) + "/" +
-                       (res.name.empty() ? std::to_string(res.id) : res.name);
     if (at < 0 || size > room) {
-      r_.Defect(out_, what + ": its " + std::to_string(size) + " bytes at " + Hex(rva) + " are not in the file");
+      r_.Defect(out_, "resource " + (res.typeName.empty() ? std::to_string(res.type) : res.typeName) + "/" +
+                          (res.name.empty() ? std::to_string(res.id) : res.name) + ": its " +
+                          std::to_string(size) + " bytes at " + Hex(rva) + " are not in the file");
     } else if (size > 0) {
       res.data.resize(size);
       if (!r_.Read(static_cast<uint64_t>(at), res.data.data(), size)) return;
