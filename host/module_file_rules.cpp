@@ -136,12 +136,18 @@ std::vector<std::string> CheckImage(const PeImage &pe, const std::string &fileNa
                        ", which is not a system DLL of the simulator's Windows (a C or C++ runtime?)");
   }
 
+  // A few broken bitmaps are named; a file with thousands says so once.
+  const size_t kBitmapsNamed = 8;
+  size_t broken = 0;
   for (const PeResource &r : pe.resources) {
     if (r.type != kBitmapResource) continue;
     Bitmap bitmap;
-    if (!DecodeDib(r.data.data(), r.data.size(), &bitmap, &error))
+    if (DecodeDib(r.data.data(), r.data.size(), &bitmap, &error)) continue;
+    if (++broken <= kBitmapsNamed)
       problems.push_back("bitmap " + (r.id ? std::to_string(r.id) : r.name) + ": " + error);
   }
+  if (broken > kBitmapsNamed)
+    problems.push_back("and " + std::to_string(broken - kBitmapsNamed) + " more bitmaps that do not decode");
   return problems;
 }
 

@@ -160,10 +160,12 @@ class Reader {
     return true;
   }
 
-  void Defect(PeImage *image, const std::string &message) {
-    // A few lines say enough; a table full of wild pointers would say the
-    // same thing thousands of times.
-    if (image->defects.size() < 16) image->defects.push_back(message);
+  /* `message` is only built while there is room: a few lines say enough,
+   * and a table full of wild pointers would say the same thing thousands
+   * of times. */
+  template <typename Message>
+  void Defect(PeImage *image, Message message) {
+    if (image->defects.size() < 16) image->defects.push_back(std::string(message()));
   }
 
   std::vector<PeSection> sections;
@@ -195,7 +197,7 @@ class ResourceWalk {
     }
     uint64_t dir = static_cast<uint64_t>(root_) + at;
     if (!r_.Has(dir, 16)) {
-      r_.Defect(out_, "a resource directory lies past the end of the file");
+      r_.Defect(out_, [&] { return std::string("a resource directory lies past the end of the file"); });
       return;
     }
     uint32_t count = static_cast<uint32_t>(r_.U16(dir + 12)) + r_.U16(dir + 14);
@@ -203,7 +205,7 @@ class ResourceWalk {
     for (uint32_t i = 0; i < count && !r_.failed(); ++i) {
       uint64_t e = dir + 16 + static_cast<uint64_t>(i) * 8;
       if (!r_.Has(e, 8)) {
-        r_.Defect(out_, "a resource directory's entries run past the end of the file");
+        r_.Defect(out_, [&] { return std::string("a resource directory's entries run past the end of the file"); });
         return;
       }
       uint32_t nameField = r_.U32(e), child = r_.U32(e + 4);
@@ -239,9 +241,11 @@ class ResourceWalk {
     uint64_t room = 0;
     int64_t at = r_.Offset(rva, &room);
     if (at < 0 || size > room) {
-      r_.Defect(out_, "resource " + (res.typeName.empty() ? std::to_string(res.type) : res.typeName) + "/" +
-                          (res.name.empty() ? std::to_string(res.id) : res.name) + ": its " +
-                          std::to_string(size) + " bytes at " + Hex(rva) + " are not in the file");
+      r_.Defect(out_, [&] {
+        return "resource " + (res.typeName.empty() ? std::to_string(res.type) : res.typeName) + "/" +
+               (res.name.empty() ? std::to_string(res.id) : res.name) + ": its " + std::to_string(size) +
+               " bytes at " + Hex(rva) + " are not in the file";
+      });
     } else if (size > 0) {
       res.data.resize(size);
       if (!r_.Read(static_cast<uint64_t>(at), res.data.data(), size)) return;
@@ -258,11 +262,11 @@ class ResourceWalk {
 void ReadExports(Reader &r, uint32_t rva, PeImage *out) {
   int64_t e = r.Offset(rva);
   if (e < 0) {
-    r.Defect(out, "the export directory at " + Hex(rva) + " is not in the file");
+    r.Defect(out, [&] { return std::string("the export directory at " + Hex(rva) + " is not in the file"); });
     return;
   }
   if (!r.String(r.U32(e + 12), &out->exportName))
-    r.Defect(out, "the export directory's module name is not in the file");
+    r.Defect(out, [&] { return std::string("the export directory's module name is not in the file"); });
   uint32_t functionCount = r.U32(e + 20), nameCount = r.U32(e + 24);
   uint32_t functions = r.U32(e + 28), names = r.U32(e + 32), ordinals = r.U32(e + 36);
   if (nameCount > kPeMaxNames) {
@@ -273,24 +277,26 @@ void ReadExports(Reader &r, uint32_t rva, PeImage *out) {
   int64_t nameTable = r.Offset(names, &namesRoom), ordinalTable = r.Offset(ordinals, &ordinalsRoom);
   int64_t functionTable = r.Offset(functions, &functionsRoom);
   if (nameCount && (nameTable < 0 || namesRoom / 4 < nameCount || ordinalTable < 0 || ordinalsRoom / 2 < nameCount)) {
-    r.Defect(out, "the export name tables are not in the file");
+    r.Defect(out, [&] { return std::string("the export name tables are not in the file"); });
     return;
   }
   for (uint32_t i = 0; i < nameCount && !r.failed(); ++i) {
     if (!r.CountName()) return;
     PeExport entry;
     if (!r.String(r.U32(nameTable + i * 4ull), &entry.name))
-      r.Defect(out, "exported name " + std::to_string(i + 1) + " is not in the file");
+      r.Defect(out, [&] { return std::string("exported name " + std::to_string(i + 1) + " is not in the file"); });
     uint16_t ordinal = r.U16(ordinalTable + i * 2ull);
     if (ordinal >= functionCount || functionTable < 0 || functionsRoom / 4 <= ordinal) {
-      r.Defect(out, "export " + entry.name + " has no address in the file");
+      r.Defect(out, [&] { return std::string("export " + entry.name + " has no address in the file"); });
     } else {
       entry.rva = r.U32(functionTable + ordinal * 4ull);
       uint64_t room = 0;
       int64_t at = r.Offset(entry.rva, &room);
       if (entry.rva >= out->sizeOfImage)
-        r.Defect(out, "export " + entry.name + " points at " + Hex(entry.rva) + ", outside the image of " +
-                          Hex(out->sizeOfImage) + " bytes");
+        r.Defect(out, [&] {
+          return "export " + entry.name + " points at " + Hex(entry.rva) + ", outside the image of " +
+                 Hex(out->sizeOfImage) + " bytes";
+        });
       if (at >= 0) {
         entry.bytes.resize(static_cast<size_t>(std::min<uint64_t>(room, PeImage::kExportBytes)));
         r.Read(static_cast<uint64_t>(at), entry.bytes.data(), entry.bytes.size());
@@ -305,12 +311,12 @@ void ReadImports(Reader &r, uint32_t rva, PeImage *out) {
   uint64_t room = 0;
   int64_t d = r.Offset(rva, &room);
   if (d < 0) {
-    r.Defect(out, "the import directory at " + Hex(rva) + " is not in the file");
+    r.Defect(out, [&] { return std::string("the import directory at " + Hex(rva) + " is not in the file"); });
     return;
   }
   for (uint32_t i = 0; !r.failed(); ++i) {
     if (room < (i + 1) * 20ull) {
-      r.Defect(out, "the import directory runs past its section");
+      r.Defect(out, [&] { return std::string("the import directory runs past its section"); });
       return;
     }
     uint64_t desc = static_cast<uint64_t>(d) + i * 20ull;
@@ -322,18 +328,18 @@ void ReadImports(Reader &r, uint32_t rva, PeImage *out) {
     }
     std::string dll;
     if (!r.String(nameRva, &dll)) {
-      r.Defect(out, "imported DLL " + std::to_string(i + 1) + " has its name outside the file");
+      r.Defect(out, [&] { return "imported DLL " + std::to_string(i + 1) + " has its name outside the file"; });
       continue;
     }
     uint64_t thunkRoom = 0;
     int64_t th = r.Offset(lookup ? lookup : thunks, &thunkRoom);
     if (th < 0) {
-      r.Defect(out, "the imports from " + dll + " are listed outside the file");
+      r.Defect(out, [&] { return std::string("the imports from " + dll + " are listed outside the file"); });
       continue;
     }
     for (uint64_t k = 0; !r.failed(); ++k) {
       if (thunkRoom < (k + 1) * 4) {
-        r.Defect(out, "the imports from " + dll + " run past their section");
+        r.Defect(out, [&] { return std::string("the imports from " + dll + " run past their section"); });
         break;
       }
       uint32_t entry = r.U32(th + k * 4);
@@ -342,8 +348,10 @@ void ReadImports(Reader &r, uint32_t rva, PeImage *out) {
       if (entry & 0x80000000u) {
         imp.function = "#" + std::to_string(entry & 0xFFFF);
       } else if (entry >= out->sizeOfImage || !r.String(entry + 2, &imp.function)) {
-        r.Defect(out, "import " + std::to_string(k + 1) + " from " + dll + " points at " + Hex(entry) +
-                          ", outside the image or the file");
+        r.Defect(out, [&] {
+          return "import " + std::to_string(k + 1) + " from " + dll + " points at " + Hex(entry) +
+                 ", outside the image or the file";
+        });
         break;
       }
       out->imports.push_back(imp);
@@ -414,8 +422,10 @@ bool ReadImage(Reader &r, PeImage *out, std::string *error) {
   out->hasTls = directories[9][0] != 0;
   if (directories[2][0]) {
     int64_t root = r.Offset(directories[2][0]);
-    if (root < 0) r.Defect(out, "the resource directory at " + Hex(directories[2][0]) + " is not in the file");
-    else ResourceWalk(r, root, out).Run();
+    if (root < 0)
+      r.Defect(out, [&] { return "the resource directory at " + Hex(directories[2][0]) + " is not in the file"; });
+    else
+      ResourceWalk(r, root, out).Run();
   }
   if (r.failed()) return fail(r.error());
   return true;
