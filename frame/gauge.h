@@ -302,6 +302,10 @@ typedef struct GaugeImportTable {
 #define kModuleId 0x13
 #define kHeaderVersion 610
 #define kPanelServicesId 0x0F
+/* The exported records' sizes in the 32-bit modules the simulator loads
+ * (pointers of 4 bytes); a module file checker reads them from any host. */
+#define kLinkageBytes32 32
+#define kImportTableBytes32 16
 
 #ifdef _WIN32
 #pragma pack(pop)
@@ -409,8 +413,8 @@ GAUGE_AT(GaugeLinkage, flags, 12);
 GAUGE_AT(GaugeLinkage, priority, 16);
 GAUGE_AT(GaugeLinkage, version, 20);
 GAUGE_AT(GaugeLinkage, gauges, 24);
-GAUGE_SIZE(GaugeLinkage, 32);
-GAUGE_SIZE(GaugeImportTable, 16);
+GAUGE_SIZE(GaugeLinkage, kLinkageBytes32);
+GAUGE_SIZE(GaugeImportTable, kImportTableBytes32);
 #undef GAUGE_AT
 #undef GAUGE_SIZE
 #endif

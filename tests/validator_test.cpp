@@ -11,6 +11,7 @@
 #include "module_file_rules.h"
 #include "module_library.h"
 #include "module_path.h"
+#include "validation_probe.h"
 #include "validator.h"
 
 namespace {
@@ -125,22 +126,66 @@ TEST(Validator, SummaryCountsChecksAndFailsWhenNothingWasValidated) {
 }
 
 #ifndef _WIN32
-// A module that crashes takes only its own child process down: the crash is
-// reported under the check it happened in, and the next module is validated.
-TEST(Validator, ACrashingModuleFailsAndTheNextIsStillValidated) {
+// The run the sound faults are put into must reach every sound a gauge can
+// make: an unpowered starter alone on the panel only ever clicks, so a fault
+// in its spool-up, roar or spool-down would never be tried. (The stand-in
+// DirectSound, which the faults go into, is what traces the sounds.)
+TEST(Validator, ThePoweredRunPlaysEverySoundOfTheStarter) {
+  std::string path = ModulePath("mox_jetstarter");
+  ::Problems problems;
+  ModuleFacts facts;
+  ASSERT_TRUE(DiscoverModule(path, &facts, &problems)) << ::testing::PrintToString(problems.Lines());
+  Probe probe(path, &problems);
+  probe.RegisterPartners(facts);
+  ASSERT_TRUE(probe.Start());
+  probe.ExercisePowered(facts, "");
+  std::set<std::string> played;
+  for (const TraceEvent &e : probe.host().trace())
+    if (e.kind == "sound" && e.detail == "play") played.insert(e.name);
+  probe.Finish("");
+  EXPECT_EQ(played, (std::set<std::string>{"CLICK", "SPOOL", "ROAR", "DOWN"}));
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems.Lines());
+}
+#endif
+
+// A module that crashes or hangs takes only its own child process down: the
+// crash or the time limit is reported under the check it happened in, and
+// the next module is validated. The Windows build's child is gaugehost
+// itself, started again with its hidden flag.
+struct IsolationCase {
+  const char *fixture;
+  const char *reported;
+  unsigned timeLimitSeconds;  // past a slow first start under Wine, short for the hang
+};
+
+void PrintTo(const IsolationCase &c, std::ostream *os) { *os << c.fixture; }
+
+class ValidatorIsolation : public ::testing::TestWithParam<IsolationCase> {};
+
+TEST_P(ValidatorIsolation, FailsThatModuleAndValidatesTheNext) {
   std::ostringstream out;
   ValidationOptions options = Quick();
   options.out = &out;
   options.isolate = true;
-  ValidationSummary summary = ValidateModules({FixturePath("faulty_crash"), FixturePath("faulty_none")}, options);
+  options.timeLimitSeconds = GetParam().timeLimitSeconds;
+#ifdef _WIN32
+  options.childProgram = std::string(GAUGE_MODULE_DIR) + "/../host/gaugehost.exe";
+#endif
+  ValidationSummary summary = ValidateModules({FixturePath(GetParam().fixture), FixturePath("faulty_none")}, options);
   const std::string text = out.str();
-  EXPECT_NE(text.find("  mouse boxes ... CRASHED\n      the validator's process for this module "), std::string::npos)
+  EXPECT_NE(text.find(std::string("  mouse boxes ... ") + GetParam().reported +
+                      "\n      the validator's process for this module "),
+            std::string::npos)
       << text;
   EXPECT_EQ(summary.failed, 1) << text;
   EXPECT_NE(text.find("faulty_none" GAUGE_MODULE_SUFFIX " (quick, seed 3)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  load cycles ... passed"), std::string::npos) << text;
 }
-#endif
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ValidatorIsolation,
+                         ::testing::Values(IsolationCase{"faulty_crash", "CRASHED", 60},
+                                           IsolationCase{"faulty_hang", "TIMED OUT", 8}),
+                         [](const auto &info) { return std::string(info.param.fixture); });
 
 // The rules of the module file itself, on the delivered .gau files.
 TEST(ModuleFileRules, HoldForTheDeliveredFilesAndCatchARenamedOne) {
@@ -172,5 +217,44 @@ TEST(ModuleFileRules, AFileThatIsNoWindowsModuleSaysSo) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("not a readable Windows module"), std::string::npos) << problems[0];
 }
+
+// A file that fails its module file check is never handed to the loader,
+// and a file that is no module at all says so, not that it is for another
+// processor. The loadable is a working gauge: were the file's verdict
+// ignored, its checks would run and pass.
+struct UnloadableCase {
+  const char *name;
+  std::string bytes;
+  const char *problem;
+};
+
+void PrintTo(const UnloadableCase &c, std::ostream *os) { *os << c.name; }
+
+class UnloadableFile : public ::testing::TestWithParam<UnloadableCase> {};
+
+TEST_P(UnloadableFile, FailsItsFileCheckAndIsNeverLoaded) {
+  const UnloadableCase &c = GetParam();
+#ifdef _WIN64
+  if (c.bytes.rfind("MZ", 0) == 0) GTEST_SKIP() << "the 64-bit test build leaves a Windows module's file rules out";
+#endif
+  std::string path = ::testing::TempDir() + c.name + ".gau";
+  std::ofstream(path, std::ios::binary) << c.bytes;
+  std::vector<CheckResult> results = ValidateModule(path, FixturePath("faulty_none"), Quick());
+  std::remove(path.c_str());
+  ASSERT_GE(results.size(), 2u);
+  EXPECT_EQ(results[0].name, "module file");
+  ASSERT_FALSE(results[0].problems.empty());
+  EXPECT_NE(results[0].problems[0].find(c.problem), std::string::npos) << results[0].problems[0];
+  for (size_t i = 1; i < results.size(); ++i)
+    EXPECT_TRUE(results[i].skipped) << results[i].name << " ran on a file that failed its check";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnloadableFile,
+    ::testing::Values(UnloadableCase{"empty", "", "not a module file"},
+                      UnloadableCase{"text", "[Window00]\ngauge00=x!y, 0, 0\n", "not a module file"},
+                      UnloadableCase{"png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a module file"},
+                      UnloadableCase{"mz_and_nothing_more", "MZ but nothing more", "not a readable Windows module"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -267,6 +267,8 @@ int main(int argc, char **argv) {
   if (args.empty()) return Usage("no command");
   const std::string name = args[0];
   args.erase(args.begin());
+  // The Windows validator runs each module in a copy of this program.
+  if (name == kValidatorChildFlag) return RunValidatorChild(args);
   if (name == "--help" || name == "-h" || name == "help") {
     AllUsage(std::cout);
     return 0;

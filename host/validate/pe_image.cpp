@@ -1,85 +1,434 @@
-/* pe_image.cpp - reads a module file's headers, exports, imports and resources, bounds-checked. */
+/* pe_image.cpp - reads a module file's headers, sections, exports, imports
+ * and resources, piece by piece and within the bounds of pe_image.h. */
 #include "pe_image.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
-#include <iterator>
+#include <set>
 
 namespace {
 
-struct Section {
-  uint32_t virtualAddress, virtualSize, rawOffset, rawSize;
-  std::string name;
+/* Where the bytes come from: a buffer, or a file read piece by piece. */
+class Source {
+ public:
+  virtual ~Source() = default;
+  virtual uint64_t Size() const = 0;
+  /* Copies `n` bytes at `offset`, which the caller has checked lie inside. */
+  virtual bool Copy(uint64_t offset, uint8_t *to, size_t n) = 0;
 };
 
-class Reader {
+class BufferSource : public Source {
  public:
-  explicit Reader(const std::vector<uint8_t> &file) : file_(file) {}
-
-  bool Has(uint64_t offset, uint64_t bytes) const { return offset + bytes <= file_.size(); }
-  uint16_t U16(uint64_t o) const { return Has(o, 2) ? static_cast<uint16_t>(file_[o] | file_[o + 1] << 8) : 0; }
-  uint32_t U32(uint64_t o) const {
-    return Has(o, 4) ? file_[o] | file_[o + 1] << 8 | file_[o + 2] << 16 | static_cast<uint32_t>(file_[o + 3]) << 24
-                     : 0;
+  explicit BufferSource(const std::vector<uint8_t> &bytes) : bytes_(bytes) {}
+  uint64_t Size() const override { return bytes_.size(); }
+  bool Copy(uint64_t offset, uint8_t *to, size_t n) override {
+    if (n) std::memcpy(to, bytes_.data() + offset, n);
+    return true;
   }
 
-  /* File offset of a relative virtual address, or -1 outside every section. */
-  int64_t Offset(uint32_t rva) const {
-    for (const Section &s : sections)
-      if (rva >= s.virtualAddress && rva - s.virtualAddress < std::max(s.rawSize, s.virtualSize)) {
-        uint64_t off = static_cast<uint64_t>(s.rawOffset) + (rva - s.virtualAddress);
-        return off < file_.size() ? static_cast<int64_t>(off) : -1;
+ private:
+  const std::vector<uint8_t> &bytes_;
+};
+
+/* Reads the file through a window of a few KB: the tables a check walks
+ * lie close together, and a seek for every number would refill the stream's
+ * buffer each time. */
+class FileSource : public Source {
+ public:
+  FileSource(std::ifstream &in, uint64_t size) : in_(in), size_(size) {}
+  uint64_t Size() const override { return size_; }
+  bool Copy(uint64_t offset, uint8_t *to, size_t n) override {
+    if (n > sizeof window_) return Fill(offset, to, n);
+    if (offset < windowStart_ || offset + n > windowStart_ + windowBytes_) {
+      windowStart_ = offset;
+      windowBytes_ = static_cast<size_t>(std::min<uint64_t>(sizeof window_, size_ - offset));
+      if (!Fill(windowStart_, window_, windowBytes_)) {
+        windowBytes_ = 0;
+        return false;
       }
+    }
+    std::memcpy(to, window_ + (offset - windowStart_), n);
+    return true;
+  }
+
+ private:
+  bool Fill(uint64_t offset, uint8_t *to, size_t n) {
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(offset));
+    in_.read(reinterpret_cast<char *>(to), static_cast<std::streamsize>(n));
+    return static_cast<size_t>(in_.gcount()) == n;
+  }
+
+  std::ifstream &in_;
+  uint64_t size_;
+  uint8_t window_[4096];
+  uint64_t windowStart_ = 0;
+  size_t windowBytes_ = 0;
+};
+
+std::string Hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+/* Reads numbers, strings and blocks at file offsets and image addresses,
+ * charging every byte, name and resource entry to the file's budget. After
+ * the first bound is passed every read gives zero and `failed()` is true, so
+ * the walks end at once. */
+class Reader {
+ public:
+  /* A well-formed file is read about once over: its tables, names and
+   * resource data lie apart. Twice the file (and some room for small files'
+   * headers) is far more than any reads; a file whose tables all point at
+   * the same bytes reaches it quickly. */
+  explicit Reader(Source &source)
+      : source_(source), budget_(std::min<uint64_t>(kPeMaxBytesRead, 2 * source.Size() + 65536)) {}
+
+  bool failed() const { return !error_.empty(); }
+  const std::string &error() const { return error_; }
+  void Fail(const std::string &message) {
+    if (error_.empty()) error_ = message;
+  }
+
+  uint64_t Size() const { return source_.Size(); }
+  bool Has(uint64_t offset, uint64_t bytes) const { return offset <= Size() && bytes <= Size() - offset; }
+
+  bool Read(uint64_t offset, uint8_t *to, size_t n) {
+    if (failed() || !Has(offset, n)) return false;
+    bytesRead_ += n;
+    if (bytesRead_ > budget_) {
+      Fail("its tables make a reader read " + std::to_string(budget_) +
+           " bytes and more, over and over the same parts of a " + std::to_string(Size()) + "-byte file");
+      return false;
+    }
+    if (!source_.Copy(offset, to, n)) {
+      Fail("the file could not be read at offset " + Hex(offset));
+      return false;
+    }
+    return true;
+  }
+  uint16_t U16(uint64_t o) {
+    uint8_t b[2];
+    return Read(o, b, 2) ? static_cast<uint16_t>(b[0] | b[1] << 8) : 0;
+  }
+  uint32_t U32(uint64_t o) {
+    uint8_t b[4];
+    return Read(o, b, 4) ? b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24 : 0;
+  }
+
+  /* File offset of an image address whose bytes the file holds, or -1; with
+   * `room`, how many bytes of the same section follow in the file. */
+  int64_t Offset(uint32_t rva, uint64_t *room = nullptr) const {
+    for (const PeSection &s : sections) {
+      if (rva < s.virtualAddress || rva - s.virtualAddress >= s.rawSize) continue;
+      uint64_t off = static_cast<uint64_t>(s.rawOffset) + (rva - s.virtualAddress);
+      uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(s.rawOffset) + s.rawSize, Size());
+      if (off >= end) return -1;
+      if (room) *room = end - off;
+      return static_cast<int64_t>(off);
+    }
     return -1;
   }
 
-  std::string String(uint32_t rva) const {
-    int64_t off = Offset(rva);
-    std::string out;
-    if (off < 0) return out;
-    for (uint64_t i = off; i < file_.size() && file_[i] && out.size() < 256; ++i) out += static_cast<char>(file_[i]);
-    return out;
+  /* A counted name: false (and the file failed) past the bound. */
+  bool CountName() {
+    if (++names_ <= kPeMaxNames) return true;
+    Fail("more than " + std::to_string(kPeMaxNames) + " exported, imported and resource names");
+    return false;
+  }
+  bool CountResourceEntries(uint32_t n) {
+    resourceEntries_ += n;
+    if (resourceEntries_ <= kPeMaxResourceEntries) return true;
+    Fail("its resource directories hold more than " + std::to_string(kPeMaxResourceEntries) + " entries");
+    return false;
   }
 
-  const std::vector<uint8_t> &file_;
-  std::vector<Section> sections;
+  /* The NUL-terminated name at an image address (256 bytes at most), or
+   * false when the file does not hold it. */
+  bool String(uint32_t rva, std::string *out) {
+    out->clear();
+    uint64_t room = 0;
+    int64_t off = Offset(rva, &room);
+    if (off < 0) return false;
+    uint8_t text[256];
+    size_t n = static_cast<size_t>(std::min<uint64_t>(room, sizeof text));
+    if (!Read(static_cast<uint64_t>(off), text, n)) return false;
+    for (size_t i = 0; i < n && text[i]; ++i) *out += static_cast<char>(text[i]);
+    return true;
+  }
+
+  /* `message` is only built while there is room: a few lines say enough,
+   * and a table full of wild pointers would say the same thing thousands
+   * of times. */
+  template <typename Message>
+  void Defect(PeImage *image, Message message) {
+    if (image->defects.size() < 16) image->defects.push_back(std::string(message()));
+  }
+
+  std::vector<PeSection> sections;
+
+ private:
+  Source &source_;
+  std::string error_;
+  uint64_t budget_;
+  uint64_t bytesRead_ = 0;
+  uint32_t names_ = 0;
+  uint32_t resourceEntries_ = 0;
 };
 
-void ReadResources(const Reader &r, uint32_t base, PeImage *out) {
-  int64_t root = r.Offset(base);
-  if (root < 0) return;
-  auto entries = [&](int64_t dir, auto &&visit) {
-    uint32_t count = r.U16(dir + 12) + r.U16(dir + 14);
-    for (uint32_t i = 0; i < count && i < 4096; ++i) {
-      int64_t e = dir + 16 + i * 8;
-      if (!r.Has(e, 8)) return;
-      visit(r.U32(e), r.U32(e + 4));
+/* The resource tree: type, name and language directories. Each directory
+ * may be reached once; a second time means the tree loops (or shares a
+ * branch, which no resource compiler writes). */
+class ResourceWalk {
+ public:
+  ResourceWalk(Reader &r, int64_t root, PeImage *out) : r_(r), root_(root), out_(out) {}
+
+  void Run() { Directory(0, 0, PeResource()); }
+
+ private:
+  void Directory(uint32_t at, int level, const PeResource &path) {
+    if (r_.failed()) return;
+    if (!visited_.insert(at).second) {
+      r_.Fail("its resource tree loops: the directory at " + Hex(at) + " is reached twice");
+      return;
     }
-  };
-  auto nameOf = [&](uint32_t nameField) {
+    uint64_t dir = static_cast<uint64_t>(root_) + at;
+    if (!r_.Has(dir, 16)) {
+      r_.Defect(out_, [&] { return std::string("a resource directory lies past the end of the file"); });
+      return;
+    }
+    uint32_t count = static_cast<uint32_t>(r_.U16(dir + 12)) + r_.U16(dir + 14);
+    if (!r_.CountResourceEntries(count)) return;
+    for (uint32_t i = 0; i < count && !r_.failed(); ++i) {
+      uint64_t e = dir + 16 + static_cast<uint64_t>(i) * 8;
+      if (!r_.Has(e, 8)) {
+        r_.Defect(out_, [&] { return std::string("a resource directory's entries run past the end of the file"); });
+        return;
+      }
+      uint32_t nameField = r_.U32(e), child = r_.U32(e + 4);
+      PeResource here = path;
+      if (level == 0) {
+        if (nameField & 0x80000000u) here.typeName = Name(nameField); else here.type = nameField;
+      } else if (level == 1) {
+        if (nameField & 0x80000000u) here.name = Name(nameField); else here.id = nameField;
+      }
+      bool isDirectory = (child & 0x80000000u) != 0;
+      if (level < 2) {
+        if (isDirectory) Directory(child & 0x7FFFFFFF, level + 1, here);
+      } else if (!isDirectory) {
+        Data(child, std::move(here));
+      }
+    }
+  }
+
+  std::string Name(uint32_t nameField) {
     std::string s;
-    int64_t off = root + (nameField & 0x7FFFFFFF);
-    uint16_t length = r.U16(off);
-    for (uint16_t i = 0; i < length && i < 256; ++i) s += static_cast<char>(r.U16(off + 2 + i * 2));
+    if (!r_.CountName()) return s;
+    uint64_t off = static_cast<uint64_t>(root_) + (nameField & 0x7FFFFFFF);
+    uint16_t length = std::min<uint16_t>(r_.U16(off), 256);
+    uint8_t text[512];
+    if (!r_.Read(off + 2, text, length * 2u)) return s;
+    for (uint16_t i = 0; i < length; ++i) s += static_cast<char>(text[i * 2]);
     return s;
-  };
-  entries(root, [&](uint32_t typeField, uint32_t typeChild) {
-    if (!(typeChild & 0x80000000u)) return;
-    entries(root + (typeChild & 0x7FFFFFFF), [&](uint32_t nameField, uint32_t nameChild) {
-      if (!(nameChild & 0x80000000u)) return;
-      entries(root + (nameChild & 0x7FFFFFFF), [&](uint32_t, uint32_t dataEntry) {
-        if (dataEntry & 0x80000000u) return;
-        int64_t d = root + dataEntry;
-        uint32_t rva = r.U32(d), size = r.U32(d + 4);
-        int64_t at = r.Offset(rva);
-        PeResource res;
-        if (typeField & 0x80000000u) res.typeName = nameOf(typeField); else res.type = typeField;
-        if (nameField & 0x80000000u) res.name = nameOf(nameField); else res.id = nameField;
-        if (at >= 0 && r.Has(at, size)) res.data.assign(r.file_.begin() + at, r.file_.begin() + at + size);
-        out->resources.push_back(std::move(res));
+  }
+
+  void Data(uint32_t entry, PeResource res) {
+    uint64_t d = static_cast<uint64_t>(root_) + entry;
+    uint32_t rva = r_.U32(d), size = r_.U32(d + 4);
+    uint64_t room = 0;
+    int64_t at = r_.Offset(rva, &room);
+    if (at < 0 || size > room) {
+      r_.Defect(out_, [&] {
+        return "resource " + (res.typeName.empty() ? std::to_string(res.type) : res.typeName) + "/" +
+               (res.name.empty() ? std::to_string(res.id) : res.name) + ": its " + std::to_string(size) +
+               " bytes at " + Hex(rva) + " are not in the file";
       });
-    });
-  });
+    } else if (size > 0) {
+      res.data.resize(size);
+      if (!r_.Read(static_cast<uint64_t>(at), res.data.data(), size)) return;
+    }
+    out_->resources.push_back(std::move(res));
+  }
+
+  Reader &r_;
+  int64_t root_;
+  PeImage *out_;
+  std::set<uint32_t> visited_;
+};
+
+void ReadExports(Reader &r, uint32_t rva, PeImage *out) {
+  int64_t e = r.Offset(rva);
+  if (e < 0) {
+    r.Defect(out, [&] { return std::string("the export directory at " + Hex(rva) + " is not in the file"); });
+    return;
+  }
+  if (!r.String(r.U32(e + 12), &out->exportName))
+    r.Defect(out, [&] { return std::string("the export directory's module name is not in the file"); });
+  uint32_t functionCount = r.U32(e + 20), nameCount = r.U32(e + 24);
+  uint32_t functions = r.U32(e + 28), names = r.U32(e + 32), ordinals = r.U32(e + 36);
+  if (nameCount > kPeMaxNames) {
+    r.Fail("it claims " + std::to_string(nameCount) + " exported names");
+    return;
+  }
+  uint64_t namesRoom = 0, ordinalsRoom = 0, functionsRoom = 0;
+  int64_t nameTable = r.Offset(names, &namesRoom), ordinalTable = r.Offset(ordinals, &ordinalsRoom);
+  int64_t functionTable = r.Offset(functions, &functionsRoom);
+  if (nameCount && (nameTable < 0 || namesRoom / 4 < nameCount || ordinalTable < 0 || ordinalsRoom / 2 < nameCount)) {
+    r.Defect(out, [&] { return std::string("the export name tables are not in the file"); });
+    return;
+  }
+  for (uint32_t i = 0; i < nameCount && !r.failed(); ++i) {
+    if (!r.CountName()) return;
+    PeExport entry;
+    if (!r.String(r.U32(nameTable + i * 4ull), &entry.name))
+      r.Defect(out, [&] { return std::string("exported name " + std::to_string(i + 1) + " is not in the file"); });
+    uint16_t ordinal = r.U16(ordinalTable + i * 2ull);
+    if (ordinal >= functionCount || functionTable < 0 || functionsRoom / 4 <= ordinal) {
+      r.Defect(out, [&] { return std::string("export " + entry.name + " has no address in the file"); });
+    } else {
+      entry.rva = r.U32(functionTable + ordinal * 4ull);
+      uint64_t room = 0;
+      int64_t at = r.Offset(entry.rva, &room);
+      if (entry.rva >= out->sizeOfImage)
+        r.Defect(out, [&] {
+          return "export " + entry.name + " points at " + Hex(entry.rva) + ", outside the image of " +
+                 Hex(out->sizeOfImage) + " bytes";
+        });
+      if (at >= 0) {
+        entry.bytes.resize(static_cast<size_t>(std::min<uint64_t>(room, PeImage::kExportBytes)));
+        r.Read(static_cast<uint64_t>(at), entry.bytes.data(), entry.bytes.size());
+      }
+    }
+    out->exports.push_back(entry.name);
+    out->exportEntries.push_back(std::move(entry));
+  }
+}
+
+void ReadImports(Reader &r, uint32_t rva, PeImage *out) {
+  uint64_t room = 0;
+  int64_t d = r.Offset(rva, &room);
+  if (d < 0) {
+    r.Defect(out, [&] { return std::string("the import directory at " + Hex(rva) + " is not in the file"); });
+    return;
+  }
+  for (uint32_t i = 0; !r.failed(); ++i) {
+    if (room < (i + 1) * 20ull) {
+      r.Defect(out, [&] { return std::string("the import directory runs past its section"); });
+      return;
+    }
+    uint64_t desc = static_cast<uint64_t>(d) + i * 20ull;
+    uint32_t lookup = r.U32(desc), nameRva = r.U32(desc + 12), thunks = r.U32(desc + 16);
+    if (!nameRva) return;
+    if (i == kPeMaxImportDlls) {
+      r.Fail("it imports from more than " + std::to_string(kPeMaxImportDlls) + " DLLs");
+      return;
+    }
+    std::string dll;
+    if (!r.String(nameRva, &dll)) {
+      r.Defect(out, [&] { return "imported DLL " + std::to_string(i + 1) + " has its name outside the file"; });
+      continue;
+    }
+    uint64_t thunkRoom = 0;
+    int64_t th = r.Offset(lookup ? lookup : thunks, &thunkRoom);
+    if (th < 0) {
+      r.Defect(out, [&] { return std::string("the imports from " + dll + " are listed outside the file"); });
+      continue;
+    }
+    for (uint64_t k = 0; !r.failed(); ++k) {
+      if (thunkRoom < (k + 1) * 4) {
+        r.Defect(out, [&] { return std::string("the imports from " + dll + " run past their section"); });
+        break;
+      }
+      uint32_t entry = r.U32(th + k * 4);
+      if (!entry || !r.CountName()) break;
+      PeImport imp{dll, ""};
+      if (entry & 0x80000000u) {
+        imp.function = "#" + std::to_string(entry & 0xFFFF);
+      } else if (entry >= out->sizeOfImage || !r.String(entry + 2, &imp.function)) {
+        r.Defect(out, [&] {
+          return "import " + std::to_string(k + 1) + " from " + dll + " points at " + Hex(entry) +
+                 ", outside the image or the file";
+        });
+        break;
+      }
+      out->imports.push_back(imp);
+    }
+  }
+}
+
+bool ReadImage(Reader &r, PeImage *out, std::string *error) {
+  *out = PeImage();
+  out->fileBytes = r.Size();
+  auto fail = [&](const std::string &message) {
+    *error = message;
+    return false;
+  };
+  if (r.Size() > kPeMaxFileBytes)
+    return fail("the file is " + std::to_string(r.Size() >> 20) + " MB, far larger than any module (" +
+                std::to_string(kPeMaxFileBytes >> 20) + " MB at most)");
+  if (!r.Has(0, 64) || r.U16(0) != 0x5A4D) return fail("not an MZ executable");
+  uint32_t pe = r.U32(0x3C);
+  if (!r.Has(pe, 24) || r.U32(pe) != 0x00004550) return fail("no PE signature");
+  uint64_t coff = pe + 4ull;
+  out->machine = r.U16(coff);
+  uint16_t sectionCount = r.U16(coff + 2);
+  uint16_t optionalSize = r.U16(coff + 16);
+  out->characteristics = r.U16(coff + 18);
+  uint64_t opt = coff + 20;
+  if (!r.Has(opt, optionalSize) || optionalSize < 96) return fail("optional header truncated");
+  out->optionalMagic = r.U16(opt);
+  if (out->optionalMagic != 0x10B) return fail("not a PE32 image");
+  out->entryPoint = r.U32(opt + 16);
+  out->osMajor = r.U16(opt + 40);
+  out->osMinor = r.U16(opt + 42);
+  out->subsystemMajor = r.U16(opt + 48);
+  out->subsystemMinor = r.U16(opt + 50);
+  out->sizeOfImage = r.U32(opt + 56);
+  out->subsystem = r.U16(opt + 68);
+  uint32_t dirCount = r.U32(opt + 92);
+  uint32_t directories[16][2] = {};
+  for (uint32_t i = 0; i < 16 && i < dirCount && 96 + i * 8 + 8 <= optionalSize; ++i) {
+    directories[i][0] = r.U32(opt + 96 + i * 8);
+    directories[i][1] = r.U32(opt + 100 + i * 8);
+  }
+  if (sectionCount > kPeMaxSections)
+    return fail(std::to_string(sectionCount) + " sections, more than Windows loads (" +
+                std::to_string(kPeMaxSections) + ")");
+  uint64_t sect = opt + optionalSize;
+  if (!r.Has(sect, sectionCount * 40ull)) return fail("section table truncated");
+  for (uint16_t i = 0; i < sectionCount; ++i, sect += 40) {
+    uint8_t raw[40];
+    if (!r.Read(sect, raw, sizeof raw)) break;
+    auto u32 = [&](int at) {
+      return raw[at] | raw[at + 1] << 8 | raw[at + 2] << 16 | static_cast<uint32_t>(raw[at + 3]) << 24;
+    };
+    PeSection s;
+    for (int c = 0; c < 8 && raw[c]; ++c) s.name += static_cast<char>(raw[c]);
+    s.virtualSize = u32(8);
+    s.virtualAddress = u32(12);
+    s.rawSize = u32(16);
+    s.rawOffset = u32(20);
+    s.characteristics = u32(36);
+    if (s.name != ".rsrc" && s.name != ".reloc") out->codeAndDataBytes += s.rawSize;
+    r.sections.push_back(s);
+  }
+  out->sections = r.sections;
+
+  if (directories[0][0]) ReadExports(r, directories[0][0], out);
+  if (directories[1][0]) ReadImports(r, directories[1][0], out);
+  out->hasTls = directories[9][0] != 0;
+  if (directories[2][0]) {
+    int64_t root = r.Offset(directories[2][0]);
+    if (root < 0)
+      r.Defect(out, [&] { return "the resource directory at " + Hex(directories[2][0]) + " is not in the file"; });
+    else
+      ResourceWalk(r, root, out).Run();
+  }
+  if (r.failed()) return fail(r.error());
+  return true;
 }
 
 }  // namespace
@@ -98,103 +447,30 @@ const PeResource *PeImage::Find(uint32_t type, const std::string &name) const {
   return nullptr;
 }
 
-bool ReadPeImage(const std::vector<uint8_t> &file, PeImage *out, std::string *error) {
-  Reader r(file);
-  *out = PeImage();
-  if (!r.Has(0, 64) || file[0] != 'M' || file[1] != 'Z') {
-    *error = "not an MZ executable";
-    return false;
-  }
-  uint32_t pe = r.U32(0x3C);
-  if (!r.Has(pe, 24) || r.U32(pe) != 0x00004550) {
-    *error = "no PE signature";
-    return false;
-  }
-  uint64_t coff = pe + 4;
-  out->machine = r.U16(coff);
-  uint16_t sectionCount = r.U16(coff + 2);
-  uint16_t optionalSize = r.U16(coff + 16);
-  out->characteristics = r.U16(coff + 18);
-  uint64_t opt = coff + 20;
-  if (!r.Has(opt, optionalSize) || optionalSize < 96) {
-    *error = "optional header truncated";
-    return false;
-  }
-  out->optionalMagic = r.U16(opt);
-  if (out->optionalMagic != 0x10B) {
-    *error = "not a PE32 image";
-    return false;
-  }
-  out->entryPoint = r.U32(opt + 16);
-  out->osMajor = r.U16(opt + 40);
-  out->osMinor = r.U16(opt + 42);
-  out->subsystemMajor = r.U16(opt + 48);
-  out->subsystemMinor = r.U16(opt + 50);
-  out->subsystem = r.U16(opt + 68);
-  uint32_t dirCount = r.U32(opt + 92);
-  auto directory = [&](uint32_t i, uint32_t *rva, uint32_t *size) {
-    *rva = *size = 0;
-    if (i >= dirCount || 96 + i * 8 + 8 > optionalSize) return;
-    *rva = r.U32(opt + 96 + i * 8);
-    *size = r.U32(opt + 100 + i * 8);
-  };
-  uint64_t sect = opt + optionalSize;
-  for (uint16_t i = 0; i < sectionCount; ++i, sect += 40) {
-    if (!r.Has(sect, 40)) {
-      *error = "section table truncated";
-      return false;
-    }
-    Section s;
-    for (int c = 0; c < 8 && file[sect + c]; ++c) s.name += static_cast<char>(file[sect + c]);
-    s.virtualSize = r.U32(sect + 8);
-    s.virtualAddress = r.U32(sect + 12);
-    s.rawSize = r.U32(sect + 16);
-    s.rawOffset = r.U32(sect + 20);
-    if (s.name != ".rsrc" && s.name != ".reloc") out->codeAndDataBytes += s.rawSize;
-    r.sections.push_back(s);
-  }
+const PeSection *PeImage::SectionOf(uint32_t rva) const {
+  for (const PeSection &s : sections)
+    if (rva >= s.virtualAddress && rva - s.virtualAddress < std::max(s.virtualSize, s.rawSize)) return &s;
+  return nullptr;
+}
 
-  uint32_t rva, size;
-  directory(0, &rva, &size);
-  if (rva) {
-    int64_t e = r.Offset(rva);
-    if (e >= 0) {
-      out->exportName = r.String(r.U32(e + 12));
-      uint32_t names = r.U32(e + 24), table = r.U32(e + 32);
-      int64_t t = r.Offset(table);
-      for (uint32_t i = 0; t >= 0 && i < names && i < 4096; ++i) out->exports.push_back(r.String(r.U32(t + i * 4)));
-    }
-  }
-  directory(1, &rva, &size);
-  if (rva) {
-    int64_t d = r.Offset(rva);
-    for (int i = 0; d >= 0 && i < 256 && r.Has(d + i * 20, 20); ++i) {
-      int64_t desc = d + i * 20;
-      uint32_t lookup = r.U32(desc), nameRva = r.U32(desc + 12), thunks = r.U32(desc + 16);
-      if (!nameRva) break;
-      std::string dll = r.String(nameRva);
-      int64_t th = r.Offset(lookup ? lookup : thunks);
-      for (int k = 0; th >= 0 && k < 4096; ++k) {
-        uint32_t entry = r.U32(th + k * 4);
-        if (!entry) break;
-        PeImport imp{dll, (entry & 0x80000000u) ? "#" + std::to_string(entry & 0xFFFF) : r.String(entry + 2)};
-        out->imports.push_back(imp);
-      }
-    }
-  }
-  directory(9, &rva, &size);
-  out->hasTls = rva != 0;
-  directory(2, &rva, &size);
-  if (rva) ReadResources(r, rva, out);
-  return true;
+bool ReadPeImage(const std::vector<uint8_t> &file, PeImage *out, std::string *error) {
+  BufferSource source(file);
+  Reader reader(source);
+  return ReadImage(reader, out, error);
 }
 
 bool ReadPeFile(const std::string &path, PeImage *out, std::string *error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     *error = "cannot read " + path;
     return false;
   }
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ReadPeImage(file, out, error);
+  std::streamoff size = in.tellg();
+  if (size < 0) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  FileSource source(in, static_cast<uint64_t>(size));
+  Reader reader(source);
+  return ReadImage(reader, out, error);
 }

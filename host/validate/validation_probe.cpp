@@ -15,6 +15,9 @@ namespace {
  * (the starter's spool-up) takes a little under ten seconds. */
 const int kSettleTicks = 200;
 
+/* The host's tick counter, which a ramp of the other numbers leaves alone. */
+const int32_t kTickCounterToken = 1;
+
 }  // namespace
 
 /* ---- Problems ------------------------------------------------------------ */
@@ -125,6 +128,7 @@ void Probe::Step(int ticks, const std::string &context) {
 void Probe::Click(const MouseRect &child, int32_t x, int32_t y, const std::string &context) {
   if (!started_) return;
   host_.Click(x, y, child.eventFlags);
+  if (afterClick_) afterClick_();
   Look(context);
 }
 
@@ -151,6 +155,37 @@ void Probe::Exercise(const std::string &context) {
     }
   }
   Step(kSettleTicks, context);
+}
+
+void Probe::RegisterPartners(const ModuleFacts &facts) {
+  for (const std::string &name : facts.wanted) host_.RegisterPartnerVar(name, 1);
+}
+
+void Probe::ExercisePowered(const ModuleFacts &facts, const std::string &context) {
+  for (const std::string &name : facts.ownNamed) host_.SetNamed(name, 1);
+  Exercise(context);
+  const std::string where = context.empty() ? "" : context + ", ";
+  for (size_t i = 0; i < facts.children.size(); ++i) {
+    ClickCentre(facts.children[i], where + "third click on " + DescribeChild(facts.children[i], i));
+    Step(kSettleTicks, where + "after the third click on " + DescribeChild(facts.children[i], i));
+  }
+  std::vector<double> ramp = {0};
+  for (double decade = 1; decade <= 100000; decade *= 10)
+    for (double step : {1.0, 2.0, 5.0}) ramp.push_back(step * decade);
+  auto setAll = [&](double value) {
+    for (int32_t token : facts.tokens)
+      if (token != kTickCounterToken && !PanelHost::IsWordToken(token)) SetToken(token, value);
+  };
+  for (double value : ramp) {
+    setAll(value);
+    Step(3, where + "every number read = " + DescribeDouble(value));
+  }
+  Step(kSettleTicks, where + "numbers at their top");
+  for (auto it = ramp.rbegin(); it != ramp.rend(); ++it) {
+    setAll(*it);
+    Step(3, where + "every number read = " + DescribeDouble(*it));
+  }
+  Step(kSettleTicks, where + "numbers back at 0");
 }
 
 void Probe::Finish(const std::string &context) {

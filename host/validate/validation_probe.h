@@ -4,6 +4,7 @@
 #ifndef GAUGE_HOST_VALIDATION_PROBE_H
 #define GAUGE_HOST_VALIDATION_PROBE_H
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,6 +61,20 @@ class Probe {
    * long settle. */
   void Exercise(const std::string &context);
 
+  /* Called after every click, e.g. to take the sound buffers away as
+   * another program grabbing the sound card would. */
+  void AfterEveryClick(std::function<void()> hook) { afterClick_ = std::move(hook); }
+
+  /* Before Start: every named variable the gauge binds is registered by a
+   * partner, at 1. */
+  void RegisterPartners(const ModuleFacts &facts);
+  /* The run that reaches a gauge's deeper paths, where the plain run leaves
+   * it unpowered and alone: what it registers is written 1 (power on), the
+   * plain run, every box clicked once more, then every number it reads
+   * climbs from 0 past 100 000 and falls back, so that an engine passes
+   * whatever thresholds the gauge watches. */
+  void ExercisePowered(const ModuleFacts &facts, const std::string &context);
+
   ModuleFacts Facts() const;
   /* What the simulator saw so far, a line an event (key events, named
    * variable writes, windows, and sounds when `sounds`), then the texts
@@ -78,6 +93,7 @@ class Probe {
   Problems *problems_;
   size_t seenViolations_ = 0;
   bool started_ = false;
+  std::function<void()> afterClick_;
 };
 
 /* Learns a module's facts from its plain run; false (with problems) when it

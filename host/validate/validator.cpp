@@ -2,8 +2,16 @@
 #include "validator.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "isolated_run.h"
 #include "module_file_rules.h"
@@ -41,6 +49,20 @@ void End(const ValidationOptions &options, const CheckResult &result) {
   out->flush();
 }
 
+/* Natively the host loads shared libraries; the Windows build loads only
+ * Windows modules. */
+bool LooksLikeNativeModule(const std::string &path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  std::ifstream in(path, std::ios::binary);
+  char magic[4] = {0, 0, 0, 0};
+  in.read(magic, 4);
+  return in.gcount() == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+#endif
+}
+
 CheckResult Skipped(const char *name, const std::string &reason) {
   CheckResult result;
   result.name = name;
@@ -75,6 +97,7 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
     results.push_back(std::move(result));
   };
 
+  bool fileFailed = false;
   if (LooksLikeWindowsModule(file)) {
     Begin(options, "module file");
 #ifdef _WIN64
@@ -86,8 +109,32 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
     CheckResult result;
     result.name = "module file";
     result.problems = CheckModuleFile(file);
+    fileFailed = !result.problems.empty();
     record(result);
 #endif
+  } else if (!LooksLikeNativeModule(file)) {
+    // An empty file, a text or a picture: the loader's own message would
+    // only say it is for another processor.
+    Begin(options, "module file");
+    CheckResult result;
+    result.name = "module file";
+    result.problems.push_back("not a module file: it does not start as a Windows module does (\"MZ\")");
+    fileFailed = true;
+    record(result);
+  }
+  if (fileFailed) {
+    // A broken file is never handed to the loader: what it would run is
+    // anyone's guess.
+    size_t skipped = 1;
+    results.push_back(Skipped("declaration and start", "the module file failed its check"));
+    for (size_t i = 0; i < kCheckCount; ++i) {
+      if (kChecks[i].level > options.level) continue;
+      results.push_back(Skipped(kChecks[i].name, "the module file failed its check"));
+      ++skipped;
+    }
+    if (std::ostream *out = Out(options))
+      *out << "  the other " << skipped << " checks need a module file that passes: skipped, the file is not loaded\n";
+    return results;
   }
 
   Begin(options, "declaration and start");
@@ -217,7 +264,54 @@ bool DecodeSummary(const std::string &text, ValidationSummary *s) {
   return std::sscanf(text.c_str(), "%d %d %d", &s->passed, &s->failed, &s->skipped) == 3;
 }
 
+unsigned TimeLimit(const ValidationOptions &options) {
+  if (options.timeLimitSeconds) return options.timeLimitSeconds;
+  return options.level == ValidationLevel::kExhaustive ? 900 : 120;
+}
+
+/* One module in a child process: what it prints reaches `printed`, its
+ * summary comes back in `result`. */
+bool RunInChild(const std::string &path, const ValidationOptions &options, std::ostream *printed,
+                std::string *result, std::string *how) {
+#ifdef _WIN32
+  std::string program = options.childProgram.empty() ? OwnProgram() : options.childProgram;
+  return RunChildProgram(program,
+                         {kValidatorChildFlag, ValidationLevelName(options.level), std::to_string(options.seed),
+                          options.out ? "print" : "quiet", path, options.nativeModuleDir},
+                         printed, result, how, TimeLimit(options));
+#else
+  std::ostream *out = options.out;
+  return RunIsolated(
+      [&](std::ostream &to) {
+        ValidationOptions child = options;
+        child.out = out ? &to : nullptr;
+        return EncodeSummary(ValidateOneFile(path, child));
+      },
+      printed, result, how, TimeLimit(options));
+#endif
+}
+
 }  // namespace
+
+const char kValidatorChildFlag[] = "--validator-child";
+
+int RunValidatorChild(const std::vector<std::string> &args) {
+  // LEVEL SEED print|quiet MODULE NATIVE_DIR, as RunInChild writes them.
+  ValidationOptions options;
+  if (args.size() != 5 || !ParseValidationLevel(args[0], &options.level)) return 2;
+  options.seed = std::strtoull(args[1].c_str(), nullptr, 10);
+  options.out = args[2] == "print" ? &std::cout : nullptr;
+  options.nativeModuleDir = args[4];
+#ifdef _WIN32
+  // The parent passes the lines on as they are, so they must stay "\n".
+  _setmode(_fileno(stdout), _O_BINARY);
+  EndChildOnCrash();
+  ReportChildResult(EncodeSummary(ValidateOneFile(args[3], options)));
+#else
+  std::cout << EncodeSummary(ValidateOneFile(args[3], options)) << "\n";
+#endif
+  return 0;
+}
 
 ValidationSummary ValidateModules(const std::vector<std::string> &paths, const ValidationOptions &options) {
   ValidationSummary total;
@@ -228,18 +322,12 @@ ValidationSummary ValidateModules(const std::vector<std::string> &paths, const V
       std::string result, how;
       LineTracker tracker(out);
       std::ostream tracked(&tracker);
-      bool clean = RunIsolated(
-          [&](std::ostream &printed) {
-            ValidationOptions child = options;
-            child.out = out ? &printed : nullptr;
-            return EncodeSummary(ValidateOneFile(path, child));
-          },
-          &tracked, &result, &how);
+      bool clean = RunInChild(path, options, &tracked, &result, &how);
       bool counted = DecodeSummary(result, &one);
       if (!clean || !counted) {
         // A check that was running when the process died left its line open.
         if (out) {
-          if (tracker.midLine()) *out << "CRASHED\n";
+          if (tracker.midLine()) *out << (how.rfind(kTimedOut, 0) == 0 ? "TIMED OUT\n" : "CRASHED\n");
           *out << "      the validator's process for this module " << (how.empty() ? "gave no result" : how)
                << "\n";
         }

@@ -33,11 +33,23 @@ struct ValidationOptions {
   std::string nativeModuleDir;
   /* One line a check; the problems under a failed one. Null: nowhere. */
   std::ostream *out = nullptr;
-  /* Natively, validate each module in a child process of its own, so that
-   * a module that crashes, or trips a sanitizer, fails its own checks and
-   * the others still run. */
+  /* Validate each module in a child process of its own, so that a module
+   * that crashes, hangs or trips a sanitizer fails its own checks and the
+   * others still run: natively a fork, in the Windows build `childProgram`
+   * started with kValidatorChildFlag. */
   bool isolate = false;
+  /* How long a module's child process may run; 0: by the level (quick and
+   * normal 120 s, exhaustive 900 s, far past what any of our modules take). */
+  unsigned timeLimitSeconds = 0;
+  /* The Windows build's child: a program whose main hands kValidatorChildFlag
+   * to RunValidatorChild. Empty: this process's own program. */
+  std::string childProgram;
 };
+
+/* The hidden first argument that makes gaugehost the validator's child for
+ * one module, and what its main does with the arguments after it. */
+extern const char kValidatorChildFlag[];
+int RunValidatorChild(const std::vector<std::string> &args);
 
 struct ValidationSummary {
   int passed = 0;

@@ -319,27 +319,22 @@ const char *const kSoundCallNames[kSoundCallKinds] = {
     "QueryInterface (3D buffer)", "Play", "GetStatus", "Restore",
 };
 
-/* The plain run under one fault. What the simulator sees (keys, named
+/* The powered run under one fault. What the simulator sees (keys, named
  * variables, windows, texts) must not change: a failed sound only silences
- * that sound. */
+ * that sound, and lost buffers are restored or given up. */
 void RunWithFault(const CheckInput &input, const std::vector<std::string> &expected, int call, int nth,
                   int allocNth, bool loseBuffers, const std::string &context, Problems *problems) {
-  Probe probe(input.path, problems);  // a fresh host clears every fault
+  Probe probe(input.path, problems);
+  probe.RegisterPartners(input.facts);
   if (call >= 0) StandInSoundFail(call, nth);
   GaugePlatformFailLocalAlloc(allocNth);
+  if (loseBuffers) probe.AfterEveryClick([] { StandInSoundLoseBuffers(); });
   if (probe.Start()) {
-    if (loseBuffers) {
-      probe.Step(3, context);
-      for (size_t i = 0; i < input.facts.children.size(); ++i) {
-        probe.ClickCentre(input.facts.children[i], context);
-        probe.Step(5, context);
-        StandInSoundLoseBuffers();
-      }
-    }
-    probe.Exercise(context);
+    probe.ExercisePowered(input.facts, context);
     std::string difference = FirstDifference(expected, probe.Outcome(false));
-    if (!difference.empty() && !loseBuffers)
-      problems->Add(context, "a sound failure changed what the gauge does: " + difference);
+    if (!difference.empty())
+      problems->Add(context, std::string(loseBuffers ? "losing the sound buffers" : "a sound failure") +
+                                 " changed what the gauge does: " + difference);
   }
   probe.Finish(context);
   GaugePlatformFailLocalAlloc(0);
@@ -352,15 +347,16 @@ void CheckSoundFaults(const CheckInput &input, CheckOutcome *outcome) {
   outcome->skipReason = "needs the native build's stand-in DirectSound to inject faults";
 #else
   Problems *problems = &outcome->problems;
-  // The plain run, counting the calls a fault can be put into.
+  // The powered run, counting the calls a fault can be put into.
   std::vector<std::string> expected;
   uint32_t calls[kSoundCallKinds] = {};
   uint64_t allocations = 0;
   {
     Probe probe(input.path, problems);
+    probe.RegisterPartners(input.facts);
     uint64_t before = GaugePlatformAllocationCount();
     if (!probe.Start()) return;
-    probe.Exercise("");
+    probe.ExercisePowered(input.facts, "");
     expected = probe.Outcome(false);
     for (int k = 0; k < kSoundCallKinds; ++k) calls[k] = StandInSoundCalls(k);
     probe.Finish("");
@@ -388,7 +384,7 @@ void CheckSoundFaults(const CheckInput &input, CheckOutcome *outcome) {
   if (input.options.level == ValidationLevel::kExhaustive && ++runs)
     RunWithFault(input, expected, -1, 0, 0, true, "buffers lost after every click", problems);
   outcome->tally = Count(total, "sound call", "sound calls") + " and " +
-                   Count(allocations, "allocation", "allocations") + " in the plain run, " +
+                   Count(allocations, "allocation", "allocations") + " in the powered run, " +
                    Count(runs, "run", "runs") + " with failures";
 #endif
 }
