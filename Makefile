@@ -9,7 +9,7 @@
 #               trace writer (two minutes shared)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native win32 win64 asan dist check bench clean
+.PHONY: all deps native win32 win64 asan dist web check bench clean
 
 all: dist
 
@@ -49,6 +49,18 @@ check: dist asan win64
 	bash scripts/check-win32.sh
 	bash scripts/check-win64.sh
 	bash scripts/fuzz.sh 120
+
+# The demo panel in a web browser (web/): the host, the model and the six
+# modules compiled with Debian's emscripten into dist/web/. Its tools
+# (rcembed) come from the native build. emcc needs Debian's node modules.
+web: native
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B build/web -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release \
+	  "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build build/web -j $(JOBS)
+	@rm -rf dist/web && mkdir -p dist/web
+	@cp build/web/panel.js build/web/panel.wasm web/page/* dist/web/
+	@echo "web page in dist/web/: python3 -m http.server -d dist/web"
 
 # Performance figures (not a test): Google Benchmark, callgrind, module sizes.
 bench: dist

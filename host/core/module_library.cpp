@@ -1,7 +1,13 @@
-/* module_library.cpp - opens a module with dlopen or LoadLibrary and finds its records. */
+/* module_library.cpp - opens a module with dlopen or LoadLibrary, or finds
+ * it in the registry of linked-in modules, and finds its records. */
 #include "module_library.h"
 
-#ifdef _WIN32
+#include <fstream>
+
+#if defined(GAUGE_STATIC_MODULES)
+#include <cstring>
+#include <map>
+#elif defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -9,7 +15,26 @@
 
 namespace {
 
-#ifdef _WIN32
+#if defined(GAUGE_STATIC_MODULES)
+/* The registry entry a path names: its last part without the suffix. */
+const StaticModule *FindStatic(const std::string &path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  const std::string suffix = ModuleLibrary::Suffix();
+  if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    name.resize(name.size() - suffix.size());
+  for (const StaticModule *m = kStaticModules; m->name; ++m)
+    if (name == m->name) return m;
+  return nullptr;
+}
+
+/* How many libraries have each linked-in module open. Its records exist
+ * once, so a second gauge of the same module cannot have records of its
+ * own, and is refused rather than silently sharing them. */
+std::map<const StaticModule *, int> &OpenCounts() {
+  static std::map<const StaticModule *, int> counts;
+  return counts;
+}
+#elif defined(_WIN32)
 /* Windows documents backslashes in module paths, and GetModuleHandle
  * compares paths as written. */
 std::string WindowsPath(std::string path) {
@@ -29,7 +54,22 @@ std::string DlopenName(const std::string &path) {
 
 bool ModuleLibrary::Open(const std::string &path, std::string *error) {
   Close();
-#ifdef _WIN32
+#if defined(GAUGE_STATIC_MODULES)
+  const StaticModule *module = FindStatic(path);
+  if (!module) {
+    *error = "cannot load " + path + ": no module of that name is linked into this program";
+    return false;
+  }
+  if (OpenCounts()[module] > 0) {
+    *error = "cannot load " + path + " twice: a linked-in module has one set of records";
+    return false;
+  }
+  ++OpenCounts()[module];
+  handle_ = const_cast<StaticModule *>(module);
+  linkage_ = module->linkage;
+  importTable_ = module->importTable;
+  resourceModule_ = module->resources;
+#elif defined(_WIN32)
   HMODULE module = LoadLibraryA(WindowsPath(path).c_str());
   if (!module) {
     DWORD code = GetLastError();
@@ -61,15 +101,28 @@ bool ModuleLibrary::Open(const std::string &path, std::string *error) {
 }
 
 const char *ModuleLibrary::Suffix() {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(GAUGE_STATIC_MODULES)
   return ".gau";
 #else
   return ".so";
 #endif
 }
 
+bool ModuleLibrary::Exists(const std::string &path) {
+#if defined(GAUGE_STATIC_MODULES)
+  return FindStatic(path) != nullptr;
+#else
+  return std::ifstream(path).good();
+#endif
+}
+
 bool ModuleLibrary::IsMapped(const std::string &path) {
-#ifdef _WIN32
+#if defined(GAUGE_STATIC_MODULES)
+  // Linked in, it never goes; what this answers is whether anyone has it
+  // open. Its static data is not laid anew by a later Open.
+  const StaticModule *module = FindStatic(path);
+  return module && OpenCounts()[module] > 0;
+#elif defined(_WIN32)
   return GetModuleHandleA(WindowsPath(path).c_str()) != nullptr;
 #else
   void *handle = dlopen(DlopenName(path).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
@@ -81,7 +134,9 @@ bool ModuleLibrary::IsMapped(const std::string &path) {
 
 void ModuleLibrary::Close() {
   if (!handle_) return;
-#ifdef _WIN32
+#if defined(GAUGE_STATIC_MODULES)
+  --OpenCounts()[static_cast<const StaticModule *>(handle_)];
+#elif defined(_WIN32)
   FreeLibrary(static_cast<HMODULE>(handle_));
 #else
   dlclose(handle_);

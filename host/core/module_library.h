@@ -1,11 +1,26 @@
 /* module_library.h - opens a gauge module file and finds its two exported
- * records: dlopen for native builds, LoadLibrary in the Windows build. */
+ * records: dlopen for native builds, LoadLibrary in the Windows build, and in
+ * the browser build (GAUGE_STATIC_MODULES), where every module is linked into
+ * the one program, a look-up in the static registry below. */
 #ifndef GAUGE_HOST_MODULE_LIBRARY_H
 #define GAUGE_HOST_MODULE_LIBRARY_H
 
 #include <string>
 
 #include "gauge.h"
+
+#ifdef GAUGE_STATIC_MODULES
+/* A module linked into the program: its exported records under the names
+ * the build gave them, and its resources. The program that links the
+ * modules defines the registry, ended by an entry with a null name. */
+struct StaticModule {
+  const char *name;  // the module's file name without its suffix
+  GaugeLinkage *linkage;
+  GaugeImportTable *importTable;
+  void *resources;
+};
+extern const StaticModule kStaticModules[];
+#endif
 
 class ModuleLibrary {
  public:
@@ -23,8 +38,11 @@ class ModuleLibrary {
    * again starts it afresh. */
   static bool IsMapped(const std::string &path);
   /* What a module file's name ends in on this platform: ".gau" in the
-   * Windows build, ".so" natively. */
+   * Windows build and in the browser's registry, ".so" natively. */
   static const char *Suffix();
+  /* Whether Open could find a module at `path`: a file there, or in the
+   * browser build a registry entry of that name. */
+  static bool Exists(const std::string &path);
 
   GaugeLinkage *linkage() const { return linkage_; }
   GaugeImportTable *importTable() const { return importTable_; }

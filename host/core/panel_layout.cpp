@@ -106,7 +106,7 @@ bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *pan
     const PanelWindow &w = built.file.windows[wi];
     for (const PanelGauge &g : w.gauges) {
       std::string module = moduleDir + "/" + g.module + ModuleLibrary::Suffix();
-      if (!std::ifstream(module)) return fail(At(path, g.line) + "no module " + g.module + " in " + moduleDir);
+      if (!ModuleLibrary::Exists(module)) return fail(At(path, g.line) + "no module " + g.module + " in " + moduleDir);
       PanelHost &host = panel->AddGauge(g.module + "!" + g.gauge, built.WindowKey(wi));
       bool again = !loaded.insert(module).second;
       if (!host.Load(module, again)) {

@@ -1,0 +1,199 @@
+/* bridge.cpp - what the page calls in the browser's program: the demo panel
+ * loaded from the embedded files, run tick by tick, drawn window by window,
+ * clicked, its simulator variables set, its sound and trace handed out.
+ *
+ * Plain C functions over one panel; the page reads strings and pixels out
+ * of the program's memory. Every input is checked here, since the page
+ * passes on whatever a user typed: a bad one changes nothing and answers 0.
+ */
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dsound.h"
+#include "image.h"
+#include "panel.h"
+#include "panel_host.h"
+#include "panel_layout.h"
+#include "panel_render.h"
+
+namespace {
+
+const char *const kPanelFile = "/panel/panel.cfg";
+/* Where the panel's modules are looked up: the linked-in registry. */
+const char *const kModuleDir = "/modules";
+/* The simulator variables the page may set, with the range each takes. */
+struct SettableToken {
+  int32_t token;
+  double low, high;
+};
+const SettableToken kSettable[] = {
+    {291, 0, 1e6},    // MAIN fuel, gallons
+    {293, 0, 1e6},    // AUX fuel, gallons
+    {205, 0, 16384},  // engine 3 speed, 16384 full
+};
+/* Distinct violations kept for the page; a long run repeats the same few. */
+const size_t kMaxViolations = 100;
+
+struct Session {
+  Panel panel;
+  PanelLayout layout;
+  Image image;
+  std::vector<int16_t> samples;
+  std::string text;  // the last string handed out
+  std::set<std::string> violations;
+  std::vector<std::string> violationOrder;
+};
+
+std::unique_ptr<Session> session;
+std::string lastError;
+
+const char *Hand(const std::string &s) {
+  session->text = s;
+  return session->text.c_str();
+}
+
+bool ValidWindow(int window) {
+  return session && window >= 0 && static_cast<size_t>(window) < session->layout.file.windows.size();
+}
+
+/* Keeps what the gauges did wrong before the log is cleared. */
+void KeepViolations() {
+  for (const std::string &v : session->panel.Violations())
+    if (session->violations.size() < kMaxViolations && session->violations.insert(v).second)
+      session->violationOrder.push_back(v);
+}
+
+}  // namespace
+
+extern "C" {
+
+/* Loads the demo panel and starts every gauge; 1 on success, else 0 with
+ * the reason in PanelError. Called once: a page that resets makes a new
+ * program, since a linked-in module's static data is laid only once. */
+EMSCRIPTEN_KEEPALIVE int PanelStart() {
+  if (session) return 1;
+  session.reset(new Session);
+  std::string error;
+  std::vector<std::string> notes;
+  if (!LoadPanel(kPanelFile, kModuleDir, &session->panel, &session->layout, &error, &notes)) {
+    lastError = error;
+    session.reset();
+    return 0;
+  }
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char *PanelError() { return lastError.c_str(); }
+
+/* Runs `ticks` panel cycles (0 to 1000); the sound they made waits for
+ * PanelTakeSamples. */
+EMSCRIPTEN_KEEPALIVE int PanelStep(int ticks) {
+  if (!session || ticks < 0 || ticks > 1000) return 0;
+  for (int i = 0; i < ticks; ++i) session->panel.Step(1);
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t PanelTick() { return session ? session->panel.tick() : 0; }
+
+EMSCRIPTEN_KEEPALIVE int PanelWindowCount() {
+  return session ? static_cast<int>(session->layout.file.windows.size()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char *PanelWindowTitle(int window) {
+  return ValidWindow(window) ? Hand(session->layout.file.windows[window].title) : "";
+}
+
+EMSCRIPTEN_KEEPALIVE int PanelWindowWidth(int window) {
+  return ValidWindow(window) ? session->layout.file.windows[window].designWidth : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int PanelWindowHeight(int window) {
+  return ValidWindow(window) ? session->layout.heights[window] : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int PanelWindowShown(int window) {
+  return ValidWindow(window) && session->layout.WindowShown(session->panel, window);
+}
+
+/* Draws a window into the pixel buffer (RGBA, width x height); 1 on
+ * success. */
+EMSCRIPTEN_KEEPALIVE int PanelRender(int window) {
+  if (!ValidWindow(window)) return 0;
+  std::string error;
+  if (!RenderWindow(session->layout, session->panel, window, &session->image, &error)) {
+    lastError = error;
+    return 0;
+  }
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t *PanelPixels() {
+  return session && !session->image.rgba.empty() ? session->image.rgba.data() : nullptr;
+}
+
+/* A mouse event at x, y of a shown window, to the gauge on top there. 1
+ * when it reached a gauge. */
+EMSCRIPTEN_KEEPALIVE int PanelClick(int window, int x, int y, uint32_t events) {
+  if (!ValidWindow(window)) return 0;
+  WindowHit hit = GaugeAt(session->layout, session->panel, window, x, y);
+  if (!hit.gauge) return 0;
+  hit.gauge->host->Click(hit.x, hit.y, events);
+  return 1;
+}
+
+/* Sets one of the simulator variables the page offers; a token not
+ * offered, NaN, an infinity or a value out of its range changes nothing
+ * and answers 0. */
+EMSCRIPTEN_KEEPALIVE int PanelSetToken(int token, double value) {
+  if (!session || !std::isfinite(value)) return 0;
+  for (const SettableToken &t : kSettable)
+    if (t.token == token) {
+      if (value < t.low || value > t.high) return 0;
+      session->panel.SetToken(token, value);
+      return 1;
+    }
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double PanelToken(int token) { return session ? session->panel.Token(token) : 0; }
+
+/* Takes up to `max` samples mixed since the last call (mono, 16 bits,
+ * 22050 a second) into the sample buffer; returns how many. */
+EMSCRIPTEN_KEEPALIVE int PanelTakeSamples(int max) {
+  if (!session || max <= 0) return 0;
+  session->samples.resize(static_cast<size_t>(max));
+  return static_cast<int>(StandInSoundTake(session->samples.data(), static_cast<uint32_t>(max)));
+}
+
+EMSCRIPTEN_KEEPALIVE const int16_t *PanelSampleBuffer() { return session ? session->samples.data() : nullptr; }
+
+/* What the gauges sent since the last call, as JSON Lines, then forgotten,
+ * so that a page left open for hours keeps to bounded memory. */
+EMSCRIPTEN_KEEPALIVE const char *PanelTraceSince() {
+  if (!session) return "";
+  KeepViolations();
+  std::string lines = TraceToJsonLines(session->panel.traceRecord());
+  session->panel.ClearLog();
+  return Hand(lines);
+}
+
+EMSCRIPTEN_KEEPALIVE int PanelTraceCount() {
+  return session ? static_cast<int>(session->panel.trace().size()) : 0;
+}
+
+/* Every distinct violation seen so far, one a line. */
+EMSCRIPTEN_KEEPALIVE const char *PanelViolations() {
+  if (!session) return "";
+  KeepViolations();
+  std::string all;
+  for (const std::string &v : session->violationOrder) all += v + "\n";
+  return Hand(all);
+}
+
+}  // extern "C"

@@ -1,0 +1,271 @@
+// app.js - runs the demo panel on the page: one canvas a window, clicks to
+// the gauge under the pointer, the simulator controls, the list of what the
+// gauges send, and the sound, at 18 ticks a second paced by the audio clock.
+//
+// window.panel is the page's hook for tests and for anyone at the console:
+// with ?manual in the address nothing runs by itself, and panel.step(n) runs
+// exactly n ticks, so what the page shows depends on no wall clock.
+'use strict';
+
+(() => {
+  const TICKS_PER_SECOND = 18;
+  const SAMPLE_RATE = 22050;  // the stand-in mixer's
+  // After a background tab (timers throttled, frames stopped) the panel
+  // catches up at most this many ticks, then drops the rest of the gap.
+  const MAX_CATCH_UP = 36;
+  const LEFT_CLICK = 0x20000000;
+  const TRACE_LINES = 300;
+  const manual = new URLSearchParams(location.search).has('manual');
+
+  const $ = (id) => document.getElementById(id);
+  const status = $('status');
+  let program = null;
+  let compiled = null;  // the wasm, compiled once and instantiated anew on reset
+  let windows = [];
+  let paused = false;
+  let ticksRun = 0;     // since the clock was last set
+  let clockBase = 0;    // clock time of tick 0
+  let audio = null;     // {context, node} once the user has given a gesture
+  let firstPicture = null;
+  const tickTimes = [];  // ms of each tick: every gauge updated, every shown window drawn
+
+  const hook = {
+    ready: null,
+    audioLog: null,     // set to [] to keep every sample sent to the sound
+    get paused() { return paused; },
+    get tick() { return program ? program._PanelTick() : 0; },
+    get droppedTicks() { return dropped; },
+    step(n) { runTicks(n); },
+    pause(on) { setPaused(on); },
+    click(window, x, y, events) { return click(window, x, y, events === undefined ? LEFT_CLICK : events); },
+    setToken(token, value) { return setToken(token, value); },
+    token(token) { return program._PanelToken(token); },
+    shown(window) { return !!program._PanelWindowShown(window); },
+    windowCount() { return windows.length; },
+    violations() { return program.UTF8ToString(program._PanelViolations()); },
+    reset() { return reset(); },
+    stats() {
+      const sorted = tickTimes.slice().sort((a, b) => a - b);
+      const at = (q) => sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] : NaN;
+      return { ticks: sorted.length, medianMs: at(0.5), p95Ms: at(0.95), maxMs: sorted[sorted.length - 1],
+               firstPictureMs: firstPicture };
+    },
+  };
+  let dropped = 0;
+  window.panel = hook;
+
+  function makeProgram() {
+    return createPanelModule({
+      instantiateWasm(imports, receive) {
+        const ready = compiled ? Promise.resolve(compiled)
+          : fetch('panel.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
+        ready.then((m) => { compiled = m; return WebAssembly.instantiate(m, imports); })
+          .then((instance) => receive(instance, compiled));
+        return {};
+      },
+    });
+  }
+
+  async function load() {
+    program = await makeProgram();
+    if (!program._PanelStart()) throw new Error(program.UTF8ToString(program._PanelError()));
+    buildWindows();
+    drawWindows();
+    if (firstPicture === null) firstPicture = performance.now();
+    setClock();
+    status.textContent = manual ? 'Ready (manual ticks)' : 'Running';
+  }
+
+  function buildWindows() {
+    const host = $('windows');
+    host.textContent = '';
+    windows = [];
+    const count = program._PanelWindowCount();
+    for (let i = 0; i < count; ++i) {
+      const figure = document.createElement('figure');
+      figure.className = 'window';
+      const caption = document.createElement('figcaption');
+      caption.textContent = program.UTF8ToString(program._PanelWindowTitle(i));
+      const canvas = document.createElement('canvas');
+      canvas.width = program._PanelWindowWidth(i);
+      canvas.height = program._PanelWindowHeight(i);
+      canvas.id = 'window' + i;
+      canvas.addEventListener('mousedown', (e) => {
+        if (e.button !== 0) return;
+        const x = Math.floor(e.offsetX * canvas.width / canvas.clientWidth);
+        const y = Math.floor(e.offsetY * canvas.height / canvas.clientHeight);
+        click(i, x, y, LEFT_CLICK);
+      });
+      figure.append(caption, canvas);
+      host.append(figure);
+      windows.push({ figure, canvas, context: canvas.getContext('2d') });
+    }
+  }
+
+  function drawWindows() {
+    windows.forEach((w, i) => {
+      const shown = !!program._PanelWindowShown(i);
+      w.figure.hidden = !shown;
+      if (!shown || !program._PanelRender(i)) return;
+      const { width, height } = w.canvas;
+      const pixels = new Uint8ClampedArray(program.HEAPU8.buffer, program._PanelPixels(), width * height * 4);
+      w.context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+    });
+  }
+
+  // A click reaches the gauge on top, and shows at once what it changed
+  // (the radio writes the number it sent until the next tick).
+  function click(window, x, y, events) {
+    if (!program || !Number.isInteger(window) || !Number.isFinite(x) || !Number.isFinite(y)) return false;
+    const reached = !!program._PanelClick(window, x, y, events >>> 0);
+    if (reached) {
+      drawWindows();
+      showTrace();
+    }
+    return reached;
+  }
+
+  function setToken(token, value) {
+    return !!(program && Number.isFinite(value) && program._PanelSetToken(token, value));
+  }
+
+  // One tick: every gauge whose window is open updated and drawn, the model
+  // moved on, the mix taken to the sound.
+  function runTicks(n) {
+    for (let i = 0; i < n; ++i) {
+      const start = performance.now();
+      program._PanelStep(1);
+      drawWindows();
+      tickTimes.push(performance.now() - start);
+      if (tickTimes.length > 100000) tickTimes.splice(0, 50000);
+      sendSamples();
+    }
+    ticksRun += n;
+    showTrace();
+    showValues();
+  }
+
+  function sendSamples() {
+    for (;;) {
+      const count = program._PanelTakeSamples(4096);
+      if (!count) return;
+      const samples = new Int16Array(program.HEAP16.buffer, program._PanelSampleBuffer(), count).slice();
+      if (hook.audioLog) hook.audioLog.push(...samples);
+      if (audio) audio.node.port.postMessage(samples, [samples.buffer]);
+      if (count < 4096) return;
+    }
+  }
+
+  function showTrace() {
+    const lines = program.UTF8ToString(program._PanelTraceSince()).split('\n').filter(Boolean);
+    if (!lines.length) return;
+    const list = $('trace');
+    for (const line of lines) {
+      const e = JSON.parse(line);
+      const item = document.createElement('li');
+      item.value = e.tick === undefined ? 0 : e.tick;
+      item.textContent = describe(e);
+      list.append(item);
+    }
+    while (list.children.length > TRACE_LINES) list.firstChild.remove();
+    list.scrollTop = list.scrollHeight;
+  }
+
+  // As the trace shows it: key events by their hex id, windows by ident.
+  function describe(e) {
+    const hex = (v) => '0x' + (v >>> 0).toString(16).toUpperCase();
+    let what;
+    if (e.kind === 'key') what = `key ${hex(e.id)} ${hex(e.value)}`;
+    else if (e.kind === 'window') what = `window ${e.id} ${e.open ? 'open' : 'closed'}`;
+    else what = [e.kind, e.name, e.value, e.detail].filter((v) => v !== undefined && v !== null).join(' ');
+    return e.gauge ? `${what} (${e.gauge})` : what;
+  }
+
+  function showValues() {
+    $('tick').textContent = program._PanelTick();
+    for (const input of $('controls').querySelectorAll('input')) {
+      if (document.activeElement !== input) input.value = +program._PanelToken(+input.name).toFixed(1);
+    }
+  }
+
+  // The clock is the audio context's once sound runs, so that the ticks and
+  // the sound they make keep together; before that, the page's own.
+  function now() {
+    return audio && audio.context.state === 'running' ? audio.context.currentTime : performance.now() / 1000;
+  }
+  function setClock() {
+    clockBase = now();
+    ticksRun = 0;
+  }
+
+  function frame() {
+    if (program && !paused && !manual) {
+      let due = Math.floor((now() - clockBase) * TICKS_PER_SECOND) - ticksRun;
+      if (due > MAX_CATCH_UP) {
+        dropped += due - MAX_CATCH_UP;
+        clockBase += (due - MAX_CATCH_UP) / TICKS_PER_SECOND;
+        due = MAX_CATCH_UP;
+      }
+      if (due > 0) runTicks(due);
+    }
+    requestAnimationFrame(frame);
+  }
+
+  function setPaused(on) {
+    paused = !!on;
+    $('pause').textContent = paused ? 'Run' : 'Pause';
+    if (!paused) setClock();
+  }
+
+  async function reset() {
+    program = null;
+    $('trace').textContent = '';
+    await load();
+    showValues();
+  }
+
+  async function startSound() {
+    if (audio) return;
+    const context = new AudioContext({ sampleRate: SAMPLE_RATE });
+    audio = { context, node: null };
+    try {
+      await context.audioWorklet.addModule('audio-worklet.js');
+      audio.node = new AudioWorkletNode(context, 'panel-sound', { outputChannelCount: [1] });
+      audio.node.connect(context.destination);
+      await context.resume();
+      setClock();
+      $('sound').textContent = 'sound on';
+    } catch (error) {
+      audio = null;
+      $('sound').textContent = 'no sound: ' + error.message;
+    }
+  }
+
+  // Browsers let sound start only from a user's gesture.
+  for (const kind of ['pointerdown', 'keydown']) {
+    document.addEventListener(kind, () => { startSound(); }, { once: true, capture: true });
+  }
+
+  $('pause').addEventListener('click', () => setPaused(!paused));
+  $('reset').addEventListener('click', () => { reset(); });
+  $('controls').addEventListener('submit', (e) => e.preventDefault());
+  for (const input of $('controls').querySelectorAll('input')) {
+    input.addEventListener('change', () => {
+      const text = input.value.trim();
+      const value = Number(text);
+      const ok = text !== '' && setToken(+input.name, value);
+      $('control-message').textContent = ok ? '' :
+        `"${text}" is not a value for ${input.parentElement.firstChild.textContent.trim()}: a number from 0 to ${input.dataset.max}`;
+      if (ok) input.blur();
+      showValues();
+    });
+  }
+
+  hook.ready = load().then(() => {
+    showValues();
+    requestAnimationFrame(frame);
+  }, (error) => {
+    status.textContent = 'The panel did not load: ' + error.message;
+    throw error;
+  });
+})();
