@@ -11,7 +11,13 @@ packages=(
   googletest libgtest-dev libbenchmark-dev valgrind
   libstb-dev fonts-liberation help2man
   wine wine32:i386 wine64
+  emscripten chromium
 )
+# The web page's tests run on node and npm. A machine whose node came from
+# elsewhere (with its own npm) keeps it: Debian's npm would ask for Debian's
+# node in its place.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
@@ -30,5 +36,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# puppeteer-core for the browser tests, in the project's own folder, pinned
+# by its lock file. It drives Debian's chromium: no browser is downloaded.
+web_test="$(dirname "$0")/../web/test"
+if [ ! -d "$web_test/node_modules/puppeteer-core" ]; then
+  echo "install-deps: installing puppeteer-core into web/test/"
+  (cd "$web_test" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
 exit 0

@@ -33,8 +33,8 @@ struct SettableToken {
   double low, high;
 };
 const SettableToken kSettable[] = {
-    {291, 0, 1e6},    // MAIN fuel, gallons
-    {293, 0, 1e6},    // AUX fuel, gallons
+    {291, 0, 2e7},    // MAIN fuel, the fuel gauge's units (9020200 is its 25)
+    {293, 0, 2e7},    // AUX fuel (14069000 is its 5)
     {205, 0, 16384},  // engine 3 speed, 16384 full
 };
 /* Distinct violations kept for the page; a long run repeats the same few. */
@@ -159,6 +159,18 @@ EMSCRIPTEN_KEEPALIVE int PanelSetToken(int token, double value) {
       return 1;
     }
   return 0;
+}
+
+/* Sets one of the tokens the simulator keeps as 32-bit words (the radio's
+ * frequencies, 16, 18 and 27); 0 for any other token. */
+EMSCRIPTEN_KEEPALIVE int PanelSetTokenWord(int token, uint32_t word) {
+  if (!session || !Panel::IsWordToken(token)) return 0;
+  session->panel.SetTokenWord(token, word);
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t PanelTokenWord(int token) {
+  return session && Panel::IsWordToken(token) ? session->panel.TokenWord(token) : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE double PanelToken(int token) { return session ? session->panel.Token(token) : 0; }

@@ -39,6 +39,8 @@
     pause(on) { setPaused(on); },
     click(window, x, y, events) { return click(window, x, y, events === undefined ? LEFT_CLICK : events); },
     setToken(token, value) { return setToken(token, value); },
+    setTokenWord(token, word) { return !!program._PanelSetTokenWord(token, word >>> 0); },
+    tokenWord(token) { return program._PanelTokenWord(token) >>> 0; },
     token(token) { return program._PanelToken(token); },
     shown(window) { return !!program._PanelWindowShown(window); },
     windowCount() { return windows.length; },
@@ -69,11 +71,21 @@
   async function load() {
     program = await makeProgram();
     if (!program._PanelStart()) throw new Error(program.UTF8ToString(program._PanelError()));
+    if (!manual) fillIn();
     buildWindows();
     drawWindows();
     if (firstPicture === null) firstPicture = performance.now();
     setClock();
     status.textContent = manual ? 'Ready (manual ticks)' : 'Running';
+  }
+
+  // The live page starts as a flight would: the radio tuned, the tanks
+  // partly full. With ?manual the panel is as its file loads it.
+  function fillIn() {
+    program._PanelSetTokenWord(27, 0x1030);  // NAV 110.30 MHz
+    program._PanelSetTokenWord(16, 0x234);   // ADF 234 kHz
+    program._PanelSetToken(291, 6000000);    // MAIN 16.6 on the fuel gauge
+    program._PanelSetToken(293, 7034500);    // AUX 2.5
   }
 
   function buildWindows() {
@@ -149,6 +161,7 @@
     for (;;) {
       const count = program._PanelTakeSamples(4096);
       if (!count) return;
+      // A copy: the program's memory may move, and the copy is handed over.
       const samples = new Int16Array(program.HEAP16.buffer, program._PanelSampleBuffer(), count).slice();
       if (hook.audioLog) hook.audioLog.push(...samples);
       if (audio) audio.node.port.postMessage(samples, [samples.buffer]);
@@ -224,19 +237,20 @@
     showValues();
   }
 
+  let soundAsked = false;
   async function startSound() {
-    if (audio) return;
-    const context = new AudioContext({ sampleRate: SAMPLE_RATE });
-    audio = { context, node: null };
+    if (soundAsked) return;
+    soundAsked = true;
     try {
+      const context = new AudioContext({ sampleRate: SAMPLE_RATE });
       await context.audioWorklet.addModule('audio-worklet.js');
-      audio.node = new AudioWorkletNode(context, 'panel-sound', { outputChannelCount: [1] });
-      audio.node.connect(context.destination);
+      const node = new AudioWorkletNode(context, 'panel-sound', { outputChannelCount: [1] });
+      node.connect(context.destination);
       await context.resume();
+      audio = { context, node };
       setClock();
       $('sound').textContent = 'sound on';
     } catch (error) {
-      audio = null;
       $('sound').textContent = 'no sound: ' + error.message;
     }
   }

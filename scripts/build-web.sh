@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the demo panel's web page into dist/web/ with Debian's emscripten
+# (web/CMakeLists.txt, in build/web). Needs the native build's rcembed.
+#   --optional: where emscripten cannot run, say so and leave dist/web/ out
+#               instead of failing (what `make` does).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+optional=0
+[ "${1:-}" = "--optional" ] && optional=1
+# Debian's emcc finds its node modules only here.
+export NODE_PATH=/usr/share/nodejs
+jobs=${JOBS:-$(nproc)}
+
+if ! emcc --version >/dev/null 2>&1; then
+  echo "web: emscripten (emcc) cannot run here; the web page is not built (scripts/install-deps.sh installs it)"
+  [ $optional = 1 ] && exit 0
+  exit 1
+fi
+# emcmake's own test emulator passes node a flag Node 20 rejects; wasm run
+# under this node needs fetch off.
+emcmake cmake -S web -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" >/dev/null
+cmake --build build/web -j "$jobs"
+rm -rf dist/web
+mkdir -p dist/web
+cp build/web/panel.js build/web/panel.wasm web/page/* dist/web/
+echo "web page in dist/web/ (open it with: python3 -m http.server -d dist/web)"

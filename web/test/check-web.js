@@ -1,0 +1,335 @@
+// check-web.js - the demo panel page in a real browser: Debian's chromium,
+// headless, driven by puppeteer-core, the page served from 127.0.0.1.
+//
+//   node check-web.js SITE_DIR NATIVE_PNG_DIR SCRIPT [--measure]
+//
+// SITE_DIR is dist/web; NATIVE_PNG_DIR holds the pictures the native host
+// drew running SCRIPT (panels/demo/clicks.txt), which the page plays too.
+// --measure prints the page's figures instead of testing.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+
+const [siteDir, nativeDir, scriptPath] = process.argv.slice(2);
+const measure = process.argv.includes('--measure');
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const LEFT_CLICK = 0x20000000;
+const SAMPLES_PER_TICK = 22050 / 18;
+
+// ---- A static server on 127.0.0.1, on a free port ----
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(path.resolve(dir), name === '/' ? 'index.html' : name);
+    if (!file.startsWith(path.resolve(dir) + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- The native pictures: PNG, 8-bit RGB or RGBA, as stb_image_write makes them ----
+
+function readPng(file) {
+  const bytes = fs.readFileSync(file);
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const colourType = body[9];
+      if (body[8] !== 8 || body[12] !== 0 || (colourType !== 2 && colourType !== 6))
+        throw new Error(`${file}: only 8-bit RGB or RGBA without interlace is read here`);
+      channels = colourType === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? rows[y * stride + i - channels] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
+      const c = y > 0 && i >= channels ? rows[(y - 1) * stride + i - channels] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      rows[y * stride + i] = v & 255;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let p = 0; p < width * height; ++p) {
+    for (let k = 0; k < 3; ++k) rgba[p * 4 + k] = rows[p * channels + k];
+    rgba[p * 4 + 3] = channels === 4 ? rows[p * channels + 3] : 255;
+  }
+  return { width, height, rgba };
+}
+
+// ---- The browser ----
+
+let browser, server, origin;
+const consoleErrors = [];
+
+async function openPage(query = '?manual') {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 900 });
+  page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
+  page.on('pageerror', (e) => consoleErrors.push(String(e)));
+  await page.goto(origin + '/' + query);
+  await page.evaluate(() => window.panel.ready);
+  return page;
+}
+
+function canvasPixels(page, window) {
+  return page.evaluate((w) => {
+    const c = document.getElementById('window' + w);
+    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+  }, window);
+}
+
+async function clickCanvas(page, window, x, y) {
+  const box = await (await page.$('#window' + window)).boundingBox();
+  await page.mouse.click(box.x + x + 0.5, box.y + y + 0.5);
+}
+
+/* The script's lines the page can play, as the host's runner reads them. */
+function scriptLines(file) {
+  return fs.readFileSync(file, 'utf8').split('\n')
+    .map((l) => l.replace(/#.*/, '').trim().split(/\s+/)).filter((w) => w[0]);
+}
+
+async function play(page, words) {
+  const [verb, ...a] = words;
+  const number = (s) => Number(s);
+  switch (verb) {
+    case 'panel': case 'expect': case 'print': case 'trace': return null;
+    case 'tick': await page.evaluate((n) => panel.step(n), number(a[0])); return null;
+    case 'set': await page.evaluate((t, v) => panel.setToken(t, v), number(a[0]), number(a[1])); return null;
+    case 'setword': await page.evaluate((t, v) => panel.setTokenWord(t, v), number(a[0]), parseInt(a[1], 16)); return null;
+    case 'click': {
+      const reached = await page.evaluate((w, x, y) => panel.click(w, x, y), number(a[0]), number(a[1]), number(a[2]));
+      if (!reached) throw new Error(`click ${a.join(' ')} reached no gauge on the page`);
+      return null;
+    }
+    case 'snapshot': return { window: number(a[0]), file: a[1] };
+    default: throw new Error(`the page cannot play "${words.join(' ')}"`);
+  }
+}
+
+function near(a, b, tolerance) {
+  let count = 0, worst = 0;
+  for (let i = 0; i < a.length; ++i) {
+    const d = Math.abs(a[i] - b[i]);
+    if (d > tolerance) ++count;
+    worst = Math.max(worst, d);
+  }
+  return { count, worst };
+}
+
+// ---- The cases ----
+
+const cases = [
+  ['the page loads without a console error and draws every shown window, the radio hidden', async () => {
+    const page = await openPage('');
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 500)));  // a few live ticks
+    const state = await page.evaluate(() => Array.from(document.querySelectorAll('figure.window'))
+      .map((f) => ({ hidden: f.hidden, id: f.querySelector('canvas').id })));
+    if (state.length !== 2) throw new Error(`${state.length} windows on the page, expected 2`);
+    if (state[0].hidden || !state[1].hidden) throw new Error(`windows shown: ${JSON.stringify(state)}`);
+    const pixels = await canvasPixels(page, 0);
+    const colours = new Set();
+    for (let i = 0; i < pixels.length; i += 4 * 97) colours.add(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+    if (colours.size < 20) throw new Error(`the main window has ${colours.size} colours: not drawn`);
+    const ticks = await page.evaluate(() => panel.tick);
+    if (ticks < 2) throw new Error(`the live page ran ${ticks} ticks in half a second`);
+    await page.close();
+  }],
+
+  ['each window after the demo script is the native host\'s picture of the same script', async () => {
+    const page = await openPage();
+    for (const words of scriptLines(scriptPath)) {
+      const snap = await play(page, words);
+      if (!snap) continue;
+      const want = readPng(path.join(nativeDir, snap.file));
+      const got = await canvasPixels(page, snap.window);
+      if (got.length !== want.rgba.length) throw new Error(`${snap.file}: window ${snap.window} is not ${want.width} x ${want.height}`);
+      // The same code on both sides, so no pixel may differ: wasm's doubles
+      // and floats round as x86-64's SSE does, and the two builds' sin and
+      // cos have given the same needles.
+      const { count, worst } = near(got, want.rgba, 0);
+      if (count) throw new Error(`${snap.file}: ${count} channel values differ from the native picture (by up to ${worst})`);
+    }
+    await page.close();
+  }],
+
+  ['a click on the avionics master shows the radio, and a knob click tunes its active window at the next tick', async () => {
+    const page = await openPage();
+    await page.evaluate(() => { panel.setTokenWord(27, 0x1030); panel.step(1); });
+    await clickCanvas(page, 0, 366, 68);
+    const shown = await page.evaluate(() => [panel.shown(1), document.getElementById('window1').closest('figure').hidden]);
+    if (!shown[0] || shown[1]) throw new Error(`after the avionics master's click the radio is ${JSON.stringify(shown)}`);
+    await page.evaluate(() => panel.step(1));
+    const region = async () => (await canvasPixels(page, 1)).filter((_, i) => {
+      const p = i >> 2, x = p % 501, y = Math.floor(p / 501);
+      return x >= 262 && x < 375 && y >= 8 && y < 50;  // the NAV active window
+    });
+    const before = await region();
+    await clickCanvas(page, 1, 452, 107);
+    const sent = await page.evaluate(() => document.getElementById('trace').textContent);
+    if (!sent.includes('key 0x100AD 0x1035')) throw new Error('the knob\'s key event is not in the list of what the gauges send');
+    await page.evaluate(() => panel.step(1));
+    const word = await page.evaluate(() => panel.tokenWord(27));
+    if (word !== 0x1035) throw new Error(`NAV active is 0x${word.toString(16)} after the knob, expected 0x1035`);
+    const after = await region();
+    if (near(before, after, 0).count === 0) throw new Error('the NAV active window did not change at the next tick');
+    await page.close();
+  }],
+
+  ['a start sequence makes sound in the roar\'s time window', async () => {
+    const page = await openPage();
+    const log = await page.evaluate(() => {
+      panel.audioLog = [];
+      panel.step(1);
+      panel.click(0, 554, 278);  // engine-3 power ON
+      panel.click(0, 446, 275);  // the fuel pump ON
+      const press = panel.audioLog.length;
+      panel.click(0, 370, 275);  // START
+      panel.step(160);
+      return { press, samples: panel.audioLog };
+    });
+    // The roar loop starts 102 ticks after the press and lasts 48.
+    const from = log.press + Math.round(103 * SAMPLES_PER_TICK), to = log.press + Math.round(148 * SAMPLES_PER_TICK);
+    if (log.samples.length < to) throw new Error(`only ${log.samples.length} samples went to the sound`);
+    let peak = 0;
+    for (let i = from; i < to; ++i) peak = Math.max(peak, Math.abs(log.samples[i]));
+    if (peak < 1000) throw new Error(`the roar's window is silent (peak ${peak})`);
+    await page.close();
+  }],
+
+  ['bad input (a click outside every window, NaN or nonsense typed into a control) changes nothing', async () => {
+    const page = await openPage();
+    await page.evaluate(() => panel.step(1));
+    const state = () => page.evaluate(() => ({
+      tokens: [291, 293, 205].map((t) => panel.token(t)),
+      trace: document.getElementById('trace').children.length,
+      radio: panel.shown(1),
+    }));
+    const before = await state();
+    const pixels = await canvasPixels(page, 0);
+    await page.mouse.click(1200, 880);  // the page, outside every window
+    const reached = await page.evaluate(() => [panel.click(0, 5, 5), panel.click(7, 10, 10), panel.click(0, -40, 9999),
+      panel.click(0, NaN, 3), panel.setToken(291, NaN), panel.setToken(205, Infinity), panel.setToken(99, 1)]);
+    if (reached.some(Boolean)) throw new Error(`bad calls were taken: ${JSON.stringify(reached)}`);
+    for (const [name, text] of [['291', 'NaN'], ['293', '1e999'], ['205', '-5'], ['205', 'fast']]) {
+      await page.click(`input[name="${name}"]`, { clickCount: 3 });
+      await page.keyboard.type(text);
+      await page.keyboard.press('Enter');
+      const message = await page.evaluate(() => document.getElementById('control-message').textContent);
+      if (!message.includes(text)) throw new Error(`typing ${text} into ${name} gave no message`);
+    }
+    const after = await state();
+    if (JSON.stringify(after) !== JSON.stringify(before)) throw new Error(`changed: ${JSON.stringify(before)} -> ${JSON.stringify(after)}`);
+    if (near(pixels, await canvasPixels(page, 0), 0).count) throw new Error('the main window changed');
+    await page.close();
+  }],
+];
+
+// ---- Figures: one tick's time, time to first picture, transfer size ----
+
+async function figures() {
+  const rows = [];
+  const page = await openPage();
+  await page.evaluate(() => {
+    panel.click(0, 366, 68);  // the radio shown: every window drawn
+    panel.setToken(291, 6000000);
+    panel.click(0, 554, 278);
+    panel.click(0, 446, 275);
+    panel.click(0, 370, 275);
+    panel.step(3000);
+  });
+  const stats = await page.evaluate(() => panel.stats());
+  rows.push(['one panel tick, median (every gauge updated, both windows drawn)', `${stats.medianMs.toFixed(2)} ms`]);
+  rows.push(['one panel tick, 95th percentile', `${stats.p95Ms.toFixed(2)} ms`]);
+  await page.close();
+  const times = [];
+  for (let i = 0; i < 5; ++i) {
+    const p = await openPage('');
+    times.push(await p.evaluate(() => panel.stats().firstPictureMs));
+    await p.close();
+  }
+  times.sort((a, b) => a - b);
+  rows.push(['time to first picture, median of 5 loads from 127.0.0.1', `${times[2].toFixed(0)} ms`]);
+  let raw = 0, packed = 0;
+  for (const f of fs.readdirSync(siteDir)) {
+    const bytes = fs.readFileSync(path.join(siteDir, f));
+    raw += bytes.length;
+    packed += zlib.gzipSync(bytes, { level: 9 }).length;
+  }
+  rows.push(['page transfer size, gzip', `${(packed / 1024).toFixed(0)} KB (${(raw / 1024).toFixed(0)} KB uncompressed)`]);
+  for (const [what, value] of rows) console.log(`| ${what} | ${value} |`);
+}
+
+(async () => {
+  server = await serve(siteDir);
+  origin = `http://127.0.0.1:${server.address().port}`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gauge-web-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
+  let failed = 0;
+  try {
+    if (measure) {
+      await figures();
+    } else {
+      for (const [name, run] of cases) {
+        const errorsBefore = consoleErrors.length;
+        try {
+          await run();
+          if (consoleErrors.length > errorsBefore) throw new Error('console: ' + consoleErrors.slice(errorsBefore).join('; '));
+          console.log(`ok: ${name}`);
+        } catch (error) {
+          ++failed;
+          console.log(`FAILED: ${name}\n  ${error.message}`);
+        }
+      }
+    }
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  if (failed) {
+    console.log(`${failed} of ${cases.length} browser checks failed`);
+    process.exit(1);
+  }
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
