@@ -4,7 +4,9 @@
 
 #include <cstddef>
 
-#if defined(__linux__) && defined(__x86_64__)
+/* WebAssembly has neither signals nor page protection: the browser build
+ * always takes the plain words, and the host sees changes only. */
+#if defined(__linux__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__)
 #define GAUGE_WATCH_LINUX 1
 #include <signal.h>
 #include <sys/mman.h>

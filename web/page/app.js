@@ -28,6 +28,7 @@
   let audio = null;     // {context, node} once the user has given a gesture
   let firstPicture = null;
   const tickTimes = [];  // ms of each tick: every gauge updated, every shown window drawn
+  const stepTimes = [];  // ms of the same ticks' gauges and model alone, before drawing
 
   const hook = {
     ready: null,
@@ -47,10 +48,12 @@
     violations() { return program.UTF8ToString(program._PanelViolations()); },
     reset() { return reset(); },
     stats() {
-      const sorted = tickTimes.slice().sort((a, b) => a - b);
-      const at = (q) => sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] : NaN;
-      return { ticks: sorted.length, medianMs: at(0.5), p95Ms: at(0.95), maxMs: sorted[sorted.length - 1],
-               firstPictureMs: firstPicture };
+      const quantile = (times, q) => {
+        const sorted = times.slice().sort((a, b) => a - b);
+        return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] : NaN;
+      };
+      return { ticks: tickTimes.length, medianMs: quantile(tickTimes, 0.5), p95Ms: quantile(tickTimes, 0.95),
+               stepMedianMs: quantile(stepTimes, 0.5), firstPictureMs: firstPicture };
     },
   };
   let dropped = 0;
@@ -147,9 +150,14 @@
     for (let i = 0; i < n; ++i) {
       const start = performance.now();
       program._PanelStep(1);
+      const stepped = performance.now();
       drawWindows();
       tickTimes.push(performance.now() - start);
-      if (tickTimes.length > 100000) tickTimes.splice(0, 50000);
+      stepTimes.push(stepped - start);
+      if (tickTimes.length > 100000) {
+        tickTimes.splice(0, 50000);
+        stepTimes.splice(0, 50000);
+      }
       sendSamples();
     }
     ticksRun += n;

@@ -17,6 +17,8 @@ const puppeteer = require('puppeteer-core');
 
 const [siteDir, nativeDir, scriptPath] = process.argv.slice(2);
 const measure = process.argv.includes('--measure');
+const shotAt = process.argv.indexOf('--screenshot');
+const screenshot = shotAt > 0 ? process.argv[shotAt + 1] : null;
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const LEFT_CLICK = 0x20000000;
 const SAMPLES_PER_TICK = 22050 / 18;
@@ -276,6 +278,7 @@ async function figures() {
   const stats = await page.evaluate(() => panel.stats());
   rows.push(['one panel tick, median (every gauge updated, both windows drawn)', `${stats.medianMs.toFixed(2)} ms`]);
   rows.push(['one panel tick, 95th percentile', `${stats.p95Ms.toFixed(2)} ms`]);
+  rows.push(['of which gauges and model alone, median', `${stats.stepMedianMs.toFixed(2)} ms`]);
   await page.close();
   const times = [];
   for (let i = 0; i < 5; ++i) {
@@ -295,6 +298,20 @@ async function figures() {
   for (const [what, value] of rows) console.log(`| ${what} | ${value} |`);
 }
 
+/* The live page a few seconds into a start, the radio shown. */
+async function takeScreenshot(file) {
+  const page = await openPage('');
+  await page.setViewport({ width: 1100, height: 720 });
+  await clickCanvas(page, 0, 366, 68);
+  await clickCanvas(page, 1, 452, 107);
+  await clickCanvas(page, 0, 554, 278);
+  await clickCanvas(page, 0, 446, 275);
+  await clickCanvas(page, 0, 370, 275);
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 9000)));
+  await page.screenshot({ path: file });
+  await page.close();
+}
+
 (async () => {
   server = await serve(siteDir);
   origin = `http://127.0.0.1:${server.address().port}`;
@@ -305,7 +322,9 @@ async function figures() {
   browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
   let failed = 0;
   try {
-    if (measure) {
+    if (screenshot) {
+      await takeScreenshot(screenshot);
+    } else if (measure) {
       await figures();
     } else {
       for (const [name, run] of cases) {
