@@ -13,6 +13,7 @@
   // After a background tab (timers throttled, frames stopped) the panel
   // catches up at most this many ticks, then drops the rest of the gap.
   const MAX_CATCH_UP = 36;
+  const SOUND_LEAD_TICKS = 2;
   const LEFT_CLICK = 0x20000000;
   const TRACE_LINES = 300;
   const manual = new URLSearchParams(location.search).has('manual');
@@ -221,7 +222,11 @@
 
   function frame() {
     if (program && !paused && !manual) {
-      let due = Math.floor((now() - clockBase) * TICKS_PER_SECOND) - ticksRun;
+      // With sound, the ticks run this far ahead of the audio clock, so that
+      // the worklet always has the next samples queued: picture and sound
+      // keep a fixed distance instead of the sound running dry.
+      const lead = audio ? SOUND_LEAD_TICKS : 0;
+      let due = Math.floor((now() - clockBase) * TICKS_PER_SECOND) + lead - ticksRun;
       if (due > MAX_CATCH_UP) {
         dropped += due - MAX_CATCH_UP;
         clockBase += (due - MAX_CATCH_UP) / TICKS_PER_SECOND;

@@ -234,6 +234,33 @@ const cases = [
     await page.close();
   }],
 
+  ['reset starts the panel afresh, and pause stops its clock', async () => {
+    const fresh = await openPage();
+    const want = [await canvasPixels(fresh, 0), await fresh.evaluate(() => [panel.tick, panel.shown(1)])];
+    await fresh.close();
+    const page = await openPage();
+    await page.evaluate(() => {
+      panel.click(0, 366, 68);  // the radio shown
+      panel.click(0, 554, 278);  // power ON: the modules' own state moves
+      panel.step(20);
+    });
+    await page.evaluate(() => panel.reset());
+    const got = [await canvasPixels(page, 0), await page.evaluate(() => [panel.tick, panel.shown(1)])];
+    if (JSON.stringify(got[1]) !== JSON.stringify(want[1])) throw new Error(`after reset: tick and radio ${got[1]}, expected ${want[1]}`);
+    if (near(got[0], want[0], 0).count) throw new Error('after reset the main window is not as a fresh page draws it');
+    await page.close();
+
+    const live = await openPage('');
+    await live.click('#pause');
+    const paused = await live.evaluate(async () => {
+      const tick = panel.tick;
+      await new Promise((r) => setTimeout(r, 600));
+      return [panel.paused, panel.tick - tick];
+    });
+    if (!paused[0] || paused[1] !== 0) throw new Error(`paused, the clock ran ${paused[1]} ticks`);
+    await live.close();
+  }],
+
   ['bad input (a click outside every window, NaN or nonsense typed into a control) changes nothing', async () => {
     const page = await openPage();
     await page.evaluate(() => panel.step(1));
