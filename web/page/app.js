@@ -37,7 +37,7 @@
     get paused() { return paused; },
     get tick() { return program ? program._PanelTick() : 0; },
     get droppedTicks() { return dropped; },
-    step(n) { runTicks(n); },
+    step(n) { if (Number.isInteger(n) && n >= 0 && n <= 100000) runTicks(n); },
     pause(on) { setPaused(on); },
     click(window, x, y, events) { return click(window, x, y, events === undefined ? LEFT_CLICK : events); },
     setToken(token, value) { return setToken(token, value); },

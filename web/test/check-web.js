@@ -187,6 +187,8 @@ const cases = [
       const { count, worst } = near(got, want.rgba, 0);
       if (count) throw new Error(`${snap.file}: ${count} channel values differ from the native picture (by up to ${worst})`);
     }
+    const violations = await page.evaluate(() => panel.violations());
+    if (violations) throw new Error(`the host saw protocol violations:\n${violations}`);
     await page.close();
   }],
 
