@@ -28,16 +28,17 @@ struct Command {
   int (*run)(const std::vector<std::string> &args, const char *argv0);
 };
 
-const char *const kRunOptions[] = {"--out", "--modules", "--help", nullptr};
+const char *const kRunOptions[] = {"--out", "--modules", "--no-sim", "--help", nullptr};
 const char *const kValidateOptions[] = {"--level", "--seed", "--modules", "--help", nullptr};
 const char *const kSheetOptions[] = {"--help", nullptr};
-const char *const kPanelOptions[] = {"--out", "--modules", "--help", nullptr};
+const char *const kPanelOptions[] = {"--out", "--modules", "--no-sim", "--help", nullptr};
 
 const char kRunUsage[] =
-    "  gaugehost run SCRIPT [--out DIR] [--modules DIR]\n"
+    "  gaugehost run SCRIPT [--out DIR] [--modules DIR] [--no-sim]\n"
     "      Runs a scenario script (docs/scenarios.md). Snapshots, traces and sounds go\n"
     "      under --out (default: the current directory); bare module names are\n"
     "      found in --modules, $GAUGEHOST_MODULES or the build's modules folder.\n"
+    "      --no-sim starts the run with the simulator model off (docs/simulator.md).\n"
     "      Exit status: 0 passed, 1 an expect failed or the gauge broke the host's\n"
     "      protocol, 2 the script or the command line is wrong.\n";
 const char kValidateUsage[] =
@@ -51,7 +52,7 @@ const char kValidateUsage[] =
     "      Exit status: 0 every check passed, 1 a check failed or nothing was\n"
     "      validated, 2 the command line is wrong.\n";
 const char kPanelUsage[] =
-    "  gaugehost panel FILE.cfg [--out DIR] [--modules DIR]\n"
+    "  gaugehost panel FILE.cfg [--out DIR] [--modules DIR] [--no-sim]\n"
     "      Loads the panel a panel file describes (docs/panels.md), runs it one\n"
     "      tick and draws every visible window to DIR/<window title>.png (default:\n"
     "      the current directory). Modules are found in --modules,\n"
@@ -138,6 +139,8 @@ int Run(const std::vector<std::string> &args, const char *argv0) {
     if (a == "--out" || a == "--modules") {
       if (i + 1 == args.size()) return Usage(a + " needs a directory");
       (a == "--out" ? options.outDir : options.moduleDir) = args[++i];
+    } else if (a == "--no-sim") {
+      options.simulator = false;
     } else if (a.size() > 1 && a[0] == '-') {
       return UnknownOption(a);
     } else if (script.empty()) {
@@ -198,11 +201,14 @@ std::string TitleFileName(const std::string &title) {
 
 int DrawPanel(const std::vector<std::string> &args, const char *argv0) {
   std::string file, outDir = ".", moduleDir;
+  bool simulator = true;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string &a = args[i];
     if (a == "--out" || a == "--modules") {
       if (i + 1 == args.size()) return Usage(a + " needs a directory");
       (a == "--out" ? outDir : moduleDir) = args[++i];
+    } else if (a == "--no-sim") {
+      simulator = false;
     } else if (a.size() > 1 && a[0] == '-') {
       return UnknownOption(a);
     } else if (file.empty()) {
@@ -216,6 +222,7 @@ int DrawPanel(const std::vector<std::string> &args, const char *argv0) {
   if (moduleDir.empty()) return Usage("no modules folder: give --modules DIR");
 
   Panel panel;
+  panel.SetModelEnabled(simulator);
   PanelLayout layout;
   std::string error;
   std::vector<std::string> notes;

@@ -12,6 +12,9 @@
 #include "panel_render.h"
 #include "renderer.h"
 #include "scenario_verbs.h"
+#ifndef _WIN32
+#include "dsound.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -379,6 +382,20 @@ bool RunSelect(ScenarioRun &r, const ScenarioCommand &c) {
   return true;
 }
 
+/* The simulator model: on by default, off for a script that plays the
+ * aircraft itself with set and setword. */
+bool ParseSim(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(1, 1)) return false;
+  if (w[0] != "on" && w[0] != "off") return w.Fail("sim is \"on\" or \"off\", not " + ShownWord(w[0]));
+  c->flag = w[0] == "on";
+  return true;
+}
+
+bool RunSim(ScenarioRun &r, const ScenarioCommand &c) {
+  r.host().panel().SetModelEnabled(c.flag);
+  return true;
+}
+
 /* A command and the number of times it runs: one line for eighteen clicks. */
 bool ParseRepeat(ScenarioWords &w, ScenarioCommand *c) {
   if (w.size() < 2) return w.Count(2, 2);
@@ -588,6 +605,50 @@ bool RunExpectNamed(ScenarioRun &r, const ScenarioCommand &c) {
   return true;
 }
 
+/* expect token N VALUE, or N above|below VALUE: b is 0 for equal, 1 for
+ * above, -1 for below. */
+bool ParseExpectToken(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(2, 3) || !Token(w, 0, &c->a)) return false;
+  if (w.size() == 2) return w.Real(1, "value", &c->value);
+  if (w[1] != "above" && w[1] != "below")
+    return w.Fail("a token is expected VALUE, \"above\" VALUE or \"below\" VALUE, not " + ShownWord(w[1]));
+  c->b = w[1] == "above" ? 1 : -1;
+  return w.Real(2, "value", &c->value);
+}
+
+bool RunExpectToken(ScenarioRun &r, const ScenarioCommand &c) {
+  r.Expectation();
+  const double got = r.host().Token(static_cast<int32_t>(c.a));
+  const bool holds = c.b > 0 ? got > c.value : c.b < 0 ? got < c.value : got == c.value;
+  if (!holds)
+    r.Failed(c, "expected token " + std::to_string(c.a) + (c.b > 0 ? " above " : c.b < 0 ? " below " : " ") +
+                    Real(c.value) + ", got " + Real(got));
+  return true;
+}
+
+/* Whether a buffer of the sound NAME sounds now. */
+bool ParseExpectSound(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(2, 2) || !w.Name(0, &c->text)) return false;
+  if (w[1] != "playing" && w[1] != "silent")
+    return w.Fail("a sound is expected \"playing\" or \"silent\", not " + ShownWord(w[1]));
+  c->flag = w[1] == "playing";
+  return true;
+}
+
+bool RunExpectSound(ScenarioRun &r, const ScenarioCommand &c) {
+  r.Expectation();
+#ifdef _WIN32
+  // The real DirectSound tells the host nothing of what it plays.
+  r.Failed(c, "expect sound: the Windows build plays through the real DirectSound and cannot hear it");
+#else
+  const bool playing = StandInSoundSounding(c.text.c_str()) > 0;
+  if (playing != c.flag)
+    r.Failed(c, "expected sound " + Quoted(c.text) + (c.flag ? " playing" : " silent") + ", got " +
+                    (playing ? "playing" : "silent"));
+#endif
+  return true;
+}
+
 bool ParseExpectWindow(ScenarioWords &w, ScenarioCommand *c) {
   if (!w.Count(2, 2) || !w.Integer(0, kInt32Min, kInt32Max, "window id", &c->a)) return false;
   if (w[1] != "open" && w[1] != "closed")
@@ -623,6 +684,7 @@ const std::vector<ScenarioVerbInfo> &ScenarioVerbTable() {
       {"tick", "tick N | tick SECONDSs", ParseTick, RunTick},
       {"clock", "clock TICKS_PER_SECOND", ParseClock, RunClock},
       {"select", "select SELECTOR | select none", ParseSelect, RunSelect},
+      {"sim", "sim on|off", ParseSim, RunSim},
       {"repeat", "repeat N COMMAND...", ParseRepeat, RunRepeated},
       {"snapshot", "snapshot FILE.png | snapshot WINDOW FILE.png", ParseSnapshot, RunSnapshot},
       {"trace", "trace FILE.jsonl", ParseTrace, RunTrace},
@@ -636,6 +698,8 @@ const std::vector<ScenarioVerbInfo> &ScenarioVerbTable() {
       {"expect key", "expect key ID VALUE | expect key none", ParseExpectKey, RunExpectKey},
       {"expect named", "expect named NAME VALUE | expect named NAME none", ParseExpectNamed, RunExpectNamed},
       {"expect window", "expect window ID open|closed", ParseExpectWindow, RunExpectWindow},
+      {"expect token", "expect token N VALUE | expect token N above|below VALUE", ParseExpectToken, RunExpectToken},
+      {"expect sound", "expect sound NAME playing|silent", ParseExpectSound, RunExpectSound},
   };
   return table;
 }
