@@ -9,12 +9,11 @@
 #include <limits>
 #include <optional>
 
+#include "module_library.h"
 #include "panel_render.h"
 #include "renderer.h"
 #include "scenario_verbs.h"
-#ifndef _WIN32
-#include "dsound.h"
-#endif
+#include "stand_in_controls.h"
 
 namespace fs = std::filesystem;
 
@@ -26,12 +25,6 @@ const int64_t kMaxClock = 1000;
 const int64_t kMaxRepeat = 100000;
 const int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
-
-#ifdef _WIN32
-const char kModuleSuffix[] = ".gau";
-#else
-const char kModuleSuffix[] = ".so";
-#endif
 
 std::string Quoted(const std::string &s) {
   std::string out = "\"";
@@ -132,7 +125,7 @@ bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
     if (dir.empty())
       return r.Fatal(c, "load: the module name " + Quoted(spec) + " needs --modules DIR or GAUGEHOST_MODULES",
                      kScenarioBadScript);
-    path = fs::path(dir) / (spec + kModuleSuffix);
+    path = fs::path(dir) / (spec + ModuleLibrary::Suffix());
   }
   std::error_code ec;
   if (!fs::is_regular_file(path, ec))
@@ -465,12 +458,11 @@ bool RunTrace(ScenarioRun &r, const ScenarioCommand &c) {
 bool RunSound(ScenarioRun &r, const ScenarioCommand &c) {
   std::string error;
   fs::path path = r.OutPath(c, &error);
-#ifdef _WIN32
-  // The real DirectSound plays to the sound card and keeps no mix.
-  if (error.empty()) error = "the Windows build plays through the real DirectSound and has no mix to write";
-#else
+  // The real DirectSound of the Windows build plays to the sound card and
+  // keeps no mix.
+  if (error.empty() && !standin::Available())
+    error = "the Windows build plays through the real DirectSound and has no mix to write";
   if (error.empty()) r.mix().WriteWav(path.string(), &error);
-#endif
   if (error.empty() && r.mix().dropped())
     r.Say(&c, "note: " + path.string() + " holds the mix's first ten minutes; the " +
                   std::to_string(r.mix().dropped() / MixRecording::kSampleRate) + " s after them are left out");
@@ -637,15 +629,15 @@ bool ParseExpectSound(ScenarioWords &w, ScenarioCommand *c) {
 
 bool RunExpectSound(ScenarioRun &r, const ScenarioCommand &c) {
   r.Expectation();
-#ifdef _WIN32
-  // The real DirectSound tells the host nothing of what it plays.
-  r.Failed(c, "expect sound: the Windows build plays through the real DirectSound and cannot hear it");
-#else
-  const bool playing = StandInSoundSounding(c.text.c_str()) > 0;
+  // The real DirectSound of the Windows build tells the host nothing.
+  if (!standin::Available()) {
+    r.Failed(c, "expect sound: the Windows build plays through the real DirectSound and cannot hear it");
+    return true;
+  }
+  const bool playing = standin::Sounding(c.text.c_str()) > 0;
   if (playing != c.flag)
     r.Failed(c, "expected sound " + Quoted(c.text) + (c.flag ? " playing" : " silent") + ", got " +
                     (playing ? "playing" : "silent"));
-#endif
   return true;
 }
 

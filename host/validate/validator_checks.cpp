@@ -8,10 +8,7 @@
 
 #include "validation_values.h"
 
-#ifndef _WIN32
-#include "dsound.h"
-#include "stand_in.h"
-#endif
+#include "stand_in_controls.h"
 
 namespace {
 
@@ -313,12 +310,6 @@ void CheckNamedVariables(const CheckInput &input, CheckOutcome *outcome) {
 
 /* ---- sound faults: every call of the sound layer fails in turn ------------- */
 
-#ifndef _WIN32
-const char *const kSoundCallNames[kSoundCallKinds] = {
-    "DirectSoundCreate", "SetCooperativeLevel", "CreateSoundBuffer", "DuplicateSoundBuffer", "Lock",
-    "QueryInterface (3D buffer)", "Play", "GetStatus", "Restore",
-};
-
 /* The powered run under one fault. What the simulator sees (keys, named
  * variables, windows, texts) must not change: a failed sound only silences
  * that sound, and lost buffers are restored or given up. */
@@ -326,9 +317,9 @@ void RunWithFault(const CheckInput &input, const std::vector<std::string> &expec
                   int allocNth, bool loseBuffers, const std::string &context, Problems *problems) {
   Probe probe(input.path, problems);
   probe.RegisterPartners(input.facts);
-  if (call >= 0) StandInSoundFail(call, nth);
-  GaugePlatformFailLocalAlloc(allocNth);
-  if (loseBuffers) probe.AfterEveryClick([] { StandInSoundLoseBuffers(); });
+  if (call >= 0) standin::FailSoundCall(call, nth);
+  standin::FailAllocation(allocNth);
+  if (loseBuffers) probe.AfterEveryClick([] { standin::LoseSoundBuffers(); });
   if (probe.Start()) {
     probe.ExercisePowered(input.facts, context);
     std::string difference = FirstDifference(expected, probe.Outcome(false));
@@ -337,30 +328,29 @@ void RunWithFault(const CheckInput &input, const std::vector<std::string> &expec
                                  " changed what the gauge does: " + difference);
   }
   probe.Finish(context);
-  GaugePlatformFailLocalAlloc(0);
+  standin::FailAllocation(0);
 }
-#endif
 
 void CheckSoundFaults(const CheckInput &input, CheckOutcome *outcome) {
-#ifdef _WIN32
-  (void)input;
-  outcome->skipReason = "needs the native build's stand-in DirectSound to inject faults";
-#else
+  if (!standin::Available()) {
+    outcome->skipReason = "needs the native build's stand-in DirectSound to inject faults";
+    return;
+  }
   Problems *problems = &outcome->problems;
   // The powered run, counting the calls a fault can be put into.
   std::vector<std::string> expected;
-  uint32_t calls[kSoundCallKinds] = {};
+  uint32_t calls[standin::kSoundCallCount] = {};
   uint64_t allocations = 0;
   {
     Probe probe(input.path, problems);
     probe.RegisterPartners(input.facts);
-    uint64_t before = GaugePlatformAllocationCount();
+    uint64_t before = standin::Allocations();
     if (!probe.Start()) return;
     probe.ExercisePowered(input.facts, "");
     expected = probe.Outcome(false);
-    for (int k = 0; k < kSoundCallKinds; ++k) calls[k] = StandInSoundCalls(k);
+    for (int k = 0; k < standin::kSoundCallCount; ++k) calls[k] = standin::SoundCalls(k);
     probe.Finish("");
-    allocations = GaugePlatformAllocationCount() - before;
+    allocations = standin::Allocations() - before;
   }
   uint32_t total = 0;
   for (uint32_t n : calls) total += n;
@@ -370,12 +360,12 @@ void CheckSoundFaults(const CheckInput &input, CheckOutcome *outcome) {
   }
 
   int runs = 0;
-  for (int k = 0; k < kSoundCallKinds; ++k) {
+  for (int k = 0; k < standin::kSoundCallCount; ++k) {
     for (uint32_t nth = 1; nth <= calls[k]; ++nth, ++runs)
       RunWithFault(input, expected, k, static_cast<int>(nth), 0, false,
-                   std::string(kSoundCallNames[k]) + " call " + std::to_string(nth) + " fails", problems);
+                   std::string(standin::SoundCallName(k)) + " call " + std::to_string(nth) + " fails", problems);
     if (calls[k] > 0 && ++runs)
-      RunWithFault(input, expected, k, -1, 0, false, std::string("every ") + kSoundCallNames[k] + " call fails",
+      RunWithFault(input, expected, k, -1, 0, false, std::string("every ") + standin::SoundCallName(k) + " call fails",
                    problems);
   }
   for (uint64_t nth = 1; nth <= allocations; ++nth, ++runs)
@@ -386,7 +376,6 @@ void CheckSoundFaults(const CheckInput &input, CheckOutcome *outcome) {
   outcome->tally = Count(total, "sound call", "sound calls") + " and " +
                    Count(allocations, "allocation", "allocations") + " in the powered run, " +
                    Count(runs, "run", "runs") + " with failures";
-#endif
 }
 
 }  // namespace
