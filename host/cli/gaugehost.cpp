@@ -26,6 +26,7 @@ struct Command {
   const char *usage;  // the synopsis lines and what the command does
   const char *const *options;  // the options it knows, for "did you mean"
   int (*run)(const std::vector<std::string> &args, const char *argv0);
+  void (*moreHelp)(std::ostream &out);  // after the usage in --help, or null
 };
 
 const char *const kRunOptions[] = {"--out", "--modules", "--no-sim", "--help", nullptr};
@@ -71,10 +72,10 @@ int Sheet(const std::vector<std::string> &args, const char *argv0);
 int DrawPanel(const std::vector<std::string> &args, const char *argv0);
 
 const Command kCommands[] = {
-    {"run", kRunUsage, kRunOptions, Run},
-    {"panel", kPanelUsage, kPanelOptions, DrawPanel},
-    {"validate", kValidateUsage, kValidateOptions, Validate},
-    {"sheet", kSheetUsage, kSheetOptions, Sheet},
+    {"run", kRunUsage, kRunOptions, Run, nullptr},
+    {"panel", kPanelUsage, kPanelOptions, DrawPanel, nullptr},
+    {"validate", kValidateUsage, kValidateOptions, Validate, ListValidationChecks},
+    {"sheet", kSheetUsage, kSheetOptions, Sheet, nullptr},
 };
 
 const Command *current = nullptr;  // the command being run, for its usage errors
@@ -287,6 +288,7 @@ int main(int argc, char **argv) {
     current = &c;
     if (WantsHelp(args)) {
       std::cout << "Usage:\n" << c.usage;
+      if (c.moreHelp) c.moreHelp(std::cout);
       return 0;
     }
     return c.run(args, argv[0]);

@@ -125,10 +125,9 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
   if (fileFailed) {
     // A broken file is never handed to the loader: what it would run is
     // anyone's guess.
-    size_t skipped = 1;
-    results.push_back(Skipped("declaration and start", "the module file failed its check"));
+    size_t skipped = 0;
     for (size_t i = 0; i < kCheckCount; ++i) {
-      if (kChecks[i].level > options.level) continue;
+      if (kChecks[i].level > options.level || kChecks[i].name == std::string("module file")) continue;
       results.push_back(Skipped(kChecks[i].name, "the module file failed its check"));
       ++skipped;
     }
@@ -152,7 +151,7 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
   if (!started) {
     size_t skipped = 0;
     for (size_t i = 0; i < kCheckCount; ++i) {
-      if (kChecks[i].level > options.level) continue;
+      if (kChecks[i].level > options.level || !kChecks[i].run) continue;
       results.push_back(Skipped(kChecks[i].name, "the gauge does not start"));
       ++skipped;
     }
@@ -163,7 +162,7 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
 
   for (size_t i = 0; i < kCheckCount; ++i) {
     const CheckEntry &check = kChecks[i];
-    if (check.level > options.level) continue;
+    if (check.level > options.level || !check.run) continue;
     Begin(options, check.name);
     CheckOutcome outcome;
     check.run(input, &outcome);
@@ -345,4 +344,11 @@ ValidationSummary ValidateModules(const std::vector<std::string> &paths, const V
     *out << total.passed << " passed, " << total.failed << " failed\n";
   }
   return total;
+}
+
+void ListValidationChecks(std::ostream &out) {
+  out << "  The checks, in the order they run:\n";
+  for (size_t i = 0; i < kCheckCount; ++i)
+    out << "    " << kChecks[i].name << (kChecks[i].level == ValidationLevel::kQuick ? "" : " (from normal)") << ": "
+        << kChecks[i].description << "\n";
 }

@@ -381,13 +381,24 @@ void CheckSoundFaults(const CheckInput &input, CheckOutcome *outcome) {
 }  // namespace
 
 const CheckEntry kChecks[] = {
-    {"lifecycle", ValidationLevel::kQuick, CheckLifecycle},
-    {"mouse boxes", ValidationLevel::kQuick, CheckMouseBoxes},
-    {"edge values", ValidationLevel::kQuick, CheckEdgeValues},
-    {"named variables", ValidationLevel::kQuick, CheckNamedVariables},
-    {"tick wrap", ValidationLevel::kQuick, CheckTickWrap},
-    {"random values", ValidationLevel::kQuick, CheckRandomValues},
-    {"load cycles", ValidationLevel::kQuick, CheckLoadCycles},
-    {"sound faults", ValidationLevel::kNormal, CheckSoundFaults},
+    {"module file", "the .gau itself: a PE32 DLL for i386 with the simulator's two exports, system imports, bitmaps that decode",
+     ValidationLevel::kQuick, nullptr},
+    {"declaration and start", "the records the gauge declares, then a plain run that learns what it reads and registers",
+     ValidationLevel::kQuick, nullptr},
+    {"lifecycle", "each routine hands its tree to its service once a run; kill releases everything",
+     ValidationLevel::kQuick, CheckLifecycle},
+    {"mouse boxes", "every box clicked at its centre and corners, and twice in one tick", ValidationLevel::kQuick,
+     CheckMouseBoxes},
+    {"edge values", "every token read at NaN, infinities, huge, tiny and 32-bit edge values; invalid BCD words",
+     ValidationLevel::kQuick, CheckEdgeValues},
+    {"named variables", "what the gauge binds absent, then registered at edge values and changed while it runs",
+     ValidationLevel::kQuick, CheckNamedVariables},
+    {"tick wrap", "the plain run started just before the tick counter wraps", ValidationLevel::kQuick, CheckTickWrap},
+    {"random values", "a seeded walk of values, clicks, ticks, named writes and tick jumps (--seed replays it)",
+     ValidationLevel::kQuick, CheckRandomValues},
+    {"load cycles", "loaded, run and unloaded again and again: gone at each unload, the same at each load",
+     ValidationLevel::kQuick, CheckLoadCycles},
+    {"sound faults", "natively, every DirectSound call and allocation of a powered run fails in turn",
+     ValidationLevel::kNormal, CheckSoundFaults},
 };
 const size_t kCheckCount = sizeof kChecks / sizeof kChecks[0];
