@@ -23,9 +23,9 @@ const KnownToken kKnownTokens[] = {
     {kTokenAdfMode, "ADF mode: non-zero for extended (tenths and 1000s of kHz shown), 0 plain"},
     {kTokenAdfExtension, "ADF frequency's extension, 32-bit BCD word: 0x100 for 1000 kHz more, plus the tenths digit"},
     {kTokenNavFrequency, "NAV 1 frequency, 32-bit BCD word of the MHz above 100 (0x1035 is 110.35 MHz)"},
-    {kTokenEngine3Speed, "engine 3's speed, 16384 full: below 5000 an abort winds the starter down, above 8092 it runs"},
-    {kTokenFuelMain, "MAIN quantity, 0.002771578 lb a unit (the dial's 25000 lb is 9020129 units)"},
-    {kTokenFuelAux, "AUX quantity, 0.000355395 lb a unit (the readout's 5000 lb is 14068802 units)"},
+    {kTokenEngine3Speed, "engine 3's speed, 16384 full; the engine-3 switches compare it with 5000 and 8092"},
+    {kTokenFuelMain, "MAIN quantity, 0.00277158 lb a unit: 360806 units read 1000 lb, the dial's top 25000 lb"},
+    {kTokenFuelAux, "AUX quantity, 0.000355395 lb a unit: 2813767 units read 1000 lb on the readout"},
 };
 
 /* A cell of a Markdown table: its pipes escaped, its line ends spaces. */
