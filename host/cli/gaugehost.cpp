@@ -1,6 +1,6 @@
 /* gaugehost.cpp - the command-line front end of the panel host: runs a
- * scenario script, draws a panel, validates modules, or lays snapshots out on
- * a contact sheet. Each command has its usage, its --help and its own
+ * scenario script, draws a panel, validates modules, shows a gauge's
+ * reference, or lays snapshots out on a contact sheet. Each command has its usage, its --help and its own
  * mistakes. */
 #include <cctype>
 #include <cerrno>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "contact_sheet.h"
+#include "gauge_info.h"
 #include "nearest_name.h"
 #include "panel_layout.h"
 #include "panel_render.h"
@@ -33,6 +34,7 @@ const char *const kRunOptions[] = {"--out", "--modules", "--no-sim", "--help", n
 const char *const kValidateOptions[] = {"--level", "--seed", "--modules", "--help", nullptr};
 const char *const kSheetOptions[] = {"--help", nullptr};
 const char *const kPanelOptions[] = {"--out", "--modules", "--no-sim", "--help", nullptr};
+const char *const kInfoOptions[] = {"--json", "--modules", "--help", nullptr};
 
 const char kRunUsage[] =
     "  gaugehost run SCRIPT [--out DIR] [--modules DIR] [--no-sim]\n"
@@ -60,6 +62,17 @@ const char kPanelUsage[] =
     "      $GAUGEHOST_MODULES or the build's modules folder.\n"
     "      Exit status: 0 drawn, 1 the panel would not load or a gauge broke the\n"
     "      host's protocol, 2 the command line is wrong.\n";
+const char kInfoUsage[] =
+    "  gaugehost info MODULE [--json] [--modules DIR]\n"
+    "      Shows what a designer needs to place and wire the module's gauge, read\n"
+    "      from the module: its names and size, its elements, its clickable areas\n"
+    "      and what a click on each does, the tokens it reads, the named variables\n"
+    "      it registers and binds, and its texts (docs/gauges.md). --json gives the\n"
+    "      same as one JSON object. The native build reads a .gau file's native\n"
+    "      build, found in --modules, $GAUGEHOST_MODULES or the build's modules\n"
+    "      folder.\n"
+    "      Exit status: 0 shown, 1 the module would not load or broke the host's\n"
+    "      rules, 2 the command line is wrong.\n";
 const char kSheetUsage[] =
     "  gaugehost sheet OUT.png IN.png...\n"
     "      Lays the pictures out on one contact sheet, each captioned with its name;\n"
@@ -70,11 +83,13 @@ int Run(const std::vector<std::string> &args, const char *argv0);
 int Validate(const std::vector<std::string> &args, const char *argv0);
 int Sheet(const std::vector<std::string> &args, const char *argv0);
 int DrawPanel(const std::vector<std::string> &args, const char *argv0);
+int Info(const std::vector<std::string> &args, const char *argv0);
 
 const Command kCommands[] = {
     {"run", kRunUsage, kRunOptions, Run, nullptr},
     {"panel", kPanelUsage, kPanelOptions, DrawPanel, nullptr},
     {"validate", kValidateUsage, kValidateOptions, Validate, ListValidationChecks},
+    {"info", kInfoUsage, kInfoOptions, Info, nullptr},
     {"sheet", kSheetUsage, kSheetOptions, Sheet, nullptr},
 };
 
@@ -253,6 +268,37 @@ int DrawPanel(const std::vector<std::string> &args, const char *argv0) {
     status = 1;
   }
   return status;
+}
+
+int Info(const std::vector<std::string> &args, const char *argv0) {
+  std::string module, moduleDir;
+  bool json = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string &a = args[i];
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--modules") {
+      if (i + 1 == args.size()) return Usage(a + " needs a directory");
+      moduleDir = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UnknownOption(a);
+    } else if (module.empty()) {
+      module = a;
+    } else {
+      return Usage("one module at a time");
+    }
+  }
+  if (module.empty()) return Usage("info needs a module");
+  if (moduleDir.empty()) moduleDir = DefaultModuleDir(argv0);
+  GaugeInfo info;
+  std::string error;
+  if (!ReadGaugeInfo(module, moduleDir, &info, &error)) {
+    std::cerr << "gaugehost info: " << error << "\n";
+    return 1;
+  }
+  std::cout << (json ? GaugeInfoJson(info) : GaugeInfoMarkdown(info)) << "\n";
+  for (const std::string &problem : info.problems) std::cerr << module << ": " << problem << "\n";
+  return info.problems.empty() ? 0 : 1;
 }
 
 int Sheet(const std::vector<std::string> &args, const char *) {

@@ -15,6 +15,7 @@
 
 #include "isolated_run.h"
 #include "module_file_rules.h"
+#include "module_library.h"
 #include "validator_checks.h"
 
 namespace fs = std::filesystem;
@@ -98,7 +99,7 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
   };
 
   bool fileFailed = false;
-  if (LooksLikeWindowsModule(file)) {
+  if (ModuleLibrary::LooksLikeWindowsModule(file)) {
     Begin(options, "module file");
 #ifdef _WIN64
     // The 64-bit host is a test build: it loads 64-bit builds of gauges,
@@ -202,9 +203,8 @@ ValidationSummary ValidateOneFile(const std::string &path, const ValidationOptio
 #ifndef _WIN32
   // A Linux host cannot load a Windows DLL: it reads the file's rules from
   // the .gau and exercises the native build of the same sources.
-  if (LooksLikeWindowsModule(path)) {
-    fs::path dir = options.nativeModuleDir.empty() ? fs::path(path).parent_path() : fs::path(options.nativeModuleDir);
-    fs::path native = dir / fs::path(path).filename().replace_extension(".so");
+  if (ModuleLibrary::LooksLikeWindowsModule(path)) {
+    fs::path native = ModuleLibrary::LoadablePath(path, options.nativeModuleDir);
     if (!fs::is_regular_file(native, ec)) {
       Begin(options, "module file");
       CheckResult file;
