@@ -35,6 +35,7 @@
 
 #define kTokenTick 1            /* the tick counter, 18 a second */
 #define kTokenAdfDigits 16      /* ADF frequency: BCD digits word */
+#define kTokenAdfMode 17        /* ADF mode: non-zero for extended */
 #define kTokenAdfExtension 18   /* ADF frequency: thousands and tenths word */
 #define kTokenNavFrequency 27   /* NAV 1 frequency: BCD code above 100 MHz */
 #define kTokenEngine3Speed 205  /* engine 3's speed */

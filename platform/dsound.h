@@ -256,6 +256,9 @@ typedef void (*StandInSoundTrace)(const char *what, uint32_t buffer, const char 
                                   int looping);
 void StandInSoundSetTrace(StandInSoundTrace trace);
 
+/* How many buffers whose format lies in resource `name` sound now. */
+int32_t StandInSoundSounding(const char *name);
+
 /* Advances the clock by ticks / ticksPerSecond seconds: every sounding
  * buffer moves on, one-shot buffers stop at their end (and rewind), and what
  * sounded is added to the mix (mono, 16 bits, 22050 samples a second; each

@@ -70,6 +70,12 @@ using namespace standin;
 
 extern "C" {
 
+int32_t StandInSoundSounding(const char *name) {
+  int32_t count = 0;
+  for (SoundBuffer *buffer : World().buffers) count += buffer->sounding() && name && buffer->name() == name;
+  return count;
+}
+
 void StandInSoundAdvance(uint32_t ticks, uint32_t ticksPerSecond) {
   if (!ticksPerSecond) return;
   SoundWorld &w = World();

@@ -77,6 +77,7 @@ class SoundBuffer final : public IDirectSoundBuffer {
    * at its end and is rewound. */
   void MixInto(int32_t *mix, uint64_t count, uint32_t mixRate);
   bool sounding() const { return playing_; }
+  const std::string &name() const { return name_; }
 
  private:
   ~SoundBuffer();

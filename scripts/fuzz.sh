@@ -40,7 +40,7 @@ clang++ "${flags[@]}" -I"$root/host/validate" -I"$root/host/core" -I"$root/frame
 clang++ "${flags[@]}" -I"$root/host/core" "$root/fuzz/panel_file_fuzz.cpp" "$root/host/core/panel_file.cpp" \
   -o "$out/panel_file_fuzz/panel_file_fuzz"
 mkdir -p "$out/trace_fuzz"
-clang++ "${flags[@]}" -I"$root/host/core" "$root/fuzz/trace_fuzz.cpp" "$root/host/core/trace.cpp" \
+clang++ "${flags[@]}" -I"$root/host/core" -I"$root/tests" "$root/fuzz/trace_fuzz.cpp" "$root/host/core/trace.cpp" \
   -o "$out/trace_fuzz/trace_fuzz"
 
 # The scenario target runs scripts through the host against the native

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Renders the previews: runs every scenarios/*.txt with the native gaugehost
-# and modules of BUILD_DIR, writes their snapshots and sounds into OUT_DIR
-# and lays the snapshots out on OUT_DIR/contact-sheet.png. OUT_DIR's
-# pictures, traces and sounds are made afresh.
+# Renders the previews: runs every scenarios/*.txt and every panel's scripts
+# (panels/*/*.txt) with the native gaugehost and modules of BUILD_DIR, writes
+# their snapshots, traces and sounds into OUT_DIR and lays the gauges'
+# snapshots out on OUT_DIR/contact-sheet.png (the panels' windows are
+# pictures of their own). OUT_DIR's pictures, traces and sounds are made
+# afresh.
 # Exits non-zero when a scenario failed (its snapshots are still kept).
 set -euo pipefail
 
@@ -24,18 +26,21 @@ rm -f "$out"/*.png "$out"/*.jsonl "$out"/*.wav
 
 status=0
 pictures=()
-for script in "$here"/scenarios/*.txt; do
+for script in "$here"/scenarios/*.txt "$here"/panels/*/*.txt; do
   [ -e "$script" ] || continue
   log=$(mktemp)
   if ! "$gaugehost" run "$script" --out "$out" --modules "$build/modules" >"$log"; then
     echo "previews: $(basename "$script") failed" >&2
     status=1
   fi
-  while IFS= read -r line; do
-    case $line in
-      "wrote "*.png) pictures+=("${line#wrote }") ;;
-    esac
-  done <"$log"
+  case $script in
+    "$here"/scenarios/*)
+      while IFS= read -r line; do
+        case $line in
+          "wrote "*.png) pictures+=("${line#wrote }") ;;
+        esac
+      done <"$log" ;;
+  esac
   rm -f "$log"
 done
 

@@ -65,6 +65,13 @@ TEST(GaugehostCommandLine, HelpAndMistakesShowOnlyTheCommandConcerned) {
       {"sheet out.png", 2, "", "gaugehost sheet: sheet needs an output file and at least one picture\n", "gaugehost run"},
       {"panel --help", 0, "gaugehost panel FILE.cfg", "", "gaugehost run"},
       {"panel", 2, "", "gaugehost panel: panel needs a panel file\n", "gaugehost sheet"},
+      {"info --help", 0, "gaugehost info MODULE [--json]", "", "gaugehost validate"},
+      {"info", 2, "", "gaugehost info: info needs a module\n", "gaugehost run"},
+      {"info x.gau --jsn", 2, "", "gaugehost info: unknown option --jsn; did you mean --json?\n", "gaugehost run"},
+      {"info a.gau b.gau", 2, "", "gaugehost info: one module at a time\n", "gaugehost run"},
+      {"info /no/such.gau", 1, "", "gaugehost info: /no/such.gau: no module file there\n", "Usage"},
+      {"info " GAUGE_SOURCE_DIR "/README.md", 1, "", "gaugehost info: " GAUGE_SOURCE_DIR
+       "/README.md: not a gauge module this host can load", "Usage"},
   };
   for (const Case &c : cases) {
     Result r = Gaugehost(c.args);
@@ -84,6 +91,20 @@ TEST(GaugehostCommandLine, RunFindsItsBuildsModules) {
   Result r = Gaugehost("run " + (dir / "s.txt").string() + " --out " + dir.string());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("passed: 1 expectation checked"), std::string::npos) << r.out;
+  fs::remove_all(dir);
+}
+
+// info on a .gau reads the native build of the same name from its own
+// build's modules, as validate does (only the file's first bytes say it is
+// a Windows module), and --json gives one object on one line.
+TEST(GaugehostCommandLine, InfoReadsTheNativeBuildOfAGau) {
+  const fs::path dir = fs::temp_directory_path() / ("gaugehost_cli_info_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "mox_jetstarter.gau") << "MZ";
+  Result r = Gaugehost("info " + (dir / "mox_jetstarter.gau").string() + " --json");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("{\"file\":\"mox_jetstarter.gau\",\"gauge\":\"MOX Jet Engine 3 Starter\"", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
   fs::remove_all(dir);
 }
 

@@ -193,7 +193,7 @@ TEST(ModuleFileRules, HoldForTheDeliveredFilesAndCatchARenamedOne) {
   if (!dir) GTEST_SKIP() << "GAUGE_WIN32_MODULES names no folder of built .gau files";
   std::string path = std::string(dir) + "/mox_fuelpump.gau";
   if (!std::ifstream(path)) GTEST_SKIP() << path << " is not built";
-  EXPECT_TRUE(LooksLikeWindowsModule(path));
+  EXPECT_TRUE(ModuleLibrary::LooksLikeWindowsModule(path));
   EXPECT_EQ(CheckModuleFile(path), std::vector<std::string>());
 
   // A designer renamed the file: its export directory still names the old one.

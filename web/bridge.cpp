@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "dsound.h"
 #include "image.h"
 #include "panel.h"
 #include "panel_host.h"
 #include "panel_layout.h"
 #include "panel_render.h"
+#include "stand_in_controls.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ EMSCRIPTEN_KEEPALIVE double PanelToken(int token) { return session ? session->pa
 EMSCRIPTEN_KEEPALIVE int PanelTakeSamples(int max) {
   if (!session || max <= 0) return 0;
   session->samples.resize(static_cast<size_t>(max));
-  return static_cast<int>(StandInSoundTake(session->samples.data(), static_cast<uint32_t>(max)));
+  return static_cast<int>(standin::TakeSound(session->samples.data(), static_cast<uint32_t>(max)));
 }
 
 EMSCRIPTEN_KEEPALIVE const int16_t *PanelSampleBuffer() { return session ? session->samples.data() : nullptr; }

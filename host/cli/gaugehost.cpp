@@ -1,6 +1,6 @@
 /* gaugehost.cpp - the command-line front end of the panel host: runs a
- * scenario script, draws a panel, validates modules, or lays snapshots out on
- * a contact sheet. Each command has its usage, its --help and its own
+ * scenario script, draws a panel, validates modules, shows a gauge's
+ * reference, or lays snapshots out on a contact sheet. Each command has its usage, its --help and its own
  * mistakes. */
 #include <cctype>
 #include <cerrno>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "contact_sheet.h"
+#include "gauge_info.h"
 #include "nearest_name.h"
 #include "panel_layout.h"
 #include "panel_render.h"
@@ -26,18 +27,21 @@ struct Command {
   const char *usage;  // the synopsis lines and what the command does
   const char *const *options;  // the options it knows, for "did you mean"
   int (*run)(const std::vector<std::string> &args, const char *argv0);
+  void (*moreHelp)(std::ostream &out);  // after the usage in --help, or null
 };
 
-const char *const kRunOptions[] = {"--out", "--modules", "--help", nullptr};
+const char *const kRunOptions[] = {"--out", "--modules", "--no-sim", "--help", nullptr};
 const char *const kValidateOptions[] = {"--level", "--seed", "--modules", "--help", nullptr};
 const char *const kSheetOptions[] = {"--help", nullptr};
-const char *const kPanelOptions[] = {"--out", "--modules", "--help", nullptr};
+const char *const kPanelOptions[] = {"--out", "--modules", "--no-sim", "--help", nullptr};
+const char *const kInfoOptions[] = {"--json", "--modules", "--help", nullptr};
 
 const char kRunUsage[] =
-    "  gaugehost run SCRIPT [--out DIR] [--modules DIR]\n"
+    "  gaugehost run SCRIPT [--out DIR] [--modules DIR] [--no-sim]\n"
     "      Runs a scenario script (docs/scenarios.md). Snapshots, traces and sounds go\n"
     "      under --out (default: the current directory); bare module names are\n"
     "      found in --modules, $GAUGEHOST_MODULES or the build's modules folder.\n"
+    "      --no-sim starts the run with the simulator model off (docs/simulator.md).\n"
     "      Exit status: 0 passed, 1 an expect failed or the gauge broke the host's\n"
     "      protocol, 2 the script or the command line is wrong.\n";
 const char kValidateUsage[] =
@@ -51,13 +55,24 @@ const char kValidateUsage[] =
     "      Exit status: 0 every check passed, 1 a check failed or nothing was\n"
     "      validated, 2 the command line is wrong.\n";
 const char kPanelUsage[] =
-    "  gaugehost panel FILE.cfg [--out DIR] [--modules DIR]\n"
+    "  gaugehost panel FILE.cfg [--out DIR] [--modules DIR] [--no-sim]\n"
     "      Loads the panel a panel file describes (docs/panels.md), runs it one\n"
     "      tick and draws every visible window to DIR/<window title>.png (default:\n"
     "      the current directory). Modules are found in --modules,\n"
     "      $GAUGEHOST_MODULES or the build's modules folder.\n"
     "      Exit status: 0 drawn, 1 the panel would not load or a gauge broke the\n"
     "      host's protocol, 2 the command line is wrong.\n";
+const char kInfoUsage[] =
+    "  gaugehost info MODULE [--json] [--modules DIR]\n"
+    "      Shows what a designer needs to place and wire the module's gauge, read\n"
+    "      from the module: its names and size, its elements, its clickable areas\n"
+    "      and what a click on each does, the tokens it reads, the named variables\n"
+    "      it registers and binds, and its texts (docs/gauges.md). --json gives the\n"
+    "      same as one JSON object. The native build reads a .gau file's native\n"
+    "      build, found in --modules, $GAUGEHOST_MODULES or the build's modules\n"
+    "      folder.\n"
+    "      Exit status: 0 shown, 1 the module would not load or broke the host's\n"
+    "      rules, 2 the command line is wrong.\n";
 const char kSheetUsage[] =
     "  gaugehost sheet OUT.png IN.png...\n"
     "      Lays the pictures out on one contact sheet, each captioned with its name;\n"
@@ -68,12 +83,14 @@ int Run(const std::vector<std::string> &args, const char *argv0);
 int Validate(const std::vector<std::string> &args, const char *argv0);
 int Sheet(const std::vector<std::string> &args, const char *argv0);
 int DrawPanel(const std::vector<std::string> &args, const char *argv0);
+int Info(const std::vector<std::string> &args, const char *argv0);
 
 const Command kCommands[] = {
-    {"run", kRunUsage, kRunOptions, Run},
-    {"panel", kPanelUsage, kPanelOptions, DrawPanel},
-    {"validate", kValidateUsage, kValidateOptions, Validate},
-    {"sheet", kSheetUsage, kSheetOptions, Sheet},
+    {"run", kRunUsage, kRunOptions, Run, nullptr},
+    {"panel", kPanelUsage, kPanelOptions, DrawPanel, nullptr},
+    {"validate", kValidateUsage, kValidateOptions, Validate, ListValidationChecks},
+    {"info", kInfoUsage, kInfoOptions, Info, nullptr},
+    {"sheet", kSheetUsage, kSheetOptions, Sheet, nullptr},
 };
 
 const Command *current = nullptr;  // the command being run, for its usage errors
@@ -138,6 +155,8 @@ int Run(const std::vector<std::string> &args, const char *argv0) {
     if (a == "--out" || a == "--modules") {
       if (i + 1 == args.size()) return Usage(a + " needs a directory");
       (a == "--out" ? options.outDir : options.moduleDir) = args[++i];
+    } else if (a == "--no-sim") {
+      options.simulator = false;
     } else if (a.size() > 1 && a[0] == '-') {
       return UnknownOption(a);
     } else if (script.empty()) {
@@ -198,11 +217,14 @@ std::string TitleFileName(const std::string &title) {
 
 int DrawPanel(const std::vector<std::string> &args, const char *argv0) {
   std::string file, outDir = ".", moduleDir;
+  bool simulator = true;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string &a = args[i];
     if (a == "--out" || a == "--modules") {
       if (i + 1 == args.size()) return Usage(a + " needs a directory");
       (a == "--out" ? outDir : moduleDir) = args[++i];
+    } else if (a == "--no-sim") {
+      simulator = false;
     } else if (a.size() > 1 && a[0] == '-') {
       return UnknownOption(a);
     } else if (file.empty()) {
@@ -216,6 +238,7 @@ int DrawPanel(const std::vector<std::string> &args, const char *argv0) {
   if (moduleDir.empty()) return Usage("no modules folder: give --modules DIR");
 
   Panel panel;
+  panel.SetModelEnabled(simulator);
   PanelLayout layout;
   std::string error;
   std::vector<std::string> notes;
@@ -245,6 +268,37 @@ int DrawPanel(const std::vector<std::string> &args, const char *argv0) {
     status = 1;
   }
   return status;
+}
+
+int Info(const std::vector<std::string> &args, const char *argv0) {
+  std::string module, moduleDir;
+  bool json = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string &a = args[i];
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--modules") {
+      if (i + 1 == args.size()) return Usage(a + " needs a directory");
+      moduleDir = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UnknownOption(a);
+    } else if (module.empty()) {
+      module = a;
+    } else {
+      return Usage("one module at a time");
+    }
+  }
+  if (module.empty()) return Usage("info needs a module");
+  if (moduleDir.empty()) moduleDir = DefaultModuleDir(argv0);
+  GaugeInfo info;
+  std::string error;
+  if (!ReadGaugeInfo(module, moduleDir, &info, &error)) {
+    std::cerr << "gaugehost info: " << error << "\n";
+    return 1;
+  }
+  std::cout << (json ? GaugeInfoJson(info) : GaugeInfoMarkdown(info)) << "\n";
+  for (const std::string &problem : info.problems) std::cerr << module << ": " << problem << "\n";
+  return info.problems.empty() ? 0 : 1;
 }
 
 int Sheet(const std::vector<std::string> &args, const char *) {
@@ -280,6 +334,7 @@ int main(int argc, char **argv) {
     current = &c;
     if (WantsHelp(args)) {
       std::cout << "Usage:\n" << c.usage;
+      if (c.moreHelp) c.moreHelp(std::cout);
       return 0;
     }
     return c.run(args, argv[0]);

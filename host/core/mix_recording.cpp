@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#ifndef _WIN32
-#include "dsound.h"
-#endif
+#include "stand_in_controls.h"
 
 namespace {
 
@@ -24,19 +22,14 @@ MixRecording::~MixRecording() {
 }
 
 uint64_t MixRecording::dropped() const {
-#ifndef _WIN32
-  return droppedHere_ + StandInSoundDropped();
-#else
-  return droppedHere_;
-#endif
+  return droppedHere_ + standin::SoundDropped();
 }
 
 void MixRecording::Collect() {
-#ifndef _WIN32
   int16_t samples[kChunk];
   uint8_t bytes[2 * kChunk];
   for (;;) {
-    uint32_t count = StandInSoundTake(samples, kChunk);
+    uint32_t count = standin::TakeSound(samples, kChunk);
     uint64_t keep = std::min<uint64_t>(count, kMaxSamples - kept_);
     if (keep && !spool_ && !spoolFailed_) {
       spool_ = std::tmpfile();
@@ -53,7 +46,6 @@ void MixRecording::Collect() {
     droppedHere_ += count - keep;
     if (count < kChunk) break;
   }
-#endif
 }
 
 bool MixRecording::WriteWav(const std::string &path, std::string *error) {

@@ -2,10 +2,10 @@
  * it in the registry of linked-in modules, and finds its records. */
 #include "module_library.h"
 
+#include <filesystem>
 #include <fstream>
 
 #if defined(GAUGE_STATIC_MODULES)
-#include <cstring>
 #include <map>
 #elif defined(_WIN32)
 #include <windows.h>
@@ -113,6 +113,25 @@ bool ModuleLibrary::Exists(const std::string &path) {
   return FindStatic(path) != nullptr;
 #else
   return std::ifstream(path).good();
+#endif
+}
+
+bool ModuleLibrary::LooksLikeWindowsModule(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[2] = {0, 0};
+  in.read(magic, 2);
+  return in.gcount() == 2 && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+std::string ModuleLibrary::LoadablePath(const std::string &path, const std::string &nativeDir) {
+#ifdef _WIN32
+  (void)nativeDir;
+  return path;
+#else
+  if (!LooksLikeWindowsModule(path)) return path;
+  namespace fs = std::filesystem;
+  fs::path dir = nativeDir.empty() ? fs::path(path).parent_path() : fs::path(nativeDir);
+  return (dir / fs::path(path).filename().replace_extension(".so")).string();
 #endif
 }
 

@@ -43,6 +43,14 @@ class ModuleLibrary {
   /* Whether Open could find a module at `path`: a file there, or in the
    * browser build a registry entry of that name. */
   static bool Exists(const std::string &path);
+  /* Whether the file starts like a Windows module ("MZ"). */
+  static bool LooksLikeWindowsModule(const std::string &path);
+  /* The file the host loads for the module file `path`. A Linux host cannot
+   * load a Windows DLL, so natively a Windows module X.gau stands for the
+   * native build of the same sources, DIR/X.so, DIR being `nativeDir` or,
+   * when empty, the .gau's own folder; any other file, and every file in
+   * the Windows build, is loaded as it is. */
+  static std::string LoadablePath(const std::string &path, const std::string &nativeDir);
 
   GaugeLinkage *linkage() const { return linkage_; }
   GaugeImportTable *importTable() const { return importTable_; }

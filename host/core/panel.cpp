@@ -8,29 +8,15 @@
 #include "contract.h"
 #include "panel_host.h"
 #include "sim_model.h"
-#ifndef _WIN32
-#include "dsound.h"
-#endif
+#include "stand_in_controls.h"
 
 namespace {
 
 Panel *activePanel = nullptr;
 
-#ifndef _WIN32
 /* The stand-in DirectSound reports what starts and stops sounding. */
 void TraceSound(const char *what, uint32_t buffer, const char *name, int looping) {
   if (activePanel) activePanel->Record("sound", name, buffer, looping, what);
-}
-#endif
-
-/* Sound moves on with the panel's clock: the stand-in natively; the real
- * DirectSound under Windows keeps its own time. */
-void AdvanceSound(uint32_t ticksPerSecond) {
-#ifndef _WIN32
-  StandInSoundAdvance(1, ticksPerSecond);
-#else
-  (void)ticksPerSecond;
-#endif
 }
 
 }  // namespace
@@ -41,10 +27,8 @@ Panel::Panel() : model_(new SimModel(*this)) {
     Violation("host: a second panel was created while one is active");
   }
   activePanel = this;
-#ifndef _WIN32
-  StandInSoundReset();  // a fresh mix, no faults left from before
-  StandInSoundSetTrace(TraceSound);
-#endif
+  standin::ResetSound();  // a fresh mix, no faults left from before
+  standin::SetSoundTrace(TraceSound);
 }
 
 Panel::~Panel() {
@@ -99,7 +83,9 @@ void Panel::Step(int ticks) {
       gauge->Generate(0);
       gauge->Draw();
     }
-    AdvanceSound(ticksPerSecond_);
+    // The sound moves on with the panel's clock: the stand-in natively; the
+    // real DirectSound under Windows keeps its own time.
+    standin::AdvanceSound(1, ticksPerSecond_);
     // After the sound: this tick's slice is what the gauges did at this
     // tick, heard before the simulator moves on; the model then writes what
     // the gauges will read at the next one.

@@ -9,9 +9,11 @@
 #include <limits>
 #include <optional>
 
+#include "module_library.h"
 #include "panel_render.h"
 #include "renderer.h"
 #include "scenario_verbs.h"
+#include "stand_in_controls.h"
 
 namespace fs = std::filesystem;
 
@@ -23,12 +25,6 @@ const int64_t kMaxClock = 1000;
 const int64_t kMaxRepeat = 100000;
 const int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
-
-#ifdef _WIN32
-const char kModuleSuffix[] = ".gau";
-#else
-const char kModuleSuffix[] = ".so";
-#endif
 
 std::string Quoted(const std::string &s) {
   std::string out = "\"";
@@ -129,7 +125,7 @@ bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
     if (dir.empty())
       return r.Fatal(c, "load: the module name " + Quoted(spec) + " needs --modules DIR or GAUGEHOST_MODULES",
                      kScenarioBadScript);
-    path = fs::path(dir) / (spec + kModuleSuffix);
+    path = fs::path(dir) / (spec + ModuleLibrary::Suffix());
   }
   std::error_code ec;
   if (!fs::is_regular_file(path, ec))
@@ -379,6 +375,20 @@ bool RunSelect(ScenarioRun &r, const ScenarioCommand &c) {
   return true;
 }
 
+/* The simulator model: on by default, off for a script that plays the
+ * aircraft itself with set and setword. */
+bool ParseSim(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(1, 1)) return false;
+  if (w[0] != "on" && w[0] != "off") return w.Fail("sim is \"on\" or \"off\", not " + ShownWord(w[0]));
+  c->flag = w[0] == "on";
+  return true;
+}
+
+bool RunSim(ScenarioRun &r, const ScenarioCommand &c) {
+  r.host().panel().SetModelEnabled(c.flag);
+  return true;
+}
+
 /* A command and the number of times it runs: one line for eighteen clicks. */
 bool ParseRepeat(ScenarioWords &w, ScenarioCommand *c) {
   if (w.size() < 2) return w.Count(2, 2);
@@ -448,12 +458,11 @@ bool RunTrace(ScenarioRun &r, const ScenarioCommand &c) {
 bool RunSound(ScenarioRun &r, const ScenarioCommand &c) {
   std::string error;
   fs::path path = r.OutPath(c, &error);
-#ifdef _WIN32
-  // The real DirectSound plays to the sound card and keeps no mix.
-  if (error.empty()) error = "the Windows build plays through the real DirectSound and has no mix to write";
-#else
+  // The real DirectSound of the Windows build plays to the sound card and
+  // keeps no mix.
+  if (error.empty() && !standin::Available())
+    error = "the Windows build plays through the real DirectSound and has no mix to write";
   if (error.empty()) r.mix().WriteWav(path.string(), &error);
-#endif
   if (error.empty() && r.mix().dropped())
     r.Say(&c, "note: " + path.string() + " holds the mix's first ten minutes; the " +
                   std::to_string(r.mix().dropped() / MixRecording::kSampleRate) + " s after them are left out");
@@ -588,6 +597,50 @@ bool RunExpectNamed(ScenarioRun &r, const ScenarioCommand &c) {
   return true;
 }
 
+/* expect token N VALUE, or N above|below VALUE: b is 0 for equal, 1 for
+ * above, -1 for below. */
+bool ParseExpectToken(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(2, 3) || !Token(w, 0, &c->a)) return false;
+  if (w.size() == 2) return w.Real(1, "value", &c->value);
+  if (w[1] != "above" && w[1] != "below")
+    return w.Fail("a token is expected VALUE, \"above\" VALUE or \"below\" VALUE, not " + ShownWord(w[1]));
+  c->b = w[1] == "above" ? 1 : -1;
+  return w.Real(2, "value", &c->value);
+}
+
+bool RunExpectToken(ScenarioRun &r, const ScenarioCommand &c) {
+  r.Expectation();
+  const double got = r.host().Token(static_cast<int32_t>(c.a));
+  const bool holds = c.b > 0 ? got > c.value : c.b < 0 ? got < c.value : got == c.value;
+  if (!holds)
+    r.Failed(c, "expected token " + std::to_string(c.a) + (c.b > 0 ? " above " : c.b < 0 ? " below " : " ") +
+                    Real(c.value) + ", got " + Real(got));
+  return true;
+}
+
+/* Whether a buffer of the sound NAME sounds now. */
+bool ParseExpectSound(ScenarioWords &w, ScenarioCommand *c) {
+  if (!w.Count(2, 2) || !w.Name(0, &c->text)) return false;
+  if (w[1] != "playing" && w[1] != "silent")
+    return w.Fail("a sound is expected \"playing\" or \"silent\", not " + ShownWord(w[1]));
+  c->flag = w[1] == "playing";
+  return true;
+}
+
+bool RunExpectSound(ScenarioRun &r, const ScenarioCommand &c) {
+  r.Expectation();
+  // The real DirectSound of the Windows build tells the host nothing.
+  if (!standin::Available()) {
+    r.Failed(c, "expect sound: the Windows build plays through the real DirectSound and cannot hear it");
+    return true;
+  }
+  const bool playing = standin::Sounding(c.text.c_str()) > 0;
+  if (playing != c.flag)
+    r.Failed(c, "expected sound " + Quoted(c.text) + (c.flag ? " playing" : " silent") + ", got " +
+                    (playing ? "playing" : "silent"));
+  return true;
+}
+
 bool ParseExpectWindow(ScenarioWords &w, ScenarioCommand *c) {
   if (!w.Count(2, 2) || !w.Integer(0, kInt32Min, kInt32Max, "window id", &c->a)) return false;
   if (w[1] != "open" && w[1] != "closed")
@@ -623,6 +676,7 @@ const std::vector<ScenarioVerbInfo> &ScenarioVerbTable() {
       {"tick", "tick N | tick SECONDSs", ParseTick, RunTick},
       {"clock", "clock TICKS_PER_SECOND", ParseClock, RunClock},
       {"select", "select SELECTOR | select none", ParseSelect, RunSelect},
+      {"sim", "sim on|off", ParseSim, RunSim},
       {"repeat", "repeat N COMMAND...", ParseRepeat, RunRepeated},
       {"snapshot", "snapshot FILE.png | snapshot WINDOW FILE.png", ParseSnapshot, RunSnapshot},
       {"trace", "trace FILE.jsonl", ParseTrace, RunTrace},
@@ -636,6 +690,8 @@ const std::vector<ScenarioVerbInfo> &ScenarioVerbTable() {
       {"expect key", "expect key ID VALUE | expect key none", ParseExpectKey, RunExpectKey},
       {"expect named", "expect named NAME VALUE | expect named NAME none", ParseExpectNamed, RunExpectNamed},
       {"expect window", "expect window ID open|closed", ParseExpectWindow, RunExpectWindow},
+      {"expect token", "expect token N VALUE | expect token N above|below VALUE", ParseExpectToken, RunExpectToken},
+      {"expect sound", "expect sound NAME playing|silent", ParseExpectSound, RunExpectSound},
   };
   return table;
 }

@@ -69,13 +69,6 @@ std::vector<std::string> CheckImage(const PeImage &pe, const std::string &fileNa
 
 }  // namespace
 
-bool LooksLikeWindowsModule(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  char magic[2] = {0, 0};
-  in.read(magic, 2);
-  return in.gcount() == 2 && magic[0] == 'M' && magic[1] == 'Z';
-}
-
 std::vector<std::string> CheckModuleFile(const std::string &path) {
   PeImage pe;
   std::string error;

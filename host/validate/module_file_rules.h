@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-/* Whether the file starts like a Windows module ("MZ"). */
-bool LooksLikeWindowsModule(const std::string &path);
-
 /* Every rule the file breaks, one line each; empty when it keeps them all. */
 std::vector<std::string> CheckModuleFile(const std::string &path);
 /* The same on a file's bytes; `fileName` is what the export directory must

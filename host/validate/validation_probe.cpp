@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#ifndef _WIN32
-#include "dsound.h"
-#endif
+#include "stand_in_controls.h"
 
 namespace {
 
@@ -195,13 +193,11 @@ void Probe::Finish(const std::string &context) {
   host_.Unload();
   Look(context.empty() ? "unload" : context + ", unload");
   started_ = false;
-#ifndef _WIN32
   // Natively the stand-in DirectSound counts what is still alive: whatever
   // the module made of it must be released by now.
-  if (int32_t live = StandInSoundLiveObjects())
+  if (int32_t live = standin::LiveSoundObjects())
     problems_->Add(context.empty() ? "unload" : context + ", unload",
                    std::to_string(live) + " DirectSound object(s) still alive after the module was unloaded");
-#endif
 }
 
 ModuleFacts Probe::Facts() const {

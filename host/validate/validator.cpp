@@ -15,6 +15,7 @@
 
 #include "isolated_run.h"
 #include "module_file_rules.h"
+#include "module_library.h"
 #include "validator_checks.h"
 
 namespace fs = std::filesystem;
@@ -98,7 +99,7 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
   };
 
   bool fileFailed = false;
-  if (LooksLikeWindowsModule(file)) {
+  if (ModuleLibrary::LooksLikeWindowsModule(file)) {
     Begin(options, "module file");
 #ifdef _WIN64
     // The 64-bit host is a test build: it loads 64-bit builds of gauges,
@@ -125,10 +126,9 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
   if (fileFailed) {
     // A broken file is never handed to the loader: what it would run is
     // anyone's guess.
-    size_t skipped = 1;
-    results.push_back(Skipped("declaration and start", "the module file failed its check"));
+    size_t skipped = 0;
     for (size_t i = 0; i < kCheckCount; ++i) {
-      if (kChecks[i].level > options.level) continue;
+      if (kChecks[i].level > options.level || kChecks[i].name == std::string("module file")) continue;
       results.push_back(Skipped(kChecks[i].name, "the module file failed its check"));
       ++skipped;
     }
@@ -152,7 +152,7 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
   if (!started) {
     size_t skipped = 0;
     for (size_t i = 0; i < kCheckCount; ++i) {
-      if (kChecks[i].level > options.level) continue;
+      if (kChecks[i].level > options.level || !kChecks[i].run) continue;
       results.push_back(Skipped(kChecks[i].name, "the gauge does not start"));
       ++skipped;
     }
@@ -163,7 +163,7 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
 
   for (size_t i = 0; i < kCheckCount; ++i) {
     const CheckEntry &check = kChecks[i];
-    if (check.level > options.level) continue;
+    if (check.level > options.level || !check.run) continue;
     Begin(options, check.name);
     CheckOutcome outcome;
     check.run(input, &outcome);
@@ -203,9 +203,8 @@ ValidationSummary ValidateOneFile(const std::string &path, const ValidationOptio
 #ifndef _WIN32
   // A Linux host cannot load a Windows DLL: it reads the file's rules from
   // the .gau and exercises the native build of the same sources.
-  if (LooksLikeWindowsModule(path)) {
-    fs::path dir = options.nativeModuleDir.empty() ? fs::path(path).parent_path() : fs::path(options.nativeModuleDir);
-    fs::path native = dir / fs::path(path).filename().replace_extension(".so");
+  if (ModuleLibrary::LooksLikeWindowsModule(path)) {
+    fs::path native = ModuleLibrary::LoadablePath(path, options.nativeModuleDir);
     if (!fs::is_regular_file(native, ec)) {
       Begin(options, "module file");
       CheckResult file;
@@ -345,4 +344,11 @@ ValidationSummary ValidateModules(const std::vector<std::string> &paths, const V
     *out << total.passed << " passed, " << total.failed << " failed\n";
   }
   return total;
+}
+
+void ListValidationChecks(std::ostream &out) {
+  out << "  The checks, in the order they run:\n";
+  for (size_t i = 0; i < kCheckCount; ++i)
+    out << "    " << kChecks[i].name << (kChecks[i].level == ValidationLevel::kQuick ? "" : " (from normal)") << ": "
+        << kChecks[i].description << "\n";
 }

@@ -77,4 +77,8 @@ struct CheckResult {
 std::vector<CheckResult> ValidateModule(const std::string &file, const std::string &loadable,
                                         const ValidationOptions &options);
 
+/* Every check with its one-line description, as `validate --help` lists
+ * them. */
+void ListValidationChecks(std::ostream &out);
+
 #endif

@@ -8,10 +8,7 @@
 
 #include "validation_values.h"
 
-#ifndef _WIN32
-#include "dsound.h"
-#include "stand_in.h"
-#endif
+#include "stand_in_controls.h"
 
 namespace {
 
@@ -313,12 +310,6 @@ void CheckNamedVariables(const CheckInput &input, CheckOutcome *outcome) {
 
 /* ---- sound faults: every call of the sound layer fails in turn ------------- */
 
-#ifndef _WIN32
-const char *const kSoundCallNames[kSoundCallKinds] = {
-    "DirectSoundCreate", "SetCooperativeLevel", "CreateSoundBuffer", "DuplicateSoundBuffer", "Lock",
-    "QueryInterface (3D buffer)", "Play", "GetStatus", "Restore",
-};
-
 /* The powered run under one fault. What the simulator sees (keys, named
  * variables, windows, texts) must not change: a failed sound only silences
  * that sound, and lost buffers are restored or given up. */
@@ -326,9 +317,9 @@ void RunWithFault(const CheckInput &input, const std::vector<std::string> &expec
                   int allocNth, bool loseBuffers, const std::string &context, Problems *problems) {
   Probe probe(input.path, problems);
   probe.RegisterPartners(input.facts);
-  if (call >= 0) StandInSoundFail(call, nth);
-  GaugePlatformFailLocalAlloc(allocNth);
-  if (loseBuffers) probe.AfterEveryClick([] { StandInSoundLoseBuffers(); });
+  if (call >= 0) standin::FailSoundCall(call, nth);
+  standin::FailAllocation(allocNth);
+  if (loseBuffers) probe.AfterEveryClick([] { standin::LoseSoundBuffers(); });
   if (probe.Start()) {
     probe.ExercisePowered(input.facts, context);
     std::string difference = FirstDifference(expected, probe.Outcome(false));
@@ -337,30 +328,29 @@ void RunWithFault(const CheckInput &input, const std::vector<std::string> &expec
                                  " changed what the gauge does: " + difference);
   }
   probe.Finish(context);
-  GaugePlatformFailLocalAlloc(0);
+  standin::FailAllocation(0);
 }
-#endif
 
 void CheckSoundFaults(const CheckInput &input, CheckOutcome *outcome) {
-#ifdef _WIN32
-  (void)input;
-  outcome->skipReason = "needs the native build's stand-in DirectSound to inject faults";
-#else
+  if (!standin::Available()) {
+    outcome->skipReason = "needs the native build's stand-in DirectSound to inject faults";
+    return;
+  }
   Problems *problems = &outcome->problems;
   // The powered run, counting the calls a fault can be put into.
   std::vector<std::string> expected;
-  uint32_t calls[kSoundCallKinds] = {};
+  uint32_t calls[standin::kSoundCallCount] = {};
   uint64_t allocations = 0;
   {
     Probe probe(input.path, problems);
     probe.RegisterPartners(input.facts);
-    uint64_t before = GaugePlatformAllocationCount();
+    uint64_t before = standin::Allocations();
     if (!probe.Start()) return;
     probe.ExercisePowered(input.facts, "");
     expected = probe.Outcome(false);
-    for (int k = 0; k < kSoundCallKinds; ++k) calls[k] = StandInSoundCalls(k);
+    for (int k = 0; k < standin::kSoundCallCount; ++k) calls[k] = standin::SoundCalls(k);
     probe.Finish("");
-    allocations = GaugePlatformAllocationCount() - before;
+    allocations = standin::Allocations() - before;
   }
   uint32_t total = 0;
   for (uint32_t n : calls) total += n;
@@ -370,12 +360,12 @@ void CheckSoundFaults(const CheckInput &input, CheckOutcome *outcome) {
   }
 
   int runs = 0;
-  for (int k = 0; k < kSoundCallKinds; ++k) {
+  for (int k = 0; k < standin::kSoundCallCount; ++k) {
     for (uint32_t nth = 1; nth <= calls[k]; ++nth, ++runs)
       RunWithFault(input, expected, k, static_cast<int>(nth), 0, false,
-                   std::string(kSoundCallNames[k]) + " call " + std::to_string(nth) + " fails", problems);
+                   std::string(standin::SoundCallName(k)) + " call " + std::to_string(nth) + " fails", problems);
     if (calls[k] > 0 && ++runs)
-      RunWithFault(input, expected, k, -1, 0, false, std::string("every ") + kSoundCallNames[k] + " call fails",
+      RunWithFault(input, expected, k, -1, 0, false, std::string("every ") + standin::SoundCallName(k) + " call fails",
                    problems);
   }
   for (uint64_t nth = 1; nth <= allocations; ++nth, ++runs)
@@ -386,19 +376,29 @@ void CheckSoundFaults(const CheckInput &input, CheckOutcome *outcome) {
   outcome->tally = Count(total, "sound call", "sound calls") + " and " +
                    Count(allocations, "allocation", "allocations") + " in the powered run, " +
                    Count(runs, "run", "runs") + " with failures";
-#endif
 }
 
 }  // namespace
 
 const CheckEntry kChecks[] = {
-    {"lifecycle", ValidationLevel::kQuick, CheckLifecycle},
-    {"mouse boxes", ValidationLevel::kQuick, CheckMouseBoxes},
-    {"edge values", ValidationLevel::kQuick, CheckEdgeValues},
-    {"named variables", ValidationLevel::kQuick, CheckNamedVariables},
-    {"tick wrap", ValidationLevel::kQuick, CheckTickWrap},
-    {"random values", ValidationLevel::kQuick, CheckRandomValues},
-    {"load cycles", ValidationLevel::kQuick, CheckLoadCycles},
-    {"sound faults", ValidationLevel::kNormal, CheckSoundFaults},
+    {"module file", "the .gau itself: a PE32 DLL for i386 with the simulator's two exports, system imports, bitmaps that decode",
+     ValidationLevel::kQuick, nullptr},
+    {"declaration and start", "the records the gauge declares, then a plain run that learns what it reads and registers",
+     ValidationLevel::kQuick, nullptr},
+    {"lifecycle", "each routine hands its tree to its service once a run; kill releases everything",
+     ValidationLevel::kQuick, CheckLifecycle},
+    {"mouse boxes", "every box clicked at its centre and corners, and twice in one tick", ValidationLevel::kQuick,
+     CheckMouseBoxes},
+    {"edge values", "every token read at NaN, infinities, huge, tiny and 32-bit edge values; invalid BCD words",
+     ValidationLevel::kQuick, CheckEdgeValues},
+    {"named variables", "what the gauge binds absent, then registered at edge values and changed while it runs",
+     ValidationLevel::kQuick, CheckNamedVariables},
+    {"tick wrap", "the plain run started just before the tick counter wraps", ValidationLevel::kQuick, CheckTickWrap},
+    {"random values", "a seeded walk of values, clicks, ticks, named writes and tick jumps (--seed replays it)",
+     ValidationLevel::kQuick, CheckRandomValues},
+    {"load cycles", "loaded, run and unloaded again and again: gone at each unload, the same at each load",
+     ValidationLevel::kQuick, CheckLoadCycles},
+    {"sound faults", "natively, every DirectSound call and allocation of a powered run fails in turn",
+     ValidationLevel::kNormal, CheckSoundFaults},
 };
 const size_t kCheckCount = sizeof kChecks / sizeof kChecks[0];

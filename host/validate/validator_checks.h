@@ -26,12 +26,14 @@ typedef void (*CheckFunction)(const CheckInput &input, CheckOutcome *outcome);
 
 struct CheckEntry {
   const char *name;
-  ValidationLevel level;  // the lowest level that runs it
-  CheckFunction run;
+  const char *description;  // one line, as --help lists it
+  ValidationLevel level;    // the lowest level that runs it
+  CheckFunction run;        // null for the two the validator runs first itself
 };
 
-/* The checks in the order they run, after the module file and start-up
- * checks. */
+/* Every check, in the order they run: first the module file and the
+ * declaration and start, which decide whether the others can run, then the
+ * rest. */
 extern const CheckEntry kChecks[];
 extern const size_t kCheckCount;
 

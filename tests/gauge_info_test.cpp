@@ -1,0 +1,211 @@
+// A gauge's reference as gaugehost info reads it: the areas and names each
+// gauge declares, what a click does, valid JSON, clear errors, and
+// docs/gauges.md kept in step with the modules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gauge_info.h"
+#include "module_path.h"
+#include "panel_host.h"
+#include "strict_json.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/* The six modules, in the order docs/gauges.md gives them. */
+const char *const kModules[] = {"Vantor.avmaster", "Vantor.fuel-l", "KORV_NAV_ADF",
+                                "engine3_power",   "mox_jetstarter", "mox_fuelpump"};
+
+GaugeInfo Read(const std::string &module) {
+  GaugeInfo info;
+  std::string error;
+  EXPECT_TRUE(ReadGaugeInfo(ModulePath(module), "", &info, &error)) << error;
+  return info;
+}
+
+bool IsJsonObject(const std::string &text) { return StrictJson(text.data(), text.data() + text.size()).WholeObject(); }
+
+// The reference names exactly what the gauge declares: its own mouse list,
+// the names it registers and binds (those the engine-3 gauges and their
+// partner wire each other with), and nothing seen only in one run.
+TEST(GaugeInfo, ListsExactlyTheAreasAndNamesEachGaugeDeclares) {
+  struct Case {
+    const char *module;
+    const char *gauge;
+    size_t areas;
+    std::vector<std::string> registered, bound;
+  } cases[] = {
+      {"Vantor.avmaster", "Vantor.avmaster.gau", 1, {}, {}},
+      {"Vantor.fuel-l", "Vantor.fuel", 0, {}, {}},
+      {"KORV_NAV_ADF", "KORV_NAV_ADF", 32, {}, {}},
+      {"engine3_power", "engine3_power", 1, {"pump3_light", "pump3_ok", "start3_light"}, {"startvolts3_on", "volts3_on"}},
+      {"mox_jetstarter", "MOX Jet Engine 3 Starter", 1, {"startvolts3_on"}, {"start3_light"}},
+      {"mox_fuelpump", "MOX Jet Engine 3 Fuel Pump", 1, {"volts3_on"}, {"pump3_light", "pump3_ok"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.module);
+    GaugeInfo info = Read(c.module);
+    EXPECT_EQ(info.gauge, c.gauge);
+    EXPECT_EQ(info.registered, c.registered);
+    EXPECT_EQ(info.bound, c.bound);
+    EXPECT_TRUE(info.problems.empty()) << info.problems.front();
+
+    PanelHost host;
+    host.panel().SetModelEnabled(false);
+    ASSERT_TRUE(host.Load(ModulePath(c.module)));
+    host.Start();
+    host.Step(3);  // the partner gauge binds its names at its first update
+    std::vector<const MouseRect *> children = host.MouseChildren();
+    ASSERT_EQ(children.size(), c.areas);
+    ASSERT_EQ(info.areas.size(), c.areas);
+    for (size_t i = 0; i < children.size(); ++i) {
+      const MouseRect &m = *children[i];
+      const InfoArea &a = info.areas[i];
+      EXPECT_TRUE(a.x == m.x && a.y == m.y && a.width == m.width && a.height == m.height && a.cursor == m.cursor &&
+                  a.eventFlags == m.eventFlags)
+          << "area " << i;
+    }
+    std::vector<std::string> own = host.OwnNamedVars();
+    std::sort(own.begin(), own.end());
+    EXPECT_EQ(info.registered, own);
+    EXPECT_EQ(std::set<std::string>(info.bound.begin(), info.bound.end()), host.namedBindRequests());
+    EXPECT_EQ(info.width, host.BitmapOf(host.root())->width);
+    EXPECT_EQ(info.height, host.BitmapOf(host.root())->height);
+    EXPECT_EQ(info.texts.size(), host.Strings().size());
+    host.Unload();
+  }
+}
+
+// Each area's click is found in a run of its own, powered; what the gauge
+// does every tick anyway is not the click's.
+TEST(GaugeInfo, FindsWhatAClickDoes) {
+  struct Case {
+    const char *what;  // what would be wrong
+    const char *module;
+    size_t area;
+    InfoEffect expected;
+    bool present;
+  } cases[] = {
+      {"the avionics master's button does not show window 50", "Vantor.avmaster", 0,
+       {InfoEffect::kWindow, "", 50, 1}, true},
+      {"the NAV ident button sends no ident event", "KORV_NAV_ADF", 30, {InfoEffect::kKey, "", 0x10133, 0}, true},
+      {"the NAV active MHz up area sends no step event", "KORV_NAV_ADF", 17, {InfoEffect::kKey, "", 0x1006D, 0}, true},
+      {"the NAV standby MHz up area's new text is not seen", "KORV_NAV_ADF", 21, {InfoEffect::kText, "109.00", 1, 0},
+       true},
+      {"the power switch does not power the starter", "engine3_power", 0,
+       {InfoEffect::kNamed, "startvolts3_on", 0, 1}, true},
+      {"the starter, powered, does not light START", "mox_jetstarter", 0, {InfoEffect::kNamed, "start3_light", 0, 1},
+       true},
+      {"the pump's every-tick starve event is taken for the click's", "mox_fuelpump", 0,
+       {InfoEffect::kKey, "", 65997, 0}, false},
+      {"the pump, powered, does not light PUMP OK", "mox_fuelpump", 0, {InfoEffect::kNamed, "pump3_ok", 0, 1}, true},
+  };
+  for (const Case &c : cases) {
+    GaugeInfo info = Read(c.module);
+    ASSERT_LT(c.area, info.areas.size()) << c.what;
+    const std::vector<InfoEffect> &effects = info.areas[c.area].effects;
+    bool found = std::any_of(effects.begin(), effects.end(), [&](const InfoEffect &e) {
+      return e.kind == c.expected.kind && e.name == c.expected.name && e.id == c.expected.id &&
+             e.value == c.expected.value;
+    });
+    EXPECT_EQ(found, c.present) << c.what << "\n" << GaugeInfoMarkdown(info);
+  }
+}
+
+// Every module's JSON is one valid object, and so is a reference made of
+// hostile names: quotes, control bytes, bytes that are not UTF-8.
+TEST(GaugeInfo, JsonIsOneValidObject) {
+  for (const char *module : kModules) EXPECT_TRUE(IsJsonObject(GaugeInfoJson(Read(module)))) << module;
+
+  GaugeInfo hostile;
+  hostile.file = "a\"b\\c.gau";
+  hostile.gauge = std::string("x\x01\xff|`y\n", 8);
+  hostile.registered = {"\xc0\x80"};
+  hostile.texts.push_back({0, 0, 10, 10, 4, {27}, std::string("\"\x7f\x80", 3)});
+  hostile.areas.push_back({0, 0, 1, 1, -1, 0x20000000u, {{InfoEffect::kNamed, "\xed\xa0\x80", 0, -1}}});
+  hostile.problems = {"\t"};
+  std::string json = GaugeInfoJson(hostile);
+  EXPECT_TRUE(IsJsonObject(json)) << json;
+  // A pipe in a name would split a Markdown table's row.
+  std::string md = GaugeInfoMarkdown(hostile);
+  EXPECT_NE(md.find("\\|"), std::string::npos) << md;
+}
+
+TEST(GaugeInfo, BadInputIsAClearError) {
+  const fs::path dir = fs::temp_directory_path() / ("gauge_info_" + std::to_string(std::rand()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "notes.gau") << "a panel designer's notes, not a module\n";
+  std::ofstream(dir / "empty.gau");
+  struct Case {
+    std::string path;
+    const char *message;  // found in the error, after the path
+  } cases[] = {
+      {(dir / "missing.gau").string(), "no module file there"},
+      {(dir / "notes.gau").string(), "not a gauge module this host can load"},
+      {(dir / "empty.gau").string(), "not a gauge module this host can load"},
+#ifndef _WIN32
+      // MZ and nothing else: natively read through a native build, and
+      // there is none beside it.
+      {(dir / "windows.gau").string(), "there is none at"},
+#endif
+  };
+  std::ofstream(dir / "windows.gau") << "MZ";
+  for (const Case &c : cases) {
+    GaugeInfo info;
+    std::string error;
+    EXPECT_FALSE(ReadGaugeInfo(c.path, "", &info, &error)) << c.path;
+    EXPECT_EQ(error.rfind(c.path + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  fs::remove_all(dir);
+}
+
+/* The generated part of docs/gauges.md: the six references, each under the
+ * name the module is delivered as. */
+std::string Reference() {
+  std::string md;
+  for (const char *module : kModules) {
+    GaugeInfo info = Read(module);
+    info.file = std::string(module) + ".gau";
+    md += "\n" + GaugeInfoMarkdown(info);
+  }
+  return md;
+}
+
+const char kBegin[] = "<!-- The reference below is generated from the modules; do not edit it by hand. -->\n";
+const char kEnd[] = "<!-- End of the generated reference. -->\n";
+
+// docs/gauges.md never goes stale: its generated part is what the modules
+// say now. GAUGE_UPDATE_REFERENCE=1 rewrites it.
+TEST(GaugeInfo, ReferenceInTheDocsIsWhatTheModulesSay) {
+  const std::string path = std::string(GAUGE_SOURCE_DIR) + "/docs/gauges.md";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "no " << path;
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string doc = text.str();
+  size_t begin = doc.find(kBegin), end = doc.find(kEnd);
+  ASSERT_TRUE(begin != std::string::npos && end != std::string::npos && begin < end)
+      << path << " has lost the lines that mark its generated part";
+  begin += sizeof kBegin - 1;
+  std::string fresh = Reference() + "\n";
+  if (doc.compare(begin, end - begin, fresh) == 0) return;
+  if (std::getenv("GAUGE_UPDATE_REFERENCE")) {
+    std::ofstream(path, std::ios::binary) << doc.substr(0, begin) << fresh << doc.substr(end);
+    return;
+  }
+  ADD_FAILURE() << path << " is stale: the modules now say otherwise. Regenerate it with\n"
+                << "  GAUGE_UPDATE_REFERENCE=1 build/native/tests/gauge_tests --gtest_filter=GaugeInfo.Reference*\n"
+                << "and review the difference.";
+}
+
+}  // namespace
