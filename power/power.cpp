@@ -19,48 +19,22 @@ static void GAUGE_CALL PowerKill(void);
 
 extern GaugeHeader powerHeader;
 
-/* The rocker pressed to ON, over its well; hidden while at OFF. */
-static IconElement PowerOnImage = {
-    {kIconKind, 8192, 40, 38, 0, 0, 0, 0, &powerHeader, nullptr, nullptr, nullptr,
-     kHiddenBit | 0x3, 0, 0},
-    GAUGE_VAR(0),
-    nullptr,
-    {0, 0, 0, 0, 0},
-    2,
-    {0, 0, 0, 0},
-};
+/* An image over the face, hidden at load: the gauge shows it while what it
+ * stands for is on. */
+#define POWER_IMAGE(bitmap, x, y)                                                                       \
+  {                                                                                                     \
+    {kIconKind, bitmap, x, y, 0, 0, 0, 0, &powerHeader, nullptr, nullptr, nullptr, kHiddenBit | 0x3, 0, 0}, \
+        GAUGE_VAR(0), nullptr, {0, 0, 0, 0, 0}, 2, {0, 0, 0, 0},                                       \
+  }
 
-/* Each lit lens over its dark one on the face; hidden while the light is
- * out. */
-static IconElement StartLightImage = {
-    {kIconKind, 8194, 5, 8, 0, 0, 0, 0, &powerHeader, nullptr, nullptr, nullptr,
-     kHiddenBit | 0x3, 0, 0},
-    GAUGE_VAR(0),
-    nullptr,
-    {0, 0, 0, 0, 0},
-    2,
-    {0, 0, 0, 0},
-};
+/* The rocker pressed to ON, over its well. */
+static IconElement PowerOnImage = POWER_IMAGE(8192, 40, 38);
+/* Each lit lens over its dark one on the face. */
+static IconElement StartLightImage = POWER_IMAGE(8194, 5, 8);
+static IconElement PumpOkLightImage = POWER_IMAGE(8196, 43, 8);
+static IconElement PumpLightImage = POWER_IMAGE(8198, 81, 8);
 
-static IconElement PumpOkLightImage = {
-    {kIconKind, 8196, 43, 8, 0, 0, 0, 0, &powerHeader, nullptr, nullptr, nullptr,
-     kHiddenBit | 0x3, 0, 0},
-    GAUGE_VAR(0),
-    nullptr,
-    {0, 0, 0, 0, 0},
-    2,
-    {0, 0, 0, 0},
-};
-
-static IconElement PumpLightImage = {
-    {kIconKind, 8198, 81, 8, 0, 0, 0, 0, &powerHeader, nullptr, nullptr, nullptr,
-     kHiddenBit | 0x3, 0, 0},
-    GAUGE_VAR(0),
-    nullptr,
-    {0, 0, 0, 0, 0},
-    2,
-    {0, 0, 0, 0},
-};
+#undef POWER_IMAGE
 
 static GaugeElement *powerFaceChildren[] = {&PowerOnImage.head, &StartLightImage.head,
                                             &PumpOkLightImage.head, &PumpLightImage.head, nullptr};
