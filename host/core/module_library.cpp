@@ -2,6 +2,7 @@
  * it in the registry of linked-in modules, and finds its records. */
 #include "module_library.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -121,6 +122,15 @@ bool ModuleLibrary::LooksLikeWindowsModule(const std::string &path) {
   char magic[2] = {0, 0};
   in.read(magic, 2);
   return in.gcount() == 2 && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+bool ModuleLibrary::IsPeFile(const std::string &path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char head[64] = {};
+  if (!file.read(reinterpret_cast<char *>(head), sizeof head) || head[0] != 'M' || head[1] != 'Z') return false;
+  uint32_t offset = head[60] | head[61] << 8 | head[62] << 16 | static_cast<uint32_t>(head[63]) << 24;
+  char signature[4] = {};
+  return file.seekg(offset) && file.read(signature, 4) && std::equal(signature, signature + 4, "PE\0\0");
 }
 
 std::string ModuleLibrary::LoadablePath(const std::string &path, const std::string &nativeDir) {

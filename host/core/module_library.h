@@ -43,8 +43,12 @@ class ModuleLibrary {
   /* Whether Open could find a module at `path`: a file there, or in the
    * browser build a registry entry of that name. */
   static bool Exists(const std::string &path);
-  /* Whether the file starts like a Windows module ("MZ"). */
+  /* Whether the file starts like a Windows module ("MZ"): the validator
+   * then judges it by the module file rules. */
   static bool LooksLikeWindowsModule(const std::string &path);
+  /* Whether the file is a Windows program or DLL (MZ with a PE signature
+   * where its header points), which a Linux host's dlopen can only refuse. */
+  static bool IsPeFile(const std::string &path);
   /* The file the host loads for the module file `path`. A Linux host cannot
    * load a Windows DLL, so natively a Windows module X.gau stands for the
    * native build of the same sources, DIR/X.so, DIR being `nativeDir` or,

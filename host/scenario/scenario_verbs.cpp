@@ -99,18 +99,6 @@ std::string ModuleDir(ScenarioRun &r) {
   return dir;
 }
 
-#ifndef _WIN32
-/* A PE file: what the Windows build makes, which dlopen can only refuse. */
-bool IsWindowsModule(const fs::path &path) {
-  std::ifstream file(path, std::ios::binary);
-  unsigned char head[64] = {};
-  if (!file.read(reinterpret_cast<char *>(head), sizeof head) || head[0] != 'M' || head[1] != 'Z') return false;
-  uint32_t offset = head[60] | head[61] << 8 | head[62] << 16 | static_cast<uint32_t>(head[63]) << 24;
-  char signature[4] = {};
-  return file.seekg(offset) && file.read(signature, 4) && std::equal(signature, signature + 4, "PE\0\0");
-}
-#endif
-
 bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
   const std::string &spec = c.text;
   bool isPath = spec.find('/') != std::string::npos || spec.find('\\') != std::string::npos ||
@@ -131,7 +119,7 @@ bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
   if (!fs::is_regular_file(path, ec))
     return r.Fatal(c, "load: no module file at " + path.string(), kScenarioBadScript);
 #ifndef _WIN32
-  if (IsWindowsModule(path)) {
+  if (ModuleLibrary::IsPeFile(path.string())) {
     std::string stem = path.stem().string();
     return r.Fatal(c,
                    "load: " + path.string() + " is a Windows module, which this Linux build cannot load; " +
