@@ -137,11 +137,14 @@ void Panel::ClearLog() {
   }
 }
 
+std::string Panel::TraceLabel() const {
+  return gauges_.size() > 1 && current_ ? current_->label() : std::string();
+}
+
 void Panel::Record(const std::string &kind, const std::string &name, int64_t id, double value,
                    const std::string &detail) {
   NoteWatchedWrites();  // stores made before this event come before it
-  std::string gauge = gauges_.size() > 1 && current_ ? current_->label() : std::string();
-  trace_.Add(TraceEvent{tick_, kind, name, id, value, detail, gauge});
+  trace_.Add(TraceEvent{tick_, kind, name, id, value, detail, TraceLabel()});
 }
 
 /* ---- Simulator state ----------------------------------------------------- */
@@ -231,8 +234,7 @@ void Panel::NoteWatchedWrites() {
     for (auto &entry : named_) {
       if (entry.second.storage != w.word) continue;
       entry.second.lastSeen = w.value;
-      std::string gauge = gauges_.size() > 1 && current_ ? current_->label() : std::string();
-      trace_.Add(TraceEvent{tick_, "named", entry.first, 0, double(w.value), "", gauge});
+      trace_.Add(TraceEvent{tick_, "named", entry.first, 0, double(w.value), "", TraceLabel()});
     }
   }
 }

@@ -170,6 +170,8 @@ class Panel {
   void ObserveNamedWrites();
   /* Moves the stores seen into watched partner words into the trace. */
   void NoteWatchedWrites();
+  /* The running gauge as trace lines name it: only in a panel of several. */
+  std::string TraceLabel() const;
   /* Drops what `gauge` registered; true when it had left something. */
   std::vector<std::string> ReleaseNamedVars(const PanelHost *gauge);
 

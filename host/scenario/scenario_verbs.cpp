@@ -293,12 +293,8 @@ bool RunClick(ScenarioRun &r, const ScenarioCommand &c) {
   if (c.a < 0 || c.b < 0 || c.a >= size.width || c.b >= size.height) {
     r.Warn(c, where + " is outside the gauge (" + std::to_string(size.width) + " x " +
                   std::to_string(size.height) + ")");
-  } else {
-    bool taken = false;
-    for (const MouseRect *box : host.MouseChildren())
-      taken = taken || (c.a >= box->x && c.b >= box->y && c.a < box->x + box->width &&
-                        c.b < box->y + box->height && (box->eventFlags & c.word) && box->handler);
-    if (!taken || !host.mouseRegistered()) r.Warn(c, where + " is on no clickable area for events " + Hex(c.word));
+  } else if (!host.BoxAt(static_cast<int32_t>(c.a), static_cast<int32_t>(c.b), c.word)) {
+    r.Warn(c, where + " is on no clickable area for events " + Hex(c.word));
   }
   host.Click(static_cast<int32_t>(c.a), static_cast<int32_t>(c.b), c.word);
   return true;
