@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "contract.h"
 #include "image.h"
 #include "panel.h"
 #include "panel_host.h"
@@ -33,9 +34,9 @@ struct SettableToken {
   double low, high;
 };
 const SettableToken kSettable[] = {
-    {291, 0, 2e7},    // MAIN fuel, the fuel gauge's units (9020200 is its 25)
-    {293, 0, 2e7},    // AUX fuel (14069000 is its 5)
-    {205, 0, 16384},  // engine 3 speed, 16384 full
+    {kTokenFuelMain, 0, 2e7},        // the fuel gauge's units (9020200 is its 25)
+    {kTokenFuelAux, 0, 2e7},         // (14069000 is its 5)
+    {kTokenEngine3Speed, 0, 16384},  // 16384 full
 };
 /* Distinct violations kept for the page; a long run repeats the same few. */
 const size_t kMaxViolations = 100;
