@@ -81,10 +81,14 @@ TEST_F(DemoPanelTest, TheAvionicsMasterShowsAndHidesTheRadioWindow) {
   EXPECT_FALSE(HasGaugeUpdate(*radio->host));
 }
 
-TEST_F(DemoPanelTest, EveryGaugeSharesTheSimulatorsState) {
-  panel.SetToken(291, 1234.0);
+TEST_F(DemoPanelTest, TheSimulatorsStateReachesTheGaugeThatReadsIt) {
+  panel.SetToken(291, 4510100);  // MAIN half: 12.5 on the dial
   panel.Step();
-  for (const PlacedGauge &g : layout.gauges) EXPECT_EQ(g.host->Token(291), 1234.0) << g.host->label();
+  const PlacedGauge *fuel = nullptr;
+  for (const PlacedGauge &g : layout.gauges)
+    if (g.place.module == "Vantor.fuel-l") fuel = &g;
+  ASSERT_TRUE(fuel);
+  EXPECT_EQ(fuel->host->Text(0), "12.5");
   EXPECT_TRUE(GaugeAt(layout, panel, radio->window, 10, 10).gauge == nullptr) << "a click reached a hidden window";
 }
 
