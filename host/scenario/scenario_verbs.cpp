@@ -11,6 +11,7 @@
 
 #include "module_library.h"
 #include "panel_render.h"
+#include "png_writer.h"
 #include "renderer.h"
 #include "scenario_verbs.h"
 #include "stand_in_controls.h"
@@ -406,12 +407,17 @@ bool ParseSnapshot(ScenarioWords &w, ScenarioCommand *c) {
 bool ParseTrace(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.OutputFile(0, ".jsonl", "trace", &c->text); }
 bool ParseSound(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.OutputFile(0, ".wav", "sound", &c->text); }
 
+bool SnapshotWindow(ScenarioRun &r, size_t window, const std::string &path, std::string *error) {
+  PanelPictures &pictures = r.pictures();
+  return pictures.Render(r.layout(), r.host().panel(), window, error) && WritePng(pictures.image(window), path, error);
+}
+
 bool RunSnapshot(ScenarioRun &r, const ScenarioCommand &c) {
   size_t window = 0;
   if (r.panelLoaded() ? !FindWindow(r, c, &window) : !r.Running(c, "snapshot")) return false;
   std::string error;
   fs::path path = r.OutPath(c, &error);
-  if (error.empty() && (r.panelLoaded() ? RenderWindowToPng(r.layout(), r.host().panel(), window, path.string(), &error)
+  if (error.empty() && (r.panelLoaded() ? SnapshotWindow(r, window, path.string(), &error)
                                         : RenderToPng(r.host(), path.string(), &error)))
     r.Wrote(path);
   else
