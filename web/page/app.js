@@ -114,18 +114,30 @@
       });
       figure.append(caption, canvas);
       host.append(figure);
-      windows.push({ figure, canvas, context: canvas.getContext('2d') });
+      windows.push({ figure, canvas, context: canvas.getContext('2d'), shown: false, image: null });
     }
   }
 
+  // Each window keeps one ImageData; only the part the program says changed
+  // is copied into it and put on the canvas, and a window just shown is put
+  // whole, since its canvas may show a picture from before it was hidden.
   function drawWindows() {
     windows.forEach((w, i) => {
       const shown = !!program._PanelWindowShown(i);
-      w.figure.hidden = !shown;
-      if (!shown || !program._PanelRender(i)) return;
+      if (w.figure.hidden === shown) w.figure.hidden = !shown;
+      const justShown = shown && !w.shown;
+      w.shown = shown;
+      if (!shown) return;
+      const drawn = program._PanelRender(i);
+      if (!drawn || (drawn === 1 && !justShown)) return;
       const { width, height } = w.canvas;
-      const pixels = new Uint8ClampedArray(program.HEAPU8.buffer, program._PanelPixels(), width * height * 4);
-      w.context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+      if (!w.image) w.image = new ImageData(width, height);
+      const [x, y, cx, cy] = justShown ? [0, 0, width, height]
+        : new Int32Array(program.HEAPU8.buffer, program._PanelChanged(), 4);
+      // Whole rows are one run of bytes: copy them at once, put only the part.
+      const from = y * width * 4, to = (y + cy) * width * 4;
+      w.image.data.set(new Uint8Array(program.HEAPU8.buffer, program._PanelPixels() + from, to - from), from);
+      w.context.putImageData(w.image, 0, 0, x, y, cx, cy);
     });
   }
 
