@@ -53,7 +53,10 @@
         const sorted = times.slice().sort((a, b) => a - b);
         return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] : NaN;
       };
+      // The browser's timer steps by 0.1 ms or so: below that only the mean tells.
+      const mean = (times) => times.reduce((a, b) => a + b, 0) / times.length;
       return { ticks: tickTimes.length, medianMs: quantile(tickTimes, 0.5), p95Ms: quantile(tickTimes, 0.95),
+               meanMs: mean(tickTimes), stepMeanMs: mean(stepTimes),
                stepMedianMs: quantile(stepTimes, 0.5), firstPictureMs: firstPicture };
     },
   };

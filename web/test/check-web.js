@@ -308,6 +308,8 @@ async function figures() {
   rows.push(['one panel tick, median (every gauge updated, both windows drawn)', `${stats.medianMs.toFixed(2)} ms`]);
   rows.push(['one panel tick, 95th percentile', `${stats.p95Ms.toFixed(2)} ms`]);
   rows.push(['of which gauges and model alone, median', `${stats.stepMedianMs.toFixed(2)} ms`]);
+  rows.push([`one panel tick, mean of ${stats.ticks}`, `${stats.meanMs.toFixed(3)} ms`]);
+  rows.push(['of which gauges and model alone, mean', `${stats.stepMeanMs.toFixed(3)} ms`]);
   await page.close();
   const times = [];
   for (let i = 0; i < 5; ++i) {
