@@ -66,13 +66,20 @@
   function makeProgram() {
     return createPanelModule({
       instantiateWasm(imports, receive) {
-        const ready = compiled ? Promise.resolve(compiled)
-          : fetch('panel.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
+        const ready = compiled ? Promise.resolve(compiled) : fetch('panel.wasm').then(compile);
         ready.then((m) => { compiled = m; return WebAssembly.instantiate(m, imports); })
           .then((instance) => receive(instance, compiled));
         return {};
       },
     });
+  }
+
+  // Compiled while it arrives where the server names its type; a server
+  // that does not gets it compiled once it is all there.
+  function compile(response) {
+    if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm')
+      return WebAssembly.compileStreaming(response);
+    return response.arrayBuffer().then((b) => WebAssembly.compile(b));
   }
 
   async function load() {
