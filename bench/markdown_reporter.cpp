@@ -45,6 +45,8 @@ void MarkdownReporter::ReportRuns(const std::vector<Run> &runs) {
     if (fps != run.counters.end()) r.framesPerSecond = fps->second.value;
     auto worst = run.counters.find("worst ns");
     if (worst != run.counters.end()) r.worstNs = worst->second.value;
+    auto worstCpu = run.counters.find("worst cpu ns");
+    if (worstCpu != run.counters.end()) r.worstCpuNs = worstCpu->second.value;
     std::string name = run.run_name.function_name;
     if (median || !results_.count(name)) results_[name] = r;
   }
@@ -77,13 +79,13 @@ void MarkdownReporter::WriteTables(std::ostream &out, const ClickBoxes &boxes) c
       if (GaugeOf(name, "click") == g.name && find(name))
         out << "| " << g.name << " | " << box << " | " << cell(name) << " |\n";
 
-  out << "\n| Demo panel, radio shown, engine 3 running | average tick (ms) | worst tick (ms) |\n|---|---:|---:|\n";
+  out << "\n| Demo panel, radio shown, engine 3 running | average tick (ms) | worst tick (ms) | worst tick, CPU (ms) |\n|---|---:|---:|---:|\n";
   for (const char *name : {"panel/tick", "panel/tick-drawn-afresh"})
     if (const Result *r = find(name)) {
       char row[160];
-      std::snprintf(row, sizeof row, "| %s | %.3f | %.3f |\n",
+      std::snprintf(row, sizeof row, "| %s | %.3f | %.3f | %.3f |\n",
                     std::string(name) == "panel/tick" ? "pictures kept" : "every picture drawn afresh", r->ns / 1e6,
-                    r->worstNs / 1e6);
+                    r->worstNs / 1e6, r->worstCpuNs / 1e6);
       out << row;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "panel.h"
@@ -55,16 +56,25 @@ bool OpenDemoPanel(Panel &panel, PanelLayout &layout, std::string *error) {
   return true;
 }
 
+double ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
 void Tick(benchmark::State &state, bool reuse) {
   Panel panel;
   PanelLayout layout;
   std::string error;
   if (!OpenDemoPanel(panel, layout, &error)) return state.SkipWithError(error.c_str());
   PanelPictures pictures(reuse);
-  double worst = 0;
+  // The wall clock's worst is mostly the scheduler's on a shared machine;
+  // the thread's CPU time shows the worst the tick itself asked for.
+  double worst = 0, worstCpu = 0;
   benchmark::IterationCount i = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double startCpu = ThreadCpuNs();
     panel.Step(1);
     for (size_t w = 0; w < layout.file.windows.size(); ++w) {
       if (!layout.WindowShown(panel, w)) continue;
@@ -72,10 +82,12 @@ void Tick(benchmark::State &state, bool reuse) {
       benchmark::DoNotOptimize(pictures.image(w).rgba.data());
     }
     worst = std::max(worst, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    worstCpu = std::max(worstCpu, ThreadCpuNs() - startCpu);
     // The log keeps its room when cleared: a long run neither grows nor reallocates.
     if ((++i & 1023) == 0) panel.ClearLog();
   }
   state.counters["worst ns"] = benchmark::Counter(worst);
+  state.counters["worst cpu ns"] = benchmark::Counter(worstCpu);
 }
 
 }  // namespace
