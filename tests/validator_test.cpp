@@ -2,12 +2,18 @@
 // names the check that catches each fault of the faulty test gauges.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "isolated_run.h"
 #include "module_file_rules.h"
 #include "module_library.h"
 #include "module_path.h"
@@ -178,6 +184,10 @@ TEST_P(ValidatorIsolation, FailsThatModuleAndValidatesTheNext) {
             std::string::npos)
       << text;
   EXPECT_EQ(summary.failed, 1) << text;
+  // The checks that passed before the child died still count.
+  size_t passedLines = 0;
+  for (size_t at = text.find("... passed"); at != std::string::npos; at = text.find("... passed", at + 1)) ++passedLines;
+  EXPECT_EQ(static_cast<size_t>(summary.passed), passedLines) << text;
   EXPECT_NE(text.find("faulty_none" GAUGE_MODULE_SUFFIX " (quick, seed 3)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  load cycles ... passed"), std::string::npos) << text;
 }
@@ -186,6 +196,26 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ValidatorIsolation,
                          ::testing::Values(IsolationCase{"faulty_crash", "CRASHED", 60},
                                            IsolationCase{"faulty_hang", "TIMED OUT", 8}),
                          [](const auto &info) { return std::string(info.param.fixture); });
+
+#ifndef _WIN32
+// The time limit is the parent's to keep: work that shuts out SIGALRM and
+// then runs on is still ended when its time is up, and what it reported
+// before reaches the caller.
+TEST(IsolatedRun, EndsWorkThatIgnoresTheAlarmAtItsLimit) {
+  std::string result, how;
+  bool clean = RunIsolated(
+      [](std::ostream &) {
+        signal(SIGALRM, SIG_IGN);
+        ReportPartialResult("halfway");
+        for (int i = 0; i < 60; ++i) usleep(100000);  // six seconds, past the limit
+        return std::string("finished");
+      },
+      nullptr, &result, &how, 1);
+  EXPECT_FALSE(clean);
+  EXPECT_EQ(how.rfind(kTimedOut, 0), 0u) << how;
+  EXPECT_EQ(result, "halfway");
+}
+#endif
 
 // The rules of the module file itself, on the delivered .gau files.
 TEST(ModuleFileRules, HoldForTheDeliveredFilesAndCatchARenamedOne) {

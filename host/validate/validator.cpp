@@ -95,6 +95,7 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
   std::vector<CheckResult> results;
   auto record = [&](CheckResult result) {
     End(options, result);
+    if (options.checked) options.checked(result);
     results.push_back(std::move(result));
   };
 
@@ -211,6 +212,7 @@ ValidationSummary ValidateOneFile(const std::string &path, const ValidationOptio
       file.name = "module file";
       file.problems = CheckModuleFile(path);
       End(options, file);
+      if (options.checked) options.checked(file);
       Tally(file, &summary);
       if (out)
         *out << "  declaration and start ... FAILED\n      a Windows module: this native validator runs its "
@@ -284,6 +286,11 @@ bool RunInChild(const std::string &path, const ValidationOptions &options, std::
       [&](std::ostream &to) {
         ValidationOptions child = options;
         child.out = out ? &to : nullptr;
+        ValidationSummary running;
+        child.checked = [&running](const CheckResult &result) {
+          Tally(result, &running);
+          ReportPartialResult(EncodeSummary(running));
+        };
         return EncodeSummary(ValidateOneFile(path, child));
       },
       printed, result, how, TimeLimit(options));
@@ -305,6 +312,11 @@ int RunValidatorChild(const std::vector<std::string> &args) {
   // The parent passes the lines on as they are, so they must stay "\n".
   _setmode(_fileno(stdout), _O_BINARY);
   EndChildOnCrash();
+  ValidationSummary running;
+  options.checked = [&running](const CheckResult &result) {
+    Tally(result, &running);
+    ReportChildResult(EncodeSummary(running));
+  };
   ReportChildResult(EncodeSummary(ValidateOneFile(args[3], options)));
 #else
   std::cout << EncodeSummary(ValidateOneFile(args[3], options)) << "\n";
