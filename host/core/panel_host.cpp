@@ -9,6 +9,7 @@
 
 #include "element_state.h"
 #include "main_window.h"
+#include "module_load_check.h"
 
 namespace {
 
@@ -93,6 +94,10 @@ bool PanelHost::Load(const std::string &path, bool privateCopy) {
   // The simulator's main window is there before any gauge loads.
   EnsureMainWindow();
   std::string error;
+  if (ModuleLoadCheck check = CurrentModuleLoadCheck(); check && !check(path, &error)) {
+    Violation("load: " + path + ": " + error);
+    return false;
+  }
   std::string file = path;
   if (privateCopy) {
     if (!MakePrivateCopy(path, &file, &error)) {

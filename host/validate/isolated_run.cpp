@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <streambuf>
 
@@ -340,7 +342,18 @@ bool RunIsolated(const std::function<std::string(std::ostream &out)> &work, std:
     partialAnswer = answer[1];
     FdBuffer buffer(printed[1]);
     std::ostream stream(&buffer);
-    std::string text = work(stream);
+    std::string text;
+    // The child never returns into the caller's code, whatever the work
+    // throws: it ends here, saying why.
+    try {
+      text = work(stream);
+    } catch (const std::bad_alloc &) {
+      stream << "\nout of memory\n";
+      std::_Exit(3);
+    } catch (const std::exception &e) {
+      stream << "\nstopped: " << e.what() << "\n";
+      std::_Exit(3);
+    }
     close(printed[1]);
     ReportPartialResult(text);
     close(answer[1]);
