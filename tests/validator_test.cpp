@@ -17,6 +17,7 @@
 #include "module_file_rules.h"
 #include "module_library.h"
 #include "module_path.h"
+#include "pe_builder.h"
 #include "validation_probe.h"
 #include "validator.h"
 
@@ -264,9 +265,6 @@ class UnloadableFile : public ::testing::TestWithParam<UnloadableCase> {};
 
 TEST_P(UnloadableFile, FailsItsFileCheckAndIsNeverLoaded) {
   const UnloadableCase &c = GetParam();
-#ifdef _WIN64
-  if (c.bytes.rfind("MZ", 0) == 0) GTEST_SKIP() << "the 64-bit test build leaves a Windows module's file rules out";
-#endif
   std::string path = ::testing::TempDir() + c.name + ".gau";
   std::ofstream(path, std::ios::binary) << c.bytes;
   std::vector<CheckResult> results = ValidateModule(path, FixturePath("faulty_none"), Quick());
@@ -284,7 +282,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnloadableCase{"empty", "", "not a module file"},
                       UnloadableCase{"text", "[Window00]\ngauge00=x!y, 0, 0\n", "not a module file"},
                       UnloadableCase{"png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a module file"},
-                      UnloadableCase{"mz_and_nothing_more", "MZ but nothing more", "not a readable Windows module"}),
+                      UnloadableCase{"mz_and_nothing_more", "MZ but nothing more", "not a readable Windows module"},
+#ifdef _WIN64
+                      // The 64-bit test build skips the rules only for a 64-bit module.
+                      UnloadableCase{"pe32", std::string(BuiltModule("pe32.gau").bytes.begin(),
+                                                         BuiltModule("pe32.gau").bytes.end()),
+                                     "a 32-bit module: this 64-bit test build of gaugehost loads only 64-bit builds"},
+#endif
+                      UnloadableCase{"mz_text", "MZ, said the text file.\n", "not a readable Windows module"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
