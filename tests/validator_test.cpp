@@ -261,6 +261,13 @@ struct UnloadableCase {
 
 void PrintTo(const UnloadableCase &c, std::ostream *os) { *os << c.name; }
 
+#ifdef _WIN64
+std::string Pe32Bytes() {
+  const BuiltModule module("pe32.gau");
+  return std::string(module.bytes.begin(), module.bytes.end());
+}
+#endif
+
 class UnloadableFile : public ::testing::TestWithParam<UnloadableCase> {};
 
 TEST_P(UnloadableFile, FailsItsFileCheckAndIsNeverLoaded) {
@@ -285,8 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnloadableCase{"mz_and_nothing_more", "MZ but nothing more", "not a readable Windows module"},
 #ifdef _WIN64
                       // The 64-bit test build skips the rules only for a 64-bit module.
-                      UnloadableCase{"pe32", std::string(BuiltModule("pe32.gau").bytes.begin(),
-                                                         BuiltModule("pe32.gau").bytes.end()),
+                      UnloadableCase{"pe32", Pe32Bytes(),
                                      "a 32-bit module: this 64-bit test build of gaugehost loads only 64-bit builds"},
 #endif
                       UnloadableCase{"mz_text", "MZ, said the text file.\n", "not a readable Windows module"}),
