@@ -120,6 +120,18 @@ TEST(GaugehostCommandLine, PanelDrawsEveryVisibleWindowByItsTitle) {
   fs::remove_all(dir);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 /* A folder of the test's own, made fresh and removed after. */
 struct Folder {
   fs::path path;
@@ -153,7 +165,11 @@ TEST(GaugehostCommandLine, AModuleThatCrashesLoadingIsReportedNotDiedOf) {
   for (const std::string &command : commands) {
     Result r = Gaugehost(command);
     EXPECT_EQ(r.status, 1) << command << "\n" << r.err;
-    EXPECT_NE(r.err.find(cut + ": the module crashed with signal 7 (Bus error) while it loaded"), std::string::npos)
+    // Under a sanitizer the fault is its report and an exit status instead.
+    EXPECT_NE(r.err.find(cut + (kSanitized ? ": the module ended with exit status 1 (a sanitizer's report above?)"
+                                           : ": the module crashed with signal 7 (Bus error)") +
+                         " while it loaded"),
+              std::string::npos)
         << command << "\n" << r.err;
   }
 }
@@ -175,13 +191,7 @@ TEST(GaugehostCommandLine, APanelTooLargeOrMemoryRunningOutEndsWithAMessage) {
   EXPECT_EQ(huge.status, 1) << huge.err;
   EXPECT_NE(huge.err.find("huge.cfg:35: more than 32 gauges of Vantor.avmaster in one panel"), std::string::npos)
       << huge.err;
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a small address space limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a small address space limit";
-#endif
-#endif
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a small address space limit";
   // 50 MB of address space starts gaugehost but not a 4096 x 4096 window.
   Result large = Gaugehost("panel " + (dir.path / "large.cfg").string() + " --out " + dir.path.string(),
                            "ulimit -v 50000; env -u GAUGEHOST_MODULES");
