@@ -21,7 +21,9 @@ export HOME=$state
 export WINEPREFIX=$state/prefix
 export WINEARCH=$arch
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No debugger: a program that crashes ends at once with its exception
+# instead of waiting in winedbg until the test's time limit.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 export DISPLAY=
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # First use: make the prefix once, then wait until its server has written it.
