@@ -10,6 +10,7 @@
 #include "engine3_timeline.h"
 #include "module_path.h"
 #include "panel_host.h"
+#include "watched_writes.h"
 #ifndef _WIN32
 #include "stand_in.h"
 #endif
@@ -119,6 +120,7 @@ TEST(Starter, StartSequenceEdges) {
 }
 
 TEST(Starter, Aborts) {
+  SKIP_UNLESS_WRITES_WATCHED();
   const StarterRun cases[] = {
       {"abort during spool-up stops SPOOL, plays DOWN and cancels the roar",
        {PressAt(1000), PressAt(1050)},
@@ -174,6 +176,7 @@ TEST(Starter, Aborts) {
 // that takes one, and nowhere else; an abort writes it before its event and
 // calls both stops, whether the sounds play or not.
 TEST(Starter, LightWritesAndAbortOrder) {
+  SKIP_UNLESS_WRITES_WATCHED();
   StarterRun cases[] = {
       {"the start rewrites 1 on every update while it lasts",
        {PressAt(1000)},

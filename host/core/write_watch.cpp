@@ -3,6 +3,9 @@
 #include "write_watch.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 /* WebAssembly has neither signals nor page protection: the browser build
  * always takes the plain words, and the host sees changes only. */
@@ -39,6 +42,8 @@ struct WatchState {
   bool failed;
 };
 WatchState state;
+/* Why stores are not watched, once that is known; empty while they are. */
+std::string unwatched;
 
 int FindPage(const void *address) {
   const char *at = static_cast<const char *>(address);
@@ -133,6 +138,7 @@ bool Install() {
   bool ok = size > 0 && sigaction(SIGSEGV, &action, &previousSegv) == 0;
   action.sa_sigaction = OnTrap;
   ok = ok && sigaction(SIGTRAP, &action, &previousTrap) == 0;
+  if (!ok) unwatched = "the fault handlers could not be installed";
   state.pageSize = size_t(size);
   (ok ? state.installed : state.failed) = true;
   return ok;
@@ -159,7 +165,86 @@ void CloseStaleStep() {
   state.openPage = nullptr;
 }
 
+/* The first use tries the watch once on a page of its own: under Wine on an
+ * emulator (qemu-user) the store arrives as an illegal instruction
+ * (0xC000001D, without the address) and the step as a breakpoint
+ * (0x80000003), and a watch that took them for its own would guess. */
+struct Probe {
+  bool running;
+  void *page;
+  void *resume;  // just past the probe's store
+  DWORD fault;   // what the store raised, 0 for nothing
+  DWORD step;    // what the step after it raised, 0 for nothing
+};
+Probe probe;
+
+LONG OnProbeException(EXCEPTION_POINTERS *e) {
+  const EXCEPTION_RECORD *r = e->ExceptionRecord;
+  if (!probe.fault) {
+    probe.fault = r->ExceptionCode;
+    // Whatever came, the store goes through now, so the probe always ends.
+    Protect(probe.page, true);
+    e->ContextRecord->EFlags |= kTrapFlag;
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  if (!probe.step) {
+    probe.step = r->ExceptionCode;
+    // A breakpoint leaves the instruction pointer where it chooses.
+    e->ContextRecord->EFlags &= ~DWORD(kTrapFlag);
+#if defined(__x86_64__)
+    e->ContextRecord->Rip = reinterpret_cast<DWORD64>(probe.resume);
+#else
+    e->ContextRecord->Eip = reinterpret_cast<DWORD>(probe.resume);
+#endif
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+const char *ExceptionName(DWORD code) {
+  switch (code) {
+    case 0: return "nothing";
+    case EXCEPTION_ACCESS_VIOLATION: return "an access violation";
+    case EXCEPTION_SINGLE_STEP: return "a single step";
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return "an illegal instruction";
+    case EXCEPTION_BREAKPOINT: return "a breakpoint";
+    default: return "another exception";
+  }
+}
+
+/* Empty when a store and its step arrive as the watch expects; else why not. */
+std::string TryWatch() {
+  probe.page = VirtualAlloc(nullptr, state.pageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (!probe.page || !Protect(probe.page, false)) return "a page could not be protected";
+  probe.running = true;
+  // The label marks where execution goes on after the store's step; the
+  // trap flag is cleared there too, in case the step never came.
+#if defined(__x86_64__)
+  asm volatile("leaq 1f(%%rip), %%rax\n\tmovq %%rax, %0\n\tmovl $1, (%1)\n1:\n\t"
+               "pushfq\n\tandq $~0x100, (%%rsp)\n\tpopfq"
+               : "=m"(probe.resume) : "r"(probe.page) : "rax", "memory", "cc");
+#else
+  asm volatile("movl $1f, %0\n\tmovl $1, (%1)\n1:\n\t"
+               "pushfl\n\tandl $~0x100, (%%esp)\n\tpopfl"
+               : "=m"(probe.resume) : "r"(probe.page) : "memory", "cc");
+#endif
+  probe.running = false;
+  VirtualFree(probe.page, 0, MEM_RELEASE);
+  char code[64];
+  std::string why;
+  if (probe.fault != EXCEPTION_ACCESS_VIOLATION) {
+    wsprintfA(code, " (0x%08lX)", static_cast<unsigned long>(probe.fault));
+    why = std::string("a store to a read-only page raised ") + ExceptionName(probe.fault) + code +
+          ", not an access violation";
+  } else if (probe.step != EXCEPTION_SINGLE_STEP) {
+    wsprintfA(code, " (0x%08lX)", static_cast<unsigned long>(probe.step));
+    why = std::string("the trap flag raised ") + ExceptionName(probe.step) + code + ", not a single step";
+  }
+  return why;
+}
+
 LONG CALLBACK OnException(EXCEPTION_POINTERS *e) {
+  if (probe.running) return OnProbeException(e);
   const EXCEPTION_RECORD *r = e->ExceptionRecord;
   if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2 &&
       r->ExceptionInformation[0] == 1) {
@@ -189,6 +274,12 @@ bool Install() {
   GetSystemInfo(&info);
   state.pageSize = info.dwPageSize;
   bool ok = state.pageSize > 0 && AddVectoredExceptionHandler(1, OnException) != nullptr;
+  if (ok) {
+    unwatched = TryWatch();
+    ok = unwatched.empty();
+  } else {
+    unwatched = "no exception handler could be installed";
+  }
   (ok ? state.installed : state.failed) = true;
   return ok;
 }
@@ -201,13 +292,42 @@ void FreePage(void *page) { VirtualFree(page, 0, MEM_RELEASE); }
 
 bool Protect(void *, bool) { return false; }
 void CloseStaleStep() {}
-bool Install() { return false; }
+bool Install() {
+  unwatched = "this platform has no page protection to watch with";
+  return false;
+}
 void *NewPage() { return nullptr; }
 void FreePage(void *) {}
 
 #endif
 
+/* The watch set up at first use, or the reason it cannot be, said once on
+ * stderr where a watch was expected. GAUGEHOST_NO_WRITE_WATCH (any value)
+ * takes the fallback on purpose, to see or test it. */
+bool Ready() {
+  if (state.installed || state.failed) return state.installed;
+  const char *off = std::getenv("GAUGEHOST_NO_WRITE_WATCH");
+  if (off && *off) {
+    unwatched = "GAUGEHOST_NO_WRITE_WATCH is set";
+    state.failed = true;
+  } else if (Install()) {
+    return true;
+  }
+#if GAUGE_WATCH_LINUX || GAUGE_WATCH_WINDOWS
+  std::fprintf(stderr,
+               "gaugehost: note: stores into partners' named variables are not watched here (%s); "
+               "the trace shows their changes only\n",
+               unwatched.c_str());
+#endif
+  return false;
+}
+
 }  // namespace
+
+std::string WatchedWords::WhyUnwatched() {
+  Ready();
+  return unwatched;
+}
 
 WatchedWords::~WatchedWords() {
   for (int32_t *word : pages_) {
@@ -219,7 +339,7 @@ WatchedWords::~WatchedWords() {
 
 int32_t *WatchedWords::Add(int32_t initial) {
   int free = -1;
-  if (Install()) {
+  if (Ready()) {
     for (size_t i = 0; i < kMaxPages && free < 0; ++i)
       if (!state.pages[i]) free = int(i);
   }
