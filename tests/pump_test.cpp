@@ -177,6 +177,7 @@ TEST(Pump, WithoutAPartnerTheOutputsAreSkipped) {
 // The stand-in DirectSound's faults are native only.
 #ifndef _WIN32
 TEST(Pump, WithoutSoundEverythingElseRunsTheSame) {
+  SKIP_UNLESS_WRITES_WATCHED();
   PumpRun noDevice = kToggling;
   noDevice.what = "no sound device";
   noDevice.failCall = kSoundCallCreate;

@@ -70,9 +70,13 @@ const StarterRun kNormalStart = {
      "1198 stop ROAR", "1198 play DOWN"},
 };
 
-TEST(Starter, NormalStartTimeline) { Check(kNormalStart); }
+TEST(Starter, NormalStartTimeline) {
+  SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
+  Check(kNormalStart);
+}
 
 TEST(Starter, StartSequenceEdges) {
+  SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
   const StarterRun cases[] = {
       {"8092 itself is not above the cut-out: the roar goes on",
        {PressAt(1000), EngineAt(1150, 8092)},
@@ -207,6 +211,7 @@ TEST(Starter, LightWritesAndAbortOrder) {
 // Only 1 starts and only 0 resets: a press made under any other value is
 // still pending when the power comes to 1.
 TEST(Starter, OnlyPowerOneStartsAndOnlyZeroResets) {
+  SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
   struct Case {
     int32_t power;
     bool startsLater;
@@ -226,6 +231,7 @@ TEST(Starter, OnlyPowerOneStartsAndOnlyZeroResets) {
 // The stand-in DirectSound's faults are native only.
 #ifndef _WIN32
 TEST(Starter, WithoutSoundEverythingElseRunsTheSame) {
+  SKIP_UNLESS_WRITES_WATCHED();
   StarterRun noDevice = kNormalStart;
   noDevice.what = "no sound device";
   noDevice.failCall = kSoundCallCreate;

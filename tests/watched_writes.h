@@ -24,4 +24,15 @@ inline std::string WhyWritesUnseen() {
     if (!whyUnseen.empty()) GTEST_SKIP() << whyUnseen;              \
   } while (0)
 
+/* For a timeline that holds the sounds beside the writes: only the native
+ * build's stand-in traces sounds, so only there does their order with the
+ * writes need every store seen. */
+#ifdef _WIN32
+#define SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS() \
+  do {                                              \
+  } while (0)
+#else
+#define SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS() SKIP_UNLESS_WRITES_WATCHED()
+#endif
+
 #endif
