@@ -7,7 +7,7 @@
 # DirectSound at least once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-GAUGE_WIN32_MODULES=$(pwd)/build/win32/modules ctest --preset win64
+GAUGE_WIN32_MODULES=$(pwd)/build/win32/modules ctest --preset win64 -j 4
 # Wine sees / as Z:.
 modules=()
 for m in build/win64/modules/*.gau; do modules+=("Z:$(pwd)/$m"); done
