@@ -5,7 +5,7 @@
 # the qemu-user handler scripts/setup-i386.sh registers where the kernel
 # refuses it. It never skips: if neither way works, it fails and says why.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
   echo "check-win32: FAILED - this machine cannot execute 32-bit x86 programs, so 32-bit Wine cannot run." >&2
   echo "check-win32: 'bash scripts/install-deps.sh' (as root) sets up the emulation, or says why it cannot." >&2
