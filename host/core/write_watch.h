@@ -15,11 +15,12 @@
  *
  * Where this cannot work (another processor, or no page can be had), Add
  * hands out a plain word and watched() answers false: the host then falls
- * back to seeing changes only. The first use tries the watch once on a page
- * of its own and falls back the same way, saying why once on stderr, when
- * the faults do not arrive as expected (Wine on qemu-user turns them into an
- * illegal instruction and a breakpoint). GAUGEHOST_NO_WRITE_WATCH set in
- * the environment takes that fallback on purpose. Under a tool that does not honour the trap
+ * back to seeing changes only. On Windows the first use tries the watch
+ * once on a page of its own and falls back the same way, saying why once on
+ * stderr, when the two exceptions are not the expected ones (Wine on
+ * qemu-user raises an illegal instruction and a breakpoint instead).
+ * GAUGEHOST_NO_WRITE_WATCH set in the environment takes that fallback on
+ * purpose, on any platform. Under a tool that does not honour the trap
  * flag (valgrind), a store is noted at the next fault on a watched word or
  * the next drain, with the value the word holds then, and stores to a word
  * between those go unseen; the values the gauge reads stay right.
