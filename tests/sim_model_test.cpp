@@ -14,6 +14,7 @@
 #include "panel_host.h"
 #include "sim_model.h"
 #include "validation_probe.h"
+#include "watched_writes.h"
 
 namespace {
 
@@ -388,6 +389,7 @@ std::vector<std::string> Milestones(std::vector<std::string> lines) {
 }
 
 TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
+  SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
   EnginePanel p;
   std::vector<std::string> lines = p.Run({"start", {1000}, {}}, 1300);
   // Lit at 1102, the engine passes 8092 74 ticks later; the starter lets go

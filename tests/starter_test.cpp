@@ -11,6 +11,7 @@
 #include "module_path.h"
 #include "panel_host.h"
 #include "stand_in_controls.h"
+#include "watched_writes.h"
 #ifndef _WIN32
 #include "stand_in.h"
 #endif
@@ -70,9 +71,13 @@ const StarterRun kNormalStart = {
      "1198 stop ROAR", "1198 play DOWN"},
 };
 
-TEST(Starter, NormalStartTimeline) { Check(kNormalStart); }
+TEST(Starter, NormalStartTimeline) {
+  SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
+  Check(kNormalStart);
+}
 
 TEST(Starter, StartSequenceEdges) {
+  SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
   const StarterRun cases[] = {
       {"8092 itself is not above the cut-out: the roar goes on",
        {PressAt(1000), EngineAt(1150, 8092)},
@@ -120,6 +125,7 @@ TEST(Starter, StartSequenceEdges) {
 }
 
 TEST(Starter, Aborts) {
+  SKIP_UNLESS_WRITES_WATCHED();
   const StarterRun cases[] = {
       {"abort during spool-up stops SPOOL, plays DOWN and cancels the roar",
        {PressAt(1000), PressAt(1050)},
@@ -175,6 +181,7 @@ TEST(Starter, Aborts) {
 // that takes one, and nowhere else; an abort writes it before its event and
 // calls both stops, whether the sounds play or not.
 TEST(Starter, LightWritesAndAbortOrder) {
+  SKIP_UNLESS_WRITES_WATCHED();
   StarterRun cases[] = {
       {"the start rewrites 1 on every update while it lasts",
        {PressAt(1000)},
@@ -205,6 +212,7 @@ TEST(Starter, LightWritesAndAbortOrder) {
 // Only 1 starts and only 0 resets: a press made under any other value is
 // still pending when the power comes to 1.
 TEST(Starter, OnlyPowerOneStartsAndOnlyZeroResets) {
+  SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
   struct Case {
     int32_t power;
     bool startsLater;
@@ -224,6 +232,7 @@ TEST(Starter, OnlyPowerOneStartsAndOnlyZeroResets) {
 // The stand-in DirectSound's faults are native only.
 #ifndef _WIN32
 TEST(Starter, WithoutSoundEverythingElseRunsTheSame) {
+  SKIP_UNLESS_WRITES_WATCHED();
   StarterRun noDevice = kNormalStart;
   noDevice.what = "no sound device";
   noDevice.failCall = kSoundCallCreate;
