@@ -21,7 +21,7 @@ void TraceSound(const char *what, uint32_t buffer, const char *name, int looping
 
 }  // namespace
 
-Panel::Panel() : model_(new SimModel(*this)) {
+Panel::Panel(PanelMode mode) : model_(new SimModel(*this)), mode_(mode) {
   if (activePanel) {
     // A second panel would steal the services table from the first.
     Violation("host: a second panel was created while one is active");
@@ -42,6 +42,7 @@ Panel *Panel::Active() { return activePanel; }
 /* ---- Gauges -------------------------------------------------------------- */
 
 PanelHost &Panel::AddGauge(const std::string &label, int32_t window) {
+  mode_ = PanelMode::kGauges;
   owned_.push_back(std::unique_ptr<PanelHost>(new PanelHost(*this, label)));
   Adopt(owned_.back().get(), window);
   return *owned_.back();
@@ -78,7 +79,7 @@ void Panel::Step(int ticks) {
       if (!Runs(*gauge)) continue;
       // A gauge of its own runs whatever its phase, so that the host reports
       // a step before start; in a panel, a gauge that did not start sits out.
-      if (gauges_.size() > 1 && gauge->phase() != GaugePhase::kInitialized) continue;
+      if (mode_ == PanelMode::kGauges && gauge->phase() != GaugePhase::kInitialized) continue;
       gauge->Update();
       gauge->Generate(0);
       gauge->Draw();
@@ -119,7 +120,7 @@ std::vector<std::string> Panel::Violations() const {
   std::vector<std::string> all;
   for (const PanelHost *gauge : gauges_)
     for (const std::string &v : gauge->violations_)
-      all.push_back(gauges_.size() > 1 ? gauge->label() + ": " + v : v);
+      all.push_back(mode_ == PanelMode::kGauges ? gauge->label() + ": " + v : v);
   all.insert(all.end(), violations_.begin(), violations_.end());
   return all;
 }
@@ -127,18 +128,21 @@ std::vector<std::string> Panel::Violations() const {
 void Panel::ClearLog() {
   NoteWatchedWrites();  // writes before the clear go with it
   keyEvents_.clear();
-  keyEventsDropped_ = 0;
   trace_.Clear();
   violations_.clear();
-  for (PanelHost *gauge : gauges_) {
-    gauge->calls_.clear();
-    gauge->callsDropped_ = 0;
-    gauge->violations_.clear();
-  }
+  for (PanelHost *gauge : gauges_) gauge->ClearOwnLog();
+}
+
+void Panel::Violation(const std::string &what) {
+  if (violations_.size() < kMaxViolations)
+    violations_.push_back(what);
+  else if (violations_.size() == kMaxViolations)
+    violations_.push_back("host: more than " + std::to_string(kMaxViolations) +
+                          " violations of the panel; later ones are not kept");
 }
 
 std::string Panel::TraceLabel() const {
-  return gauges_.size() > 1 && current_ ? current_->label() : std::string();
+  return mode_ == PanelMode::kGauges && current_ ? current_->label() : std::string();
 }
 
 void Panel::Record(const std::string &kind, const std::string &name, int64_t id, double value,
@@ -305,10 +309,7 @@ int32_t Panel::TogglePanelWindow(int32_t id) {
 }
 
 int32_t Panel::SendKeyEvent(uint32_t id, uint32_t value) {
-  if (keyEvents_.size() < kMaxKeyEvents)
-    keyEvents_.push_back(KeyEvent{tick_, id, value});
-  else
-    ++keyEventsDropped_;
+  if (keyEvents_.size() < kMaxKeyEvents) keyEvents_.push_back(KeyEvent{tick_, id, value});
   Record("key", "", id, value);
   if (modelEnabled_) {
     Running simulator(*this, nullptr);  // its trace lines are no gauge's
