@@ -27,6 +27,7 @@ Panel::Panel(PanelMode mode) : model_(new SimModel(*this)), mode_(mode) {
     Violation("host: a second panel was created while one is active");
   }
   activePanel = this;
+  lostSeen_ = partnerWords_.lost();  // the watch is the process's: count from here
   standin::ResetSound();  // a fresh mix, no faults left from before
   standin::SetSoundTrace(TraceSound);
 }
@@ -130,6 +131,7 @@ void Panel::ClearLog() {
   keyEvents_.clear();
   trace_.Clear();
   violations_.clear();
+  warnings_.clear();
   for (PanelHost *gauge : gauges_) gauge->ClearOwnLog();
 }
 
@@ -139,6 +141,11 @@ void Panel::Violation(const std::string &what) {
   else if (violations_.size() == kMaxViolations)
     violations_.push_back("host: more than " + std::to_string(kMaxViolations) +
                           " violations of the panel; later ones are not kept");
+}
+
+void Panel::Warn(const std::string &what, uint64_t count) {
+  trace_.Add(TraceEvent{tick_, "note", "", 0, double(count), what, TraceLabel()});
+  if (warnings_.size() < kMaxViolations) warnings_.push_back(what);
 }
 
 std::string Panel::TraceLabel() const {
@@ -203,7 +210,15 @@ bool Panel::WindowOpen(int32_t id) const {
 void Panel::RegisterPartnerVar(const std::string &name, int32_t initial) {
   NoteWatchedWrites();
   int32_t *&slot = partnerStorage_[name];
-  if (!slot) slot = partnerWords_.Add(initial);
+  if (!slot) {
+    uint64_t unwatched = partnerWords_.unwatched();
+    slot = partnerWords_.Add(initial);
+    if (partnerWords_.unwatched() > unwatched)
+      Warn("named variable \"" + name + "\" is not watched: past " + std::to_string(WatchedWords::kMaxPages) +
+               " watched variables, only its changes are seen (" + std::to_string(partnerWords_.unwatched()) +
+               " such so far)",
+           partnerWords_.unwatched());
+  }
   partnerWords_.Store(slot, initial);
   named_[name] = NamedVar{slot, nullptr, initial};
 }
@@ -239,7 +254,27 @@ void Panel::NoteWatchedWrites() {
       if (entry.second.storage != w.word) continue;
       entry.second.lastSeen = w.value;
       trace_.Add(TraceEvent{tick_, "named", entry.first, 0, double(w.value), "", TraceLabel()});
+      if (!w.wide) continue;
+      std::string what = "named variable \"" + entry.first + "\": a store wider than its 4 bytes, or past them";
+      if (current_)
+        current_->Violation(what);
+      else
+        Violation(what);
     }
+  }
+  uint64_t lost = partnerWords_.lost();
+  if (lost == lostSeen_) return;
+  uint64_t count = lost - lostSeen_;
+  lostSeen_ = lost;
+  Warn(std::to_string(count) + " writes to named variables were not traced: more than " +
+           std::to_string(WatchedWords::kLogSize) + " in one routine",
+       count);
+  // What those writes left is still seen: the values the variables hold.
+  for (auto &entry : named_) {
+    int32_t now = *entry.second.storage;
+    if (!partnerWords_.watched(entry.second.storage) || now == entry.second.lastSeen) continue;
+    entry.second.lastSeen = now;
+    trace_.Add(TraceEvent{tick_, "named", entry.first, 0, double(now), "", TraceLabel()});
   }
 }
 

@@ -145,8 +145,13 @@ class Panel {
    * then the panel's own, of which the first kMaxViolations are kept. */
   static constexpr size_t kMaxViolations = 10000;
   std::vector<std::string> Violations() const;
-  /* Forgets key events, the trace, the panel's violations and every
-   * gauge's calls and violations. */
+  /* What the host could not see, each with its count (writes to partner
+   * variables beyond what the write watch holds): every one is also a
+   * "note" line of the trace where it happened. Commands print them as
+   * warnings. The first kMaxViolations are kept. */
+  const std::vector<std::string> &warnings() const { return warnings_; }
+  /* Forgets key events, the trace, the panel's violations and warnings and
+   * every gauge's calls and violations. */
   void ClearLog();
 
   /* Appends an event to the trace, naming the gauge that runs now. */
@@ -180,6 +185,7 @@ class Panel {
   void Adopt(PanelHost *gauge, int32_t window);
   void Forget(const PanelHost *gauge);
   void Violation(const std::string &what);
+  void Warn(const std::string &what, uint64_t count);
   /* Logs a trace line for every named variable whose value changed since
    * the panel last looked, after the watched writes in their order. */
   void ObserveNamedWrites();
@@ -219,6 +225,8 @@ class Panel {
   std::vector<KeyEvent> keyEvents_;
   Trace trace_;
   std::vector<std::string> violations_;
+  std::vector<std::string> warnings_;
+  uint64_t lostSeen_ = 0;  // the write watch's lost() when last looked at
 };
 
 #endif

@@ -118,6 +118,7 @@ class ScenarioRun {
   bool panelLoaded_ = false;
   int status_ = kScenarioPassed;
   size_t seenViolations_ = 0;
+  size_t seenWarnings_ = 0;
   int expectations_ = 0;
   int filesWritten_ = 0;
 };
