@@ -211,13 +211,13 @@ void Panel::RegisterPartnerVar(const std::string &name, int32_t initial) {
   NoteWatchedWrites();
   int32_t *&slot = partnerStorage_[name];
   if (!slot) {
-    uint64_t unwatched = partnerWords_.unwatched();
+    uint64_t pastLimit = partnerWords_.pastLimit();
     slot = partnerWords_.Add(initial);
-    if (partnerWords_.unwatched() > unwatched)
+    if (partnerWords_.pastLimit() > pastLimit)
       Warn("named variable \"" + name + "\" is not watched: past " + std::to_string(WatchedWords::kMaxPages) +
-               " watched variables, only its changes are seen (" + std::to_string(partnerWords_.unwatched()) +
+               " watched variables, only its changes are seen (" + std::to_string(partnerWords_.pastLimit()) +
                " such so far)",
-           partnerWords_.unwatched());
+           partnerWords_.pastLimit());
   }
   partnerWords_.Store(slot, initial);
   named_[name] = NamedVar{slot, nullptr, initial};

@@ -137,7 +137,7 @@ int32_t *WatchedWords::Add(int32_t initial) {
     for (size_t i = 0; i < kMaxPages && free < 0; ++i)
       if (!state.pages[i]) free = int(i);
   }
-  if (state.installed && free < 0) ++unwatched_;
+  if (state.installed && free < 0) ++pastLimit_;
   void *page = free >= 0 ? watch_platform::NewPage(state.pageSize) : nullptr;
   if (page) {
     int32_t *word = static_cast<int32_t *>(page);

@@ -26,7 +26,7 @@
  * between those go unseen; the values the gauge reads stay right.
  *
  * Limits, each said: kMaxPages watched words in the process (a word asked
- * for past them is plain, and unwatched() counts it), and kLogSize stores
+ * for past them is plain, and pastLimit() counts it), and kLogSize stores
  * between two drains (the rest are counted by lost(); the words keep the
  * values they were given). The bytes after each watched word are a guard:
  * a store that reaches them (an 8-byte store over the 4-byte word, or one
@@ -74,12 +74,12 @@ class WatchedWords {
    * host drains it after every routine and before every other event. */
   uint64_t lost() const;
   /* Words Add handed out plain because every watched page was taken. */
-  uint64_t unwatched() const { return unwatched_; }
+  uint64_t pastLimit() const { return pastLimit_; }
 
  private:
   std::vector<int32_t *> pages_;                 // watched words, one a page
   std::vector<std::unique_ptr<int32_t>> plain_;  // where watching cannot work
-  uint64_t unwatched_ = 0;
+  uint64_t pastLimit_ = 0;
 };
 
 #endif
