@@ -8,7 +8,7 @@
 #include "main_window.h"
 #include "module_load_check.h"
 
-PanelHost::PanelHost() : ownPanel_(new Panel) {
+PanelHost::PanelHost() : ownPanel_(new Panel(PanelMode::kOneGauge)) {
   panel_ = ownPanel_.get();
   panel_->Adopt(this, kNoWindow);
 }
@@ -21,7 +21,7 @@ PanelHost::~PanelHost() {
 }
 
 std::vector<std::string> PanelHost::violations() const {
-  if (!ownPanel_) return violations_;
+  if (panel_->mode() != PanelMode::kOneGauge) return violations_;
   return panel_->Violations();
 }
 
@@ -31,15 +31,10 @@ std::vector<std::string> PanelHost::CallNames() const {
   return names;
 }
 
-void PanelHost::ClearLog() {
+void PanelHost::ClearOwnLog() {
   calls_.clear();
-  callsDropped_ = 0;
+  callLogFull_ = false;
   violations_.clear();
-  panel_->NoteWatchedWrites();  // writes before the clear go with it
-  panel_->keyEvents_.clear();
-  panel_->keyEventsDropped_ = 0;
-  panel_->trace_.Clear();
-  if (ownPanel_) panel_->violations_.clear();
 }
 
 void PanelHost::Violation(const std::string &what) {
@@ -52,8 +47,10 @@ void PanelHost::Violation(const std::string &what) {
 void PanelHost::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) {
   if (calls_.size() < kMaxCalls)
     calls_.push_back(ServiceCall{op, a, b, table, inRoutine_ ? inRoutine_ : ""});
-  else
-    ++callsDropped_;
+  else if (!callLogFull_) {
+    callLogFull_ = true;
+    Violation("host: more than " + std::to_string(kMaxCalls) + " service calls; later ones are not kept");
+  }
   if (phase_ == GaugePhase::kKilled && !inRoutine_)
     Violation(std::string(op) + " called after kill");
 }
