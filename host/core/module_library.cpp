@@ -13,6 +13,11 @@
 #else
 #include <dlfcn.h>
 #endif
+#ifdef GAUGE_EMULATED_MODULES
+#include <set>
+
+#include "guest_records.h"
+#endif
 
 namespace {
 
@@ -51,10 +56,59 @@ std::string DlopenName(const std::string &path) {
 }
 #endif
 
+#ifdef GAUGE_EMULATED_MODULES
+/* The files whose emulated images are open. */
+std::multiset<std::string> &EmulatedPaths() {
+  static std::multiset<std::string> paths;
+  return paths;
+}
+#endif
+
 }  // namespace
+
+ModuleLibrary::ModuleLibrary() = default;
+ModuleLibrary::~ModuleLibrary() { Close(); }
+
+std::vector<std::string> ModuleLibrary::TakeFaults() {
+#ifdef GAUGE_EMULATED_MODULES
+  if (guest_) return guest_->TakeFaults();
+#endif
+  return {};
+}
+
+bool ModuleLibrary::RunsWindowsModules() {
+#if defined(_WIN32) || defined(GAUGE_EMULATED_MODULES)
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::string ModuleLibrary::InDirectory(const std::string &dir, const std::string &name) {
+  std::string native = (std::filesystem::path(dir) / (name + Suffix())).string();
+  if (!RunsWindowsModules() || Exists(native)) return native;
+  std::string delivered = (std::filesystem::path(dir) / (name + ".gau")).string();
+  return Exists(delivered) ? delivered : native;
+}
 
 bool ModuleLibrary::Open(const std::string &path, std::string *error) {
   Close();
+#ifdef GAUGE_EMULATED_MODULES
+  if (IsPeFile(path)) {
+    std::unique_ptr<GuestModule> module = GuestModule::Open(path, error);
+    if (module) guest_ = GuestRecords::Open(std::move(module), error);
+    if (!guest_) {
+      *error = "cannot load " + *error;
+      return false;
+    }
+    handle_ = guest_.get();
+    linkage_ = guest_->linkage();
+    importTable_ = guest_->importTable();
+    resourceModule_ = guest_->resourceModule();
+    EmulatedPaths().insert(path);
+    return true;
+  }
+#endif
 #if defined(GAUGE_STATIC_MODULES)
   const StaticModule *module = FindStatic(path);
   if (!module) {
@@ -134,7 +188,7 @@ bool ModuleLibrary::IsPeFile(const std::string &path) {
 }
 
 std::string ModuleLibrary::LoadablePath(const std::string &path, const std::string &nativeDir) {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(GAUGE_EMULATED_MODULES)
   (void)nativeDir;
   return path;
 #else
@@ -154,6 +208,9 @@ bool ModuleLibrary::IsMapped(const std::string &path) {
 #elif defined(_WIN32)
   return GetModuleHandleA(WindowsPath(path).c_str()) != nullptr;
 #else
+#ifdef GAUGE_EMULATED_MODULES
+  if (EmulatedPaths().count(path)) return true;
+#endif
   void *handle = dlopen(DlopenName(path).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
   if (!handle) return false;
   dlclose(handle);  // RTLD_NOLOAD still counts a reference
@@ -163,6 +220,17 @@ bool ModuleLibrary::IsMapped(const std::string &path) {
 
 void ModuleLibrary::Close() {
   if (!handle_) return;
+#ifdef GAUGE_EMULATED_MODULES
+  if (guest_) {
+    EmulatedPaths().erase(EmulatedPaths().find(guest_->path()));
+    guest_.reset();
+    handle_ = nullptr;
+    linkage_ = nullptr;
+    importTable_ = nullptr;
+    resourceModule_ = nullptr;
+    return;
+  }
+#endif
 #if defined(GAUGE_STATIC_MODULES)
   --OpenCounts()[static_cast<const StaticModule *>(handle_)];
 #elif defined(_WIN32)

@@ -5,9 +5,13 @@
 #ifndef GAUGE_HOST_MODULE_LIBRARY_H
 #define GAUGE_HOST_MODULE_LIBRARY_H
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "gauge.h"
+
+class GuestRecords;
 
 #ifdef GAUGE_STATIC_MODULES
 /* A module linked into the program: its exported records under the names
@@ -24,10 +28,10 @@ extern const StaticModule kStaticModules[];
 
 class ModuleLibrary {
  public:
-  ModuleLibrary() = default;
+  ModuleLibrary();
   ModuleLibrary(const ModuleLibrary &) = delete;
   ModuleLibrary &operator=(const ModuleLibrary &) = delete;
-  ~ModuleLibrary() { Close(); }
+  ~ModuleLibrary();
 
   /* Opens `path`. On failure returns false and says why in `error`. */
   bool Open(const std::string &path, std::string *error);
@@ -49,23 +53,37 @@ class ModuleLibrary {
   /* Whether the file is a Windows program or DLL (MZ with a PE signature
    * where its header points), which a Linux host's dlopen can only refuse. */
   static bool IsPeFile(const std::string &path);
-  /* The file the host loads for the module file `path`. A Linux host cannot
-   * load a Windows DLL, so natively a Windows module X.gau stands for the
-   * native build of the same sources, DIR/X.so, DIR being `nativeDir` or,
-   * when empty, the .gau's own folder; any other file, and every file in
-   * the Windows build, is loaded as it is. */
+  /* The file the host loads for the module file `path`. A host that runs
+   * Windows modules (the Windows build, or one with the x86 emulator)
+   * loads every file as it is. Otherwise a Windows module X.gau stands for
+   * the native build of the same sources, DIR/X.so, DIR being `nativeDir`
+   * or, when empty, the .gau's own folder. */
   static std::string LoadablePath(const std::string &path, const std::string &nativeDir);
+  /* The module file `name` (no suffix) names in `dir`: DIR/name + Suffix(),
+   * or, where that is missing and this host runs Windows modules, the
+   * delivered DIR/name.gau. */
+  static std::string InDirectory(const std::string &dir, const std::string &name);
+  /* Whether this build runs a delivered 32-bit .gau itself. */
+  static bool RunsWindowsModules();
 
   GaugeLinkage *linkage() const { return linkage_; }
   GaugeImportTable *importTable() const { return importTable_; }
   /* What the host hands to install: the handle resources are found in. */
   void *resourceModule() const { return resourceModule_; }
+  /* Whether the module runs in the x86 emulator (a delivered .gau on a
+   * host that cannot run it itself). */
+  bool emulated() const { return guest_ != nullptr; }
+  /* What an emulated module did wrong since the last call (a fault, a wild
+   * jump, a loop that never ends), each a message naming what and where;
+   * always empty for a module the processor runs itself. */
+  std::vector<std::string> TakeFaults();
 
  private:
   void *handle_ = nullptr;
   GaugeLinkage *linkage_ = nullptr;
   GaugeImportTable *importTable_ = nullptr;
   void *resourceModule_ = nullptr;
+  std::unique_ptr<GuestRecords> guest_;
 };
 
 #endif
