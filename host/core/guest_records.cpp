@@ -369,10 +369,18 @@ uint32_t GuestRecords::GuestStorage(void *word) {
   if (!g) return 0;
   storage_[word] = g;
   Put(g, word, 4);
-  watches_.push_back(machine_->WatchWrites(g, 4, [word, g, this](uint32_t, int, uint64_t) {
-    int32_t value;
-    Get(g, &value, 4);
-    *static_cast<volatile int32_t *>(word) = value;
+  watches_.push_back(machine_->WatchWrites(g, 4, [word, g](uint32_t addr, int width, uint64_t value) {
+    // The emulator reports a store before it lands: the word as it will be
+    // is the stored bytes over the bytes the store leaves.
+    uint8_t bytes[4];
+    std::memcpy(bytes, word, 4);
+    for (int i = 0; i < width; ++i) {
+      int64_t at = int64_t(addr) + i - int64_t(g);
+      if (at >= 0 && at < 4) bytes[at] = uint8_t(value >> (8 * i));
+    }
+    int32_t now;
+    std::memcpy(&now, bytes, 4);
+    *static_cast<volatile int32_t *>(word) = now;
   }));
   return g;
 }

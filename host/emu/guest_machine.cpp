@@ -374,6 +374,8 @@ int GuestMachine::WatchWrites(uint32_t addr, uint32_t size, WriteHandler handler
   w.handler = std::move(handler);
   uc_hook_add(uc_, &w.hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(&GuestHooks::Write), &w, addr & ~7ull,
               uint64_t(addr) + size - 1);
+  // Code translated before the hook existed would store past it.
+  uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0));
   return id;
 }
 
@@ -381,5 +383,6 @@ void GuestMachine::Unwatch(int id) {
   auto it = watches_.find(id);
   if (it == watches_.end()) return;
   uc_hook_del(uc_, it->second.hook);
+  uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0));
   watches_.erase(it);
 }
