@@ -388,7 +388,11 @@ uint32_t GuestRecords::GuestStorage(void *word) {
 /* ---- Crossings ---------------------------------------------------------------- */
 
 void GuestRecords::VarToGuest(ModuleVar *var, uint32_t guest) {
-  uint32_t storage = GuestStorage(var->storage);
+  // Translated when the host sets it, while it points at live storage: a
+  // binding to a gauge since unloaded is left as it was, never followed.
+  auto &seen = storageSeen_[var];
+  if (seen.first != var->storage) seen = {var->storage, GuestStorage(var->storage)};
+  uint32_t storage = seen.second;
   Put(guest + 4, &storage, 4);
   Put(guest + 8, &var->hostWord, 4);
   Put(guest + 12, &var->v, 8);

@@ -97,6 +97,7 @@ class GuestRecords {
   std::map<uint32_t, std::unique_ptr<Var>> vars_;
   std::map<uint32_t, std::unique_ptr<MouseList>> mice_;
   std::map<void *, uint32_t> storage_;  // host words and their guest words
+  std::map<const ModuleVar *, std::pair<void *, uint32_t>> storageSeen_;  // as last translated
   std::vector<int> watches_;
   std::map<std::pair<int, uint32_t>, int> thunks_;  // (kind, guest) -> slot
   std::vector<std::string> faults_;

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,9 @@ const uint32_t kTrampolineBase = 0x7FFC0000;
 const uint32_t kReturn = kTrampolineBase;
 const uint32_t kStoreDouble = kTrampolineBase + 0x10;
 const uint32_t kEndDouble = kStoreDouble + 6;
+/* Every stub loads its number into EAX and jumps here: one exit serves
+ * them all, since the emulator's cost per run grows with its exit list. */
+const uint32_t kStubExit = kTrampolineBase + 0x20;
 const uint32_t kResultSlot = kTrampolineBase + kPage;
 const uint32_t kImageSearchFrom = 0x10000000;
 
@@ -61,13 +65,15 @@ struct GuestHooks {
                   (type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT ? "" : ", by code at " + m->Where(eip));
     return false;
   }
+  /* Every guest store passes here (one hook, set before any code is
+   * translated, so that no translated block ever skips it); only stores
+   * that touch a watched range go further. */
   static void Write(uc_engine *, uc_mem_type, uint64_t addr, int size, int64_t value, void *data) {
-    auto *w = static_cast<GuestMachine::Watch *>(data);
-    // The hook covers the watched range's pages; a store may also start
-    // below the range and reach into it.
-    if (addr + size <= w->addr || addr >= uint64_t(w->addr) + w->size) return;
+    auto *m = static_cast<GuestMachine *>(data);
+    if (m->watches_.empty()) return;
     uint64_t v = size >= 8 ? uint64_t(value) : uint64_t(value) & ((uint64_t(1) << (8 * size)) - 1);
-    w->handler(uint32_t(addr), size, v);
+    for (auto &[id, w] : m->watches_)
+      if (addr + uint64_t(size) > w.addr && addr < uint64_t(w.addr) + w.size) w.handler(uint32_t(addr), size, v);
   }
 };
 
@@ -103,22 +109,30 @@ bool GuestMachine::Start(std::string *error) {
       !MapRegion(kTrampolineBase, 2 * kPage, UC_PROT_ALL, error))
     return false;
   uc_mem_protect(uc_, kResultSlot, kPage, UC_PROT_READ | UC_PROT_WRITE);
-  // Stub slots hold hlt, never run: the exit list stops a call there first.
-  std::memset(Host(kStubBase, kStubCount * kStubSlot), 0xF4, kStubCount * kStubSlot);
+  uint8_t *stubs = Host(kStubBase, kStubCount * kStubSlot);
+  std::memset(stubs, 0xF4, kStubCount * kStubSlot);
+  for (uint32_t i = 0; i < kStubCount; ++i) {
+    uint8_t *slot = stubs + i * kStubSlot;
+    int32_t jump = int32_t(kStubExit - (kStubBase + i * kStubSlot + 10));
+    slot[0] = 0xB8;  // mov eax, i
+    std::memcpy(slot + 1, &i, 4);
+    slot[5] = 0xE9;  // jmp kStubExit
+    std::memcpy(slot + 6, &jump, 4);
+  }
   uint8_t *t = Host(kTrampolineBase, kPage);
   std::memset(t, 0xF4, kPage);
   const uint8_t fstp[] = {0xDD, 0x1D, uint8_t(kResultSlot), uint8_t(kResultSlot >> 8), uint8_t(kResultSlot >> 16),
                           uint8_t(kResultSlot >> 24)};  // fstp qword [kResultSlot]
   std::memcpy(t + (kStoreDouble - kTrampolineBase), fstp, sizeof fstp);
 
-  std::vector<uint64_t> exits = {kReturn, kEndDouble};
-  for (uint32_t i = 0; i < kStubCount; ++i) exits.push_back(kStubBase + i * kStubSlot);
+  std::vector<uint64_t> exits = {kReturn, kEndDouble, kStubExit};
   uc_ctl_exits_enable(uc_);
   uc_ctl_set_exits(uc_, exits.data(), exits.size());
 
   uc_hook hook;
   uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void *>(&GuestHooks::Block), this, 1, 0);
   uc_hook_add(uc_, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void *>(&GuestHooks::Invalid), this, 1, 0);
+  uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(&GuestHooks::Write), this, 1, 0);
   heapTop_ = kHeapBase;
   uint32_t esp = kStackBase + kStackSize - 16;
   uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
@@ -342,12 +356,13 @@ bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, std::string *error) {
       }
       return true;
     }
-    if (eip < kStubBase || eip >= kStubBase + kStubCount * kStubSlot || (eip - kStubBase) % kStubSlot ||
-        (eip - kStubBase) / kStubSlot >= stubs_.size()) {
+    uint32_t index;
+    uc_reg_read(uc_, UC_X86_REG_EAX, &index);
+    if (eip != kStubExit || index >= stubs_.size()) {
       *error = "stopped at " + Where(eip) + ", neither a stub nor a return";
       return false;
     }
-    Stub &stub = stubs_[(eip - kStubBase) / kStubSlot];
+    Stub &stub = stubs_[index];
     uint32_t esp;
     uc_reg_read(uc_, UC_X86_REG_ESP, &esp);
     Args args(*this, esp);
@@ -368,21 +383,8 @@ bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, std::string *error) {
 
 int GuestMachine::WatchWrites(uint32_t addr, uint32_t size, WriteHandler handler) {
   int id = nextWatch_++;
-  Watch &w = watches_[id];
-  w.addr = addr;
-  w.size = size;
-  w.handler = std::move(handler);
-  uc_hook_add(uc_, &w.hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(&GuestHooks::Write), &w, addr & ~7ull,
-              uint64_t(addr) + size - 1);
-  // Code translated before the hook existed would store past it.
-  uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0));
+  watches_[id] = Watch{addr, size, std::move(handler)};
   return id;
 }
 
-void GuestMachine::Unwatch(int id) {
-  auto it = watches_.find(id);
-  if (it == watches_.end()) return;
-  uc_hook_del(uc_, it->second.hook);
-  uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0));
-  watches_.erase(it);
-}
+void GuestMachine::Unwatch(int id) { watches_.erase(id); }

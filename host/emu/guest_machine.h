@@ -153,7 +153,6 @@ class GuestMachine {
   struct Watch {
     uint32_t addr, size;
     WriteHandler handler;
-    size_t hook;
   };
   std::map<int, Watch> watches_;
   int nextWatch_ = 1;
