@@ -94,7 +94,7 @@ std::string ModuleLibrary::InDirectory(const std::string &dir, const std::string
 bool ModuleLibrary::Open(const std::string &path, std::string *error) {
   Close();
 #ifdef GAUGE_EMULATED_MODULES
-  if (IsPeFile(path)) {
+  if (LooksLikeWindowsModule(path)) {
     std::unique_ptr<GuestModule> module = GuestModule::Open(path, error);
     if (module) guest_ = GuestRecords::Open(std::move(module), error);
     if (!guest_) {
@@ -188,14 +188,18 @@ bool ModuleLibrary::IsPeFile(const std::string &path) {
 }
 
 std::string ModuleLibrary::LoadablePath(const std::string &path, const std::string &nativeDir) {
-#if defined(_WIN32) || defined(GAUGE_EMULATED_MODULES)
+#ifdef _WIN32
   (void)nativeDir;
   return path;
 #else
   if (!LooksLikeWindowsModule(path)) return path;
   namespace fs = std::filesystem;
   fs::path dir = nativeDir.empty() ? fs::path(path).parent_path() : fs::path(nativeDir);
-  return (dir / fs::path(path).filename().replace_extension(".so")).string();
+  std::string native = (dir / fs::path(path).filename().replace_extension(".so")).string();
+  // With the emulator, the file itself runs unless a native folder was
+  // named and holds the native build (sanitizer runs want that one).
+  if (RunsWindowsModules() && (nativeDir.empty() || !Exists(native))) return path;
+  return native;
 #endif
 }
 

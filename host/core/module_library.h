@@ -53,11 +53,12 @@ class ModuleLibrary {
   /* Whether the file is a Windows program or DLL (MZ with a PE signature
    * where its header points), which a Linux host's dlopen can only refuse. */
   static bool IsPeFile(const std::string &path);
-  /* The file the host loads for the module file `path`. A host that runs
-   * Windows modules (the Windows build, or one with the x86 emulator)
-   * loads every file as it is. Otherwise a Windows module X.gau stands for
-   * the native build of the same sources, DIR/X.so, DIR being `nativeDir`
-   * or, when empty, the .gau's own folder. */
+  /* The file the host loads for the module file `path`. The Windows build
+   * loads every file as it is. Natively a Windows module X.gau stands for
+   * the native build of the same sources, DIR/X.so, when `nativeDir` names
+   * a folder that holds it (sanitizer runs want the native code); else,
+   * with the x86 emulator, the .gau itself runs; without it, X.so of the
+   * .gau's own folder. */
   static std::string LoadablePath(const std::string &path, const std::string &nativeDir);
   /* The module file `name` (no suffix) names in `dir`: DIR/name + Suffix(),
    * or, where that is missing and this host runs Windows modules, the
