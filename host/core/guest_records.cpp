@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "element_state.h"
+#include "write_watch.h"
 
 extern PanelServices *HostServicesTable(int which);
 
@@ -380,7 +381,7 @@ uint32_t GuestRecords::GuestStorage(void *word) {
     }
     int32_t now;
     std::memcpy(&now, bytes, 4);
-    *static_cast<volatile int32_t *>(word) = now;
+    WatchedWords::StoreSeen(static_cast<int32_t *>(word), now);
   }));
   return g;
 }

@@ -254,6 +254,22 @@ void WatchedWords::Store(int32_t *word, int32_t value) {
   Protect(word, false);
 }
 
+void WatchedWords::StoreSeen(int32_t *word, int32_t value) {
+  bool isWatched = false;
+  for (size_t i = 0; i < kMaxPages && !isWatched; ++i) isWatched = state.pages[i] == word;
+  if (!isWatched) {
+    *word = value;
+    return;
+  }
+  Protect(word, true);
+  *word = value;
+  Protect(word, false);
+  if (state.logCount < kLogSize)
+    state.log[state.logCount++] = Write{word, value};
+  else
+    ++state.lost;
+}
+
 std::vector<WatchedWords::Write> WatchedWords::Take() {
   CloseStaleStep();
   std::vector<Write> writes(state.log, state.log + state.logCount);
