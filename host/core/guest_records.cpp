@@ -3,6 +3,7 @@
 #include "guest_records.h"
 
 #include <array>
+#include <tuple>
 #include <cstring>
 #include <utility>
 
@@ -33,6 +34,7 @@ struct Slot {
   GuestRecords *owner = nullptr;
   uint32_t guest = 0;
   const char *what = "";
+  void *element = nullptr;  // the element whose callback it is, or null
 };
 Slot slots[GuestRecords::kKinds][kSlots];
 
@@ -40,18 +42,18 @@ using K = GuestRecords;
 template <int I>
 void GAUGE_CALL VoidThunk() {
   Slot &s = slots[K::kVoid][I];
-  s.owner->Enter(K::kVoid, s.guest, s.what, {});
+  s.owner->Enter(K::kVoid, s.guest, s.what, {}, s.element);
 }
 template <int I>
 void GAUGE_CALL PointerThunk(void *resources) {
   Slot &s = slots[K::kPointer][I];
   uint32_t handle = resources == s.owner->resourceModule() ? s.owner->GuestOf(resources) : 0;
-  s.owner->Enter(K::kPointer, s.guest, s.what, {handle});
+  s.owner->Enter(K::kPointer, s.guest, s.what, {handle}, s.element);
 }
 template <int I>
 void GAUGE_CALL WordThunk(uint32_t word) {
   Slot &s = slots[K::kWord][I];
-  s.owner->Enter(K::kWord, s.guest, s.what, {word});
+  s.owner->Enter(K::kWord, s.guest, s.what, {word}, s.element);
 }
 double FromBits(uint64_t bits) {
   double d;
@@ -61,19 +63,19 @@ double FromBits(uint64_t bits) {
 template <int I>
 double GAUGE_CALL ValueThunk(ModuleVar *var) {
   Slot &s = slots[K::kValue][I];
-  return FromBits(s.owner->Enter(K::kValue, s.guest, s.what, {s.owner->GuestOf(var)}));
+  return FromBits(s.owner->Enter(K::kValue, s.guest, s.what, {s.owner->GuestOf(var)}, s.element));
 }
 template <int I>
 double GAUGE_CALL StringThunk(double value) {
   Slot &s = slots[K::kString][I];
   uint32_t w[2];
   std::memcpy(w, &value, 8);
-  return FromBits(s.owner->Enter(K::kString, s.guest, s.what, {w[0], w[1]}));
+  return FromBits(s.owner->Enter(K::kString, s.guest, s.what, {w[0], w[1]}, s.element));
 }
 template <int I>
 int32_t GAUGE_CALL MouseThunk(int32_t a, int32_t b) {
   Slot &s = slots[K::kMouse][I];
-  return int32_t(s.owner->Enter(K::kMouse, s.guest, s.what, {uint32_t(a), uint32_t(b)}));
+  return int32_t(s.owner->Enter(K::kMouse, s.guest, s.what, {uint32_t(a), uint32_t(b)}, s.element));
 }
 
 template <size_t... I>
@@ -133,6 +135,7 @@ struct GuestRecords::Var {
 
 struct GuestRecords::MouseList {
   std::vector<MouseRect> rects;
+  std::vector<uint32_t> handlers;  // the guest's, as last thunked
   uint32_t count = 0;  // guest entries mirrored
 };
 
@@ -162,15 +165,15 @@ uint32_t GuestRecords::GuestOf(const void *native) const {
   return it == guestOf_.end() ? 0 : it->second;
 }
 
-void *GuestRecords::Thunk(Kind kind, uint32_t guest) {
+void *GuestRecords::Thunk(Kind kind, uint32_t guest, Element *element) {
   if (!guest) return nullptr;
-  auto key = std::make_pair(int(kind), guest);
+  auto key = std::make_tuple(int(kind), guest, static_cast<void *>(element));
   auto it = thunks_.find(key);
   if (it != thunks_.end()) return ThunkAt(kind, size_t(it->second), std::make_index_sequence<kSlots>());
   for (int i = 0; i < kSlots; ++i) {
     Slot &s = slots[kind][i];
     if (s.owner) continue;
-    s = Slot{this, guest, KindName(kind)};
+    s = Slot{this, guest, KindName(kind), element};
     thunks_[key] = i;
     return ThunkAt(kind, size_t(i), std::make_index_sequence<kSlots>());
   }
@@ -243,7 +246,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
     case kIconKind: {
       auto *c = reinterpret_cast<IconElement *>(n);
       mirrorVar(&c->source, guest + 60);
-      c->callback = As<ValueCallback>(Thunk(kValue, U32(guest + 88)));
+      c->callback = As<ValueCallback>(Thunk(kValue, U32(guest + 88), e));
       Get(guest + 92, c->zero1, 20);
       c->stateCount = int32_t(U32(guest + 112));
       Get(guest + 116, c->zero2, 16);
@@ -252,7 +255,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
     case kNeedleKind: {
       auto *d = reinterpret_cast<NeedleElement *>(n);
       mirrorVar(&d->source, guest + 60);
-      d->callback = As<ValueCallback>(Thunk(kValue, U32(guest + 88)));
+      d->callback = As<ValueCallback>(Thunk(kValue, U32(guest + 88), e));
       Get(guest + 92, d->zero1, 12);
       Get(guest + 104, &d->axisX, 8);
       d->scaleCount = int32_t(U32(guest + 116));
@@ -274,9 +277,9 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
       auto *s = reinterpret_cast<StringElement *>(n);
       for (int i = 0; i < 3; ++i) {
         mirrorVar(&s->sources[i], guest + 60 + kVarBytes * uint32_t(i));
-        s->sourceCallbacks[i] = As<ValueCallback>(Thunk(kValue, U32(guest + 168 + 4 * uint32_t(i))));
+        s->sourceCallbacks[i] = As<ValueCallback>(Thunk(kValue, U32(guest + 168 + 4 * uint32_t(i)), e));
       }
-      s->callback = As<StringCallback>(Thunk(kString, U32(guest + 180)));
+      s->callback = As<StringCallback>(Thunk(kString, U32(guest + 180), e));
       s->zero1 = int32_t(U32(guest + 188));
       Get(guest + 192, &s->boxWidth, 8);
       Get(guest + 200, s->zero2, 8);
@@ -350,6 +353,7 @@ MouseRect *GuestRecords::MirrorMouse(uint32_t guest) {
     r.handler = As<MouseHandler>(Thunk(kMouse, U32(at + 36)));
     r.handlerData = int32_t(U32(at + 40));
     list->rects.push_back(r);
+    list->handlers.push_back(U32(at + 36));
     if (r.kind == kMouseEndOfList) break;
   }
   // Past guest memory or the bound: an end the core's walk stops at.
@@ -400,7 +404,12 @@ void GuestRecords::VarToGuest(ModuleVar *var, uint32_t guest) {
   Put(guest + 20, var->hostData, 8);
 }
 
-void GuestRecords::ToGuest() {
+void GuestRecords::ToGuest(Element *only) {
+  if (only) {
+    for (auto &[word, g] : storage_) Put(g, word, 4);
+    ElementToGuest(*only);
+    return;
+  }
   PanelServices *table = static_cast<PanelServices *>(imports_.entries[0].table);
   uint32_t services = 0;
   for (int t = 0; t < 2; ++t)
@@ -408,97 +417,68 @@ void GuestRecords::ToGuest() {
   Put(importsGuest_ + 4, &services, 4);
   Put(headerGuest_ + 48, header_.hostWords, 40);
   for (auto &[word, g] : storage_) Put(g, word, 4);
-  for (auto &[guest, e] : elements_) {
-    GaugeElement *n = e->native();
-    Put(guest + 16, &n->previousX, 8);
-    uint32_t previous = n->previous ? GuestOf(n->previous) : 0;
-    Put(guest + 36, &previous, 4);
-    switch (n->kind) {
-      case kStaticImageKind: {
-        auto *s = reinterpret_cast<StaticImageElement *>(n);
-        uint32_t image = 0;
-        if (s->image) {
-          if (!e->image) e->image = machine_->Alloc(12);
-          Put(e->image, s->image, 12);  // the tag, then the size at byte 4
-          image = e->image;
-        }
-        Put(guest + 60, &image, 4);
-        Put(guest + 64, s->hostWords, 16);
-        break;
-      }
-      case kIconKind:
-        VarToGuest(&reinterpret_cast<IconElement *>(n)->source, guest + 60);
-        break;
-      case kNeedleKind: {
-        auto *d = reinterpret_cast<NeedleElement *>(n);
-        VarToGuest(&d->source, guest + 60);
-        Put(guest + 124, d->hostWords, 100);
-        break;
-      }
-      case kStringKind: {
-        auto *s = reinterpret_cast<StringElement *>(n);
-        for (int i = 0; i < 3; ++i) VarToGuest(&s->sources[i], guest + 60 + kVarBytes * uint32_t(i));
-        Put(guest + 144, s->savedValues, 24);
-        uint32_t text = 0;
-        if (s->text) {
-          uint32_t bytes = uint32_t(TextCapacity(s) + 1 + kTextGuard);
-          if (!e->text || e->textBytes != bytes) {
-            if (e->text) machine_->Free(e->text);
-            e->text = machine_->Alloc(bytes);
-            e->textBytes = e->text ? bytes : 0;
-          }
-          Put(e->text, s->text, e->textBytes);
-          text = e->text;
-        }
-        Put(guest + 184, &text, 4);
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  for (auto &[guest, e] : elements_) ElementToGuest(*e);
   for (auto &[guest, v] : vars_) VarToGuest(&v->native, guest);
 }
 
-void GuestRecords::FromGuest() {
-  for (auto &[guest, e] : elements_) {
-    GaugeElement *n = e->native();
-    n->imageFlags = U32(guest + 48);
-    switch (n->kind) {
-      case kIconKind:
-        ReadVar(guest + 60, &reinterpret_cast<IconElement *>(n)->source);
-        break;
-      case kNeedleKind:
-        ReadVar(guest + 60, &reinterpret_cast<NeedleElement *>(n)->source);
-        break;
-      case kStringKind: {
-        auto *s = reinterpret_cast<StringElement *>(n);
-        for (int i = 0; i < 3; ++i) ReadVar(guest + 60 + kVarBytes * uint32_t(i), &s->sources[i]);
-        if (s->text && e->text) Get(e->text, s->text, e->textBytes);
-        uint32_t list = U32(guest + 300);
-        if (list != e->highlightsGuest || list) {
-          e->highlightsGuest = list;
-          e->highlights.clear();
-          for (int i = 0; list && i < kMaxListEntries; ++i) {
-            HighlightEntry h;
-            if (!machine_->Host(list + 12 * uint32_t(i), 12)) {
-              Fault("a highlight list at " + Hex(list) + " runs outside guest memory");
-              break;
-            }
-            Get(list + 12 * uint32_t(i), &h, 12);
-            e->highlights.push_back(h);
-            if (h.selector == 0) break;
-          }
-          if (list && (e->highlights.empty() || e->highlights.back().selector != 0))
-            e->highlights.push_back(HighlightEntry{0, -1, -1});
-          s->highlights = list ? e->highlights.data() : nullptr;
-        }
-        break;
+void GuestRecords::ElementToGuest(Element &element) {
+  Element *e = &element;
+  uint32_t guest = e->guest;
+  GaugeElement *n = e->native();
+  Put(guest + 16, &n->previousX, 8);
+  uint32_t previous = n->previous ? GuestOf(n->previous) : 0;
+  Put(guest + 36, &previous, 4);
+  switch (n->kind) {
+    case kStaticImageKind: {
+      auto *s = reinterpret_cast<StaticImageElement *>(n);
+      uint32_t image = 0;
+      if (s->image) {
+        if (!e->image) e->image = machine_->Alloc(12);
+        Put(e->image, s->image, 12);  // the tag, then the size at byte 4
+        image = e->image;
       }
-      default:
-        break;
+      Put(guest + 60, &image, 4);
+      Put(guest + 64, s->hostWords, 16);
+      break;
     }
+    case kIconKind:
+      VarToGuest(&reinterpret_cast<IconElement *>(n)->source, guest + 60);
+      break;
+    case kNeedleKind: {
+      auto *d = reinterpret_cast<NeedleElement *>(n);
+      VarToGuest(&d->source, guest + 60);
+      Put(guest + 124, d->hostWords, 100);
+      break;
+    }
+    case kStringKind: {
+      auto *s = reinterpret_cast<StringElement *>(n);
+      for (int i = 0; i < 3; ++i) VarToGuest(&s->sources[i], guest + 60 + kVarBytes * uint32_t(i));
+      Put(guest + 144, s->savedValues, 24);
+      uint32_t text = 0;
+      if (s->text) {
+        uint32_t bytes = uint32_t(TextCapacity(s) + 1 + kTextGuard);
+        if (!e->text || e->textBytes != bytes) {
+          if (e->text) machine_->Free(e->text);
+          e->text = machine_->Alloc(bytes);
+          e->textBytes = e->text ? bytes : 0;
+        }
+        Put(e->text, s->text, e->textBytes);
+        text = e->text;
+      }
+      Put(guest + 184, &text, 4);
+      break;
+    }
+    default:
+      break;
   }
+}
+
+void GuestRecords::FromGuest(Element *only) {
+  if (only) {
+    ElementFromGuest(*only);
+    return;
+  }
+  for (auto &[guest, e] : elements_) ElementFromGuest(*e);
   for (auto &[guest, v] : vars_) ReadVar(guest, &v->native);
   for (auto &[guest, list] : mice_) {
     for (uint32_t i = 0; i < list->count && i < list->rects.size(); ++i) {
@@ -506,19 +486,69 @@ void GuestRecords::FromGuest() {
       if (!machine_->Host(at, kMouseBytes)) break;
       MouseRect &r = list->rects[i];
       Get(at, &r.kind, 36);
-      r.handler = As<MouseHandler>(Thunk(kMouse, U32(at + 36)));
+      uint32_t handler = U32(at + 36);
+      if (i >= list->handlers.size()) list->handlers.resize(i + 1, 0);
+      if (handler != list->handlers[i]) {
+        list->handlers[i] = handler;
+        r.handler = As<MouseHandler>(Thunk(kMouse, handler));
+      }
     }
   }
 }
 
-uint64_t GuestRecords::Enter(Kind kind, uint32_t target, const char *what, const std::vector<uint32_t> &args) {
+void GuestRecords::ElementFromGuest(Element &element) {
+  Element *e = &element;
+  uint32_t guest = e->guest;
+  GaugeElement *n = e->native();
+  n->imageFlags = U32(guest + 48);
+  switch (n->kind) {
+    case kIconKind:
+      ReadVar(guest + 60, &reinterpret_cast<IconElement *>(n)->source);
+      break;
+    case kNeedleKind:
+      ReadVar(guest + 60, &reinterpret_cast<NeedleElement *>(n)->source);
+      break;
+    case kStringKind: {
+      auto *s = reinterpret_cast<StringElement *>(n);
+      for (int i = 0; i < 3; ++i) ReadVar(guest + 60 + kVarBytes * uint32_t(i), &s->sources[i]);
+      if (s->text && e->text) Get(e->text, s->text, e->textBytes);
+      uint32_t list = U32(guest + 300);
+      if (list != e->highlightsGuest || list) {
+        e->highlightsGuest = list;
+        e->highlights.clear();
+        for (int i = 0; list && i < kMaxListEntries; ++i) {
+          HighlightEntry h;
+          if (!machine_->Host(list + 12 * uint32_t(i), 12)) {
+            Fault("a highlight list at " + Hex(list) + " runs outside guest memory");
+            break;
+          }
+          Get(list + 12 * uint32_t(i), &h, 12);
+          e->highlights.push_back(h);
+          if (h.selector == 0) break;
+        }
+        if (list && (e->highlights.empty() || e->highlights.back().selector != 0))
+          e->highlights.push_back(HighlightEntry{0, -1, -1});
+        s->highlights = list ? e->highlights.data() : nullptr;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+uint64_t GuestRecords::Enter(Kind kind, uint32_t target, const char *what, const std::vector<uint32_t> &args,
+                             void *element) {
   if (dead_) return 0;
+  // An element's callback sees its own element current; the rest follows
+  // at the end of the routine that evaluates it.
+  Element *only = static_cast<Element *>(element);
   Running().push_back(this);
-  ToGuest();
+  ToGuest(only);
   GuestMachine::Result result;
   std::string error;
   bool ok = machine_->Call(target, args, kind == kValue || kind == kString, &result, &error);
-  FromGuest();
+  FromGuest(only);
   Running().pop_back();
   if (!ok) {
     dead_ = true;

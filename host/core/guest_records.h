@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gauge.h"
@@ -56,7 +57,8 @@ class GuestRecords {
   /* The entries into guest code (thunks) and their kinds. */
   enum Kind { kVoid, kPointer, kWord, kValue, kString, kMouse, kKinds };
   /* Runs guest function `target` of this module for a thunk. */
-  uint64_t Enter(Kind kind, uint32_t target, const char *what, const std::vector<uint32_t> &args);
+  uint64_t Enter(Kind kind, uint32_t target, const char *what, const std::vector<uint32_t> &args,
+                 void *element);
   /* The guest address of a native record mirror, or 0. */
   uint32_t GuestOf(const void *native) const;
 
@@ -73,15 +75,18 @@ class GuestRecords {
   void Put(uint32_t addr, const void *from, uint32_t bytes);
   void Get(uint32_t addr, void *to, uint32_t bytes) const;
   /* A thunk for guest function `guest` of `kind`, or null for 0. */
-  void *Thunk(Kind kind, uint32_t guest);
+  void *Thunk(Kind kind, uint32_t guest, Element *element = nullptr);
   Element *MirrorElement(uint32_t guest, int depth, std::string *error);
   ModuleVar *MirrorVar(uint32_t guest);
   MouseRect *MirrorMouse(uint32_t guest);
   void ReadVar(uint32_t guest, ModuleVar *var);
   /* The guest word the guest stores into for host storage `word`. */
   uint32_t GuestStorage(void *word);
-  void ToGuest();
-  void FromGuest();
+  /* Every record, or with `only` that element's alone (a callback's own). */
+  void ToGuest(Element *only = nullptr);
+  void FromGuest(Element *only = nullptr);
+  void ElementToGuest(Element &e);
+  void ElementFromGuest(Element &e);
   void VarToGuest(ModuleVar *var, uint32_t guest);
   void Fault(const std::string &what);
 
@@ -99,7 +104,7 @@ class GuestRecords {
   std::map<void *, uint32_t> storage_;  // host words and their guest words
   std::map<const ModuleVar *, std::pair<void *, uint32_t>> storageSeen_;  // as last translated
   std::vector<int> watches_;
-  std::map<std::pair<int, uint32_t>, int> thunks_;  // (kind, guest) -> slot
+  std::map<std::tuple<int, uint32_t, void *>, int> thunks_;  // (kind, guest, element) -> slot
   std::vector<std::string> faults_;
   bool dead_ = false;
   std::string headerName_;

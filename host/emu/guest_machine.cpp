@@ -22,9 +22,10 @@ const uint32_t kTrampolineBase = 0x7FFC0000;
 const uint32_t kReturn = kTrampolineBase;
 const uint32_t kStoreDouble = kTrampolineBase + 0x10;
 const uint32_t kEndDouble = kStoreDouble + 6;
-/* Every stub loads its number into EAX and jumps here: one exit serves
- * them all, since the emulator's cost per run grows with its exit list. */
+/* Every stub loads its number into EAX and jumps here. */
 const uint32_t kStubExit = kTrampolineBase + 0x20;
+/* The emulator's own end address, never reached. */
+const uint32_t kNever = kTrampolineBase + 0x800;
 const uint32_t kResultSlot = kTrampolineBase + kPage;
 const uint32_t kImageSearchFrom = 0x10000000;
 
@@ -45,6 +46,9 @@ struct GuestHooks {
                   " blocks of code without returning (a loop that never ends?)";
       uc_emu_stop(uc);
     }
+  }
+  static void Stop(uc_engine *uc, uint64_t address, uint32_t, void *) {
+    if (address == kReturn || address == kEndDouble || address == kStubExit) uc_emu_stop(uc);
   }
   static bool Invalid(uc_engine *uc, uc_mem_type type, uint64_t addr, int size, int64_t, void *data) {
     auto *m = static_cast<GuestMachine *>(data);
@@ -125,9 +129,17 @@ bool GuestMachine::Start(std::string *error) {
                           uint8_t(kResultSlot >> 24)};  // fstp qword [kResultSlot]
   std::memcpy(t + (kStoreDouble - kTrampolineBase), fstp, sizeof fstp);
 
-  std::vector<uint64_t> exits = {kReturn, kEndDouble, kStubExit};
-  uc_ctl_exits_enable(uc_);
-  uc_ctl_set_exits(uc_, exits.data(), exits.size());
+  // A run stops at kReturn, kEndDouble and kStubExit, each a jump to
+  // itself, by a code hook on the trampoline's few bytes. Not the
+  // emulator's exit list: it drops the code translated at every exit after
+  // every run, which made each entry cost a translation.
+  for (uint32_t at : {kReturn, kEndDouble, kStubExit}) {
+    t[at - kTrampolineBase] = 0xEB;  // jmp $
+    t[at - kTrampolineBase + 1] = 0xFE;
+  }
+  uc_hook stop;
+  uc_hook_add(uc_, &stop, UC_HOOK_CODE, reinterpret_cast<void *>(&GuestHooks::Stop), this, kTrampolineBase,
+              kTrampolineBase + 0x3F);
 
   uc_hook hook;
   uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void *>(&GuestHooks::Block), this, 1, 0);
@@ -156,10 +168,13 @@ bool GuestMachine::MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::
 }
 
 const GuestMachine::Region *GuestMachine::RegionAt(uint32_t addr) const {
+  if (lastRegion_ && addr - lastRegion_->base < lastRegion_->size) return lastRegion_;
   auto it = regions_.upper_bound(addr);
   if (it == regions_.begin()) return nullptr;
   --it;
-  return addr - it->second.base < it->second.size ? &it->second : nullptr;
+  if (addr - it->second.base >= it->second.size) return nullptr;
+  lastRegion_ = &it->second;
+  return lastRegion_;
 }
 
 uint8_t *GuestMachine::Host(uint32_t addr, uint32_t len) const {
@@ -222,6 +237,7 @@ void GuestMachine::Protect(uint32_t addr, uint32_t size, bool read, bool write, 
 void GuestMachine::UnmapImage(uint32_t base) {
   auto it = regions_.find(base);
   if (it == regions_.end()) return;
+  lastRegion_ = nullptr;
   uc_mem_unmap(uc_, base, it->second.size);
   munmap(it->second.host, it->second.size);
   regions_.erase(it);
@@ -339,7 +355,7 @@ bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, std::string *error) {
     fault_.clear();
     abort_.clear();
     ++entries_;
-    uc_err err = uc_emu_start(uc_, eip, 0, 0, 0);
+    uc_err err = uc_emu_start(uc_, eip, kNever, 0, 0);
     uc_reg_read(uc_, UC_X86_REG_EIP, &eip);
     if (!fault_.empty() || err != UC_ERR_OK) {
       *error = !fault_.empty() ? fault_ : std::string(uc_strerror(err)) + " at " + Where(eip);

@@ -131,6 +131,7 @@ class GuestMachine {
   };
   bool MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::string *error);
   const Region *RegionAt(uint32_t addr) const;
+  mutable const Region *lastRegion_ = nullptr;  // most look-ups hit the one before
   bool Run(uint32_t begin, uint32_t stopEsp, std::string *error);
   std::string Where(uint32_t eip) const;
 
