@@ -261,9 +261,14 @@ void WatchedWords::StoreSeen(int32_t *word, int32_t value) {
     *word = value;
     return;
   }
-  Protect(word, true);
-  *word = value;
-  Protect(word, false);
+  // A store of the value the word holds (a gauge writes its lights every
+  // update) needs no change of protection, which costs far more than the
+  // store: only its note.
+  if (*word != value) {
+    Protect(word, true);
+    *word = value;
+    Protect(word, false);
+  }
   if (state.logCount < kLogSize)
     state.log[state.logCount++] = Write{word, value};
   else

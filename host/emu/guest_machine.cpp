@@ -24,8 +24,9 @@ const uint32_t kStoreDouble = kTrampolineBase + 0x10;
 const uint32_t kEndDouble = kStoreDouble + 6;
 /* Every stub loads its number into EAX and jumps here. */
 const uint32_t kStubExit = kTrampolineBase + 0x20;
-/* The emulator's own end address, never reached. */
-const uint32_t kNever = kTrampolineBase + 0x800;
+/* The emulator's own end address: 0, never mapped, and the one address
+ * whose translated code the emulator does not drop after every run. */
+const uint32_t kNever = 0;
 const uint32_t kResultSlot = kTrampolineBase + kPage;
 const uint32_t kImageSearchFrom = 0x10000000;
 
