@@ -1,40 +1,31 @@
 /* module_library.h - opens a gauge module file and finds its two exported
  * records: dlopen for native builds, LoadLibrary in the Windows build, and in
- * the browser build (GAUGE_STATIC_MODULES), where every module is linked into
- * the one program, a look-up in the static registry below. */
+ * the browser build, where every module is linked into the one program, a
+ * look-up in its registry (static_modules.h). The build chooses the backend
+ * (module_backend.h); this interface is the same for all. Natively a
+ * delivered .gau runs in an x86 emulator (emulated_backend.h). */
 #ifndef GAUGE_HOST_MODULE_LIBRARY_H
 #define GAUGE_HOST_MODULE_LIBRARY_H
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "gauge.h"
 
-class GuestRecords;
-
-#ifdef GAUGE_STATIC_MODULES
-/* A module linked into the program: its exported records under the names
- * the build gave them, and its resources. The program that links the
- * modules defines the registry, ended by an entry with a null name. */
-struct StaticModule {
-  const char *name;  // the module's file name without its suffix
-  GaugeLinkage *linkage;
-  GaugeImportTable *importTable;
-  void *resources;
-};
-extern const StaticModule kStaticModules[];
-#endif
-
 class ModuleLibrary {
  public:
-  ModuleLibrary();
+  ModuleLibrary() = default;
   ModuleLibrary(const ModuleLibrary &) = delete;
   ModuleLibrary &operator=(const ModuleLibrary &) = delete;
-  ~ModuleLibrary();
+  ~ModuleLibrary() { Close(); }
 
-  /* Opens `path`. On failure returns false and says why in `error`. */
-  bool Open(const std::string &path, std::string *error);
+  /* Opens `path`. With `privateCopy`, opens a copy of the file of its own,
+   * so that a second gauge from the same module has records of its own; the
+   * copy sits where no other user can predict or plant it and is gone by
+   * Close, or by the failed Open. (The browser's linked-in modules have one
+   * set of records and refuse a second open.) On failure returns false and
+   * says why in `error`. */
+  bool Open(const std::string &path, std::string *error, bool privateCopy = false);
   void Close();
   bool IsOpen() const { return handle_ != nullptr; }
   /* Whether the process still has the module at `path` mapped, opened by
@@ -60,20 +51,19 @@ class ModuleLibrary {
    * with the x86 emulator, the .gau itself runs; without it, X.so of the
    * .gau's own folder. */
   static std::string LoadablePath(const std::string &path, const std::string &nativeDir);
+  /* Whether this build runs a delivered 32-bit .gau in the x86 emulator. */
+  static bool EmulatesWindowsModules();
   /* The module file `name` (no suffix) names in `dir`: DIR/name + Suffix(),
-   * or, where that is missing and this host runs Windows modules, the
+   * or, where that is missing and this build emulates Windows modules, the
    * delivered DIR/name.gau. */
   static std::string InDirectory(const std::string &dir, const std::string &name);
-  /* Whether this build runs a delivered 32-bit .gau itself. */
-  static bool RunsWindowsModules();
 
   GaugeLinkage *linkage() const { return linkage_; }
   GaugeImportTable *importTable() const { return importTable_; }
   /* What the host hands to install: the handle resources are found in. */
   void *resourceModule() const { return resourceModule_; }
-  /* Whether the module runs in the x86 emulator (a delivered .gau on a
-   * host that cannot run it itself). */
-  bool emulated() const { return guest_ != nullptr; }
+  /* Whether the module runs in the x86 emulator. */
+  bool emulated() const { return emulated_; }
   /* What an emulated module did wrong since the last call (a fault, a wild
    * jump, a loop that never ends), each a message naming what and where;
    * always empty for a module the processor runs itself. */
@@ -84,7 +74,7 @@ class ModuleLibrary {
   GaugeLinkage *linkage_ = nullptr;
   GaugeImportTable *importTable_ = nullptr;
   void *resourceModule_ = nullptr;
-  std::unique_ptr<GuestRecords> guest_;
+  bool emulated_ = false;  // handle_ is the emulated backend's
 };
 
 #endif

@@ -2,37 +2,10 @@
  * in the simulator's order, clicks, kill and unload, and what it shows. */
 #include "panel_host.h"
 
-#include <atomic>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "element_state.h"
 #include "main_window.h"
-
-namespace {
-
-/* A file of its own for a second gauge from one module: the loader hands
- * out one copy of a module per file, and its records are the gauge's. */
-bool MakePrivateCopy(const std::string &path, std::string *copy, std::string *error) {
-  namespace fs = std::filesystem;
-  static std::atomic<unsigned> serial{0};
-  std::error_code ec;
-  fs::path dir = fs::temp_directory_path(ec);
-  if (ec) dir = ".";
-  fs::path source(path);
-  fs::path target = dir / ("gaugehost-" + std::to_string(serial++) + "-" + source.stem().string() + "-copy" +
-                           source.extension().string());
-  fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    *error = "cannot copy " + path + " for a second gauge: " + ec.message();
-    return false;
-  }
-  *copy = target.string();
-  return true;
-}
-
-}  // namespace
 
 PanelHost::PanelHost() : ownPanel_(new Panel) {
   panel_ = ownPanel_.get();
@@ -93,15 +66,7 @@ bool PanelHost::Load(const std::string &path, bool privateCopy) {
   // The simulator's main window is there before any gauge loads.
   EnsureMainWindow();
   std::string error;
-  std::string file = path;
-  if (privateCopy) {
-    if (!MakePrivateCopy(path, &file, &error)) {
-      Violation("load: " + error);
-      return false;
-    }
-    privateCopy_ = file;
-  }
-  if (!library_.Open(file, &error)) {
+  if (!library_.Open(path, &error, privateCopy)) {
     Violation("load: " + error);
     return false;
   }
@@ -240,11 +205,6 @@ void PanelHost::Unload() {
   mouseList_ = nullptr;
   mouseRegistered_ = false;
   phase_ = GaugePhase::kNone;
-  if (!privateCopy_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(privateCopy_, ec);
-    privateCopy_.clear();
-  }
 }
 
 /* ---- Clicks -------------------------------------------------------------- */

@@ -237,7 +237,6 @@ class PanelHost {
   std::unique_ptr<Panel> ownPanel_;
   std::string label_;
   ModuleLibrary library_;
-  std::string privateCopy_;  // the file a private copy was loaded from, removed at unload
   GaugeHeader *header_ = nullptr;
   GaugeElement *root_ = nullptr;
   std::vector<GaugeElement *> elements_;

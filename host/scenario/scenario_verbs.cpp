@@ -119,7 +119,7 @@ bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
   if (!fs::is_regular_file(path, ec))
     return r.Fatal(c, "load: no module file at " + path.string(), kScenarioBadScript);
 #ifndef _WIN32
-  if (!ModuleLibrary::RunsWindowsModules() && ModuleLibrary::IsPeFile(path.string())) {
+  if (!ModuleLibrary::EmulatesWindowsModules() && ModuleLibrary::IsPeFile(path.string())) {
     std::string stem = path.stem().string();
     return r.Fatal(c,
                    "load: " + path.string() + " is a Windows module, which this Linux build cannot load; " +
