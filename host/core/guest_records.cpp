@@ -165,7 +165,7 @@ uint32_t GuestRecords::GuestOf(const void *native) const {
   return it == guestOf_.end() ? 0 : it->second;
 }
 
-void *GuestRecords::Thunk(Kind kind, uint32_t guest, Element *element) {
+void *GuestRecords::Thunk(Kind kind, uint32_t guest, Element *element, const char *what) {
   if (!guest) return nullptr;
   auto key = std::make_tuple(int(kind), guest, static_cast<void *>(element));
   auto it = thunks_.find(key);
@@ -173,7 +173,7 @@ void *GuestRecords::Thunk(Kind kind, uint32_t guest, Element *element) {
   for (int i = 0; i < kSlots; ++i) {
     Slot &s = slots[kind][i];
     if (s.owner) continue;
-    s = Slot{this, guest, KindName(kind), element};
+    s = Slot{this, guest, what ? what : KindName(kind), element};
     thunks_[key] = i;
     return ThunkAt(kind, size_t(i), std::make_index_sequence<kSlots>());
   }
@@ -720,8 +720,8 @@ bool GuestRecords::Build(std::string *error) {
     imports_.entries[i].table = U32(importsGuest_ + 8 * uint32_t(i) + 4) ? &imports_ : nullptr;
   }
   linkage_.moduleId = int32_t(U32(linkageGuest_));
-  linkage_.init = As<ModuleHook>(Thunk(kVoid, U32(linkageGuest_ + 4)));
-  linkage_.deinit = As<ModuleHook>(Thunk(kVoid, U32(linkageGuest_ + 8)));
+  linkage_.init = As<ModuleHook>(Thunk(kVoid, U32(linkageGuest_ + 4), nullptr, "init"));
+  linkage_.deinit = As<ModuleHook>(Thunk(kVoid, U32(linkageGuest_ + 8), nullptr, "deinit"));
   Get(linkageGuest_ + 12, &linkage_.flags, 12);
   headerGuest_ = U32(linkageGuest_ + 24);
   uint32_t second = U32(linkageGuest_ + 28);
@@ -741,13 +741,13 @@ bool GuestRecords::Build(std::string *error) {
     }
     header_.name = headerName_.c_str();
   }
-  header_.query = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 12)));
-  header_.install = As<GaugeInstallRoutine>(Thunk(kPointer, U32(headerGuest_ + 16)));
-  header_.initialize = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 20)));
-  header_.update = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 24)));
-  header_.generate = As<GaugeGenerateRoutine>(Thunk(kWord, U32(headerGuest_ + 28)));
-  header_.draw = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 32)));
-  header_.kill = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 36)));
+  header_.query = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 12), nullptr, "query"));
+  header_.install = As<GaugeInstallRoutine>(Thunk(kPointer, U32(headerGuest_ + 16), nullptr, "install"));
+  header_.initialize = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 20), nullptr, "initialize"));
+  header_.update = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 24), nullptr, "update"));
+  header_.generate = As<GaugeGenerateRoutine>(Thunk(kWord, U32(headerGuest_ + 28), nullptr, "generate"));
+  header_.draw = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 32), nullptr, "draw"));
+  header_.kill = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 36), nullptr, "kill"));
   header_.reserved = int32_t(U32(headerGuest_ + 40));
   header_.defaultSize = int32_t(U32(headerGuest_ + 44));
   if (uint32_t list = U32(headerGuest_ + 8)) {

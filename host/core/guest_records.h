@@ -75,7 +75,7 @@ class GuestRecords {
   void Put(uint32_t addr, const void *from, uint32_t bytes);
   void Get(uint32_t addr, void *to, uint32_t bytes) const;
   /* A thunk for guest function `guest` of `kind`, or null for 0. */
-  void *Thunk(Kind kind, uint32_t guest, Element *element = nullptr);
+  void *Thunk(Kind kind, uint32_t guest, Element *element = nullptr, const char *what = nullptr);
   Element *MirrorElement(uint32_t guest, int depth, std::string *error);
   ModuleVar *MirrorVar(uint32_t guest);
   MouseRect *MirrorMouse(uint32_t guest);

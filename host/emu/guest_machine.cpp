@@ -205,24 +205,31 @@ bool GuestMachine::String(uint32_t addr, std::string *out, size_t max) const {
 }
 
 bool GuestMachine::MapImage(uint32_t preferred, uint32_t size, uint32_t *base, uint8_t **memory, std::string *error) {
+  // Never where an image was before: the emulator finds translated code
+  // by address, and forgetting all of it costs far more than a move.
   auto free = [&](uint32_t at) {
     if (uint64_t(at) + size > kTrampolineBase) return false;
     for (const auto &[b, r] : regions_)
       if (at < b + r.size && b < at + size) return false;
+    for (const auto &[b, n] : retired_)
+      if (at < b + n && b < at + size) return false;
     return true;
   };
-  uint32_t at = preferred;
-  if (!free(at)) {
-    at = 0;
+  auto search = [&]() -> uint32_t {
+    if (free(preferred)) return preferred;
     for (uint32_t probe = kImageSearchFrom; uint64_t(probe) + size <= kTrampolineBase; probe += 0x10000)
-      if (free(probe)) {
-        at = probe;
-        break;
-      }
-    if (!at) {
-      *error = "no room in the guest address space for an image of " + std::to_string(size) + " bytes";
-      return false;
-    }
+      if (free(probe)) return probe;
+    return 0;
+  };
+  uint32_t at = search();
+  if (!at && !retired_.empty()) {
+    uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0));
+    retired_.clear();
+    at = search();
+  }
+  if (!at) {
+    *error = "no room in the guest address space for an image of " + std::to_string(size) + " bytes";
+    return false;
   }
   if (!MapRegion(at, size, UC_PROT_READ | UC_PROT_WRITE, error)) return false;
   *base = at;
@@ -239,6 +246,7 @@ void GuestMachine::UnmapImage(uint32_t base) {
   auto it = regions_.find(base);
   if (it == regions_.end()) return;
   lastRegion_ = nullptr;
+  retired_.emplace_back(base, it->second.size);
   uc_mem_unmap(uc_, base, it->second.size);
   munmap(it->second.host, it->second.size);
   regions_.erase(it);

@@ -59,7 +59,8 @@ class GuestMachine {
   bool String(uint32_t addr, std::string *out, size_t max = 4096) const;
 
   /* Maps `size` bytes of zeroed read-write memory for an image at
-   * `preferred`, or, where that is taken, at another free 64 KB boundary. */
+   * `preferred`, or, where that is taken or an image was before, at another
+   * free 64 KB boundary (the caller applies the fix-ups). */
   bool MapImage(uint32_t preferred, uint32_t size, uint32_t *base, uint8_t **memory, std::string *error);
   /* Sets the protection of pages of a mapped image. */
   void Protect(uint32_t addr, uint32_t size, bool read, bool write, bool execute);
@@ -137,6 +138,8 @@ class GuestMachine {
 
   uc_struct *uc_ = nullptr;
   std::map<uint32_t, Region> regions_;  // by base
+  /* Where images were: code translated from them may still be cached. */
+  std::vector<std::pair<uint32_t, uint32_t>> retired_;
   struct Stub {
     std::string name;
     int argWords;
