@@ -6,7 +6,10 @@
 
 #include <cstdio>
 
+#include <cstring>
+
 #include "bench_gauges.h"
+#include "guest_machine.h"
 #include "panel_layout.h"
 #include "renderer.h"
 
@@ -91,6 +94,35 @@ void PanelTick(benchmark::State &state, bool delivered) {
   state.counters["gauges"] = double(panel.gauges().size());
 }
 
+/* What the emulator's write hook costs a store: guest code of 1000 stores
+ * into one word, watched (argument 1) or not (0). The difference over 1000
+ * is the cost of one watched write. */
+void GuestStores(benchmark::State &state) {
+  std::string error;
+  GuestMachine *m = GuestMachine::Get(&error);
+  if (!m) return state.SkipWithError(error.c_str());
+  uint32_t base = 0;
+  uint8_t *memory = nullptr;
+  if (!m->MapImage(0x60000000, 0x10000, &base, &memory, &error)) return state.SkipWithError(error.c_str());
+  const uint32_t word = m->Alloc(4);  // on the heap, a region without code
+  uint8_t *code = memory;
+  for (int i = 0; i < 1000; ++i) {
+    *code++ = 0xA3;  // mov [word], eax
+    std::memcpy(code, &word, 4);
+    code += 4;
+  }
+  *code = 0xC3;  // ret
+  m->MapPart(base, 0x8000, true, false, true);
+  uint64_t seen = 0;
+  int watch = state.range(0) ? m->WatchWrites(word, 4, [&](uint32_t, int, uint64_t) { ++seen; }) : 0;
+  GuestMachine::Result result;
+  for (auto _ : state)
+    if (!m->Call(base, {}, false, &result, &error)) return state.SkipWithError(error.c_str());
+  if (watch) m->Unwatch(watch);
+  m->UnmapImage(base);
+  state.counters["stores seen"] = double(seen);
+}
+
 std::string Box(size_t index, const MouseRect &r) {
   char text[80];
   std::snprintf(text, sizeof text, "#%zu at %d,%d (%dx%d)", index + 1, r.x, r.y, r.width,
@@ -125,5 +157,6 @@ ClickBoxes RegisterTimingBenchmarks() {
     }
     benchmark::RegisterBenchmark((kind + "panel-tick/demo").c_str(), PanelTick, delivered);
   }
+  benchmark::RegisterBenchmark("emulated/1000-stores", GuestStores)->Arg(0)->Arg(1);
   return boxes;
 }

@@ -29,6 +29,8 @@ const uint32_t kStubExit = kTrampolineBase + 0x20;
 const uint32_t kNever = 0;
 const uint32_t kResultSlot = kTrampolineBase + kPage;
 const uint32_t kImageSearchFrom = 0x10000000;
+/* Marks an image's region: its parts are mapped one by one. */
+const uint32_t kImagePerms = 0x80000000u;
 
 std::string Hex(uint32_t v) {
   char b[16];
@@ -158,7 +160,8 @@ bool GuestMachine::MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::
     *error = "no memory for " + std::to_string(size) + " bytes of guest memory";
     return false;
   }
-  uc_err err = uc_mem_map_ptr(uc_, base, size, perms, host);
+  // An image's parts are handed to the emulator one by one (MapPart).
+  uc_err err = perms == kImagePerms ? UC_ERR_OK : uc_mem_map_ptr(uc_, base, size, perms, host);
   if (err != UC_ERR_OK) {
     munmap(host, size);
     *error = "cannot map guest memory at " + Hex(base) + ": " + uc_strerror(err);
@@ -166,6 +169,13 @@ bool GuestMachine::MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::
   }
   regions_[base] = Region{base, size, static_cast<uint8_t *>(host)};
   return true;
+}
+
+void GuestMachine::MapPart(uint32_t addr, uint32_t size, bool read, bool write, bool execute) {
+  const Region *r = RegionAt(addr);
+  if (!r || size == 0 || size > r->size - (addr - r->base)) return;
+  uint32_t perms = (read ? UC_PROT_READ : 0) | (write ? UC_PROT_WRITE : 0) | (execute ? UC_PROT_EXEC : 0);
+  uc_mem_map_ptr(uc_, addr, size, perms, r->host + (addr - r->base));
 }
 
 const GuestMachine::Region *GuestMachine::RegionAt(uint32_t addr) const {
@@ -231,23 +241,19 @@ bool GuestMachine::MapImage(uint32_t preferred, uint32_t size, uint32_t *base, u
     *error = "no room in the guest address space for an image of " + std::to_string(size) + " bytes";
     return false;
   }
-  if (!MapRegion(at, size, UC_PROT_READ | UC_PROT_WRITE, error)) return false;
+  if (!MapRegion(at, size, kImagePerms, error)) return false;
   *base = at;
   *memory = regions_[at].host;
   return true;
 }
 
-void GuestMachine::Protect(uint32_t addr, uint32_t size, bool read, bool write, bool execute) {
-  uint32_t perms = (read ? UC_PROT_READ : 0) | (write ? UC_PROT_WRITE : 0) | (execute ? UC_PROT_EXEC : 0);
-  uc_mem_protect(uc_, addr, size, perms);
-}
 
 void GuestMachine::UnmapImage(uint32_t base) {
   auto it = regions_.find(base);
   if (it == regions_.end()) return;
   lastRegion_ = nullptr;
   retired_.emplace_back(base, it->second.size);
-  uc_mem_unmap(uc_, base, it->second.size);
+  for (uint32_t page = base; page < base + it->second.size; page += kPage) uc_mem_unmap(uc_, page, kPage);
   munmap(it->second.host, it->second.size);
   regions_.erase(it);
 }

@@ -58,12 +58,16 @@ class GuestMachine {
    * leaves guest memory or is not terminated within max. */
   bool String(uint32_t addr, std::string *out, size_t max = 4096) const;
 
-  /* Maps `size` bytes of zeroed read-write memory for an image at
+  /* Reserves `size` bytes of zeroed memory for an image at
    * `preferred`, or, where that is taken or an image was before, at another
    * free 64 KB boundary (the caller applies the fix-ups). */
   bool MapImage(uint32_t preferred, uint32_t size, uint32_t *base, uint8_t **memory, std::string *error);
-  /* Sets the protection of pages of a mapped image. */
-  void Protect(uint32_t addr, uint32_t size, bool read, bool write, bool execute);
+  /* Hands one part of an image (its headers, a section) to the emulator,
+   * with its protection. Each part is a region of the emulator's own: its
+   * stores into data then never pass the checks for code written over,
+   * which a region that also holds code costs every store. Pages of the
+   * image in no part stay unmapped. */
+  void MapPart(uint32_t addr, uint32_t size, bool read, bool write, bool execute);
   void UnmapImage(uint32_t base);
 
   /* Zeroed heap memory, 8-byte aligned; 0 when the heap is exhausted. */

@@ -85,11 +85,9 @@ std::unique_ptr<GuestModule> GuestModule::Open(const std::string &path, std::str
   }
   m->directory_ = NativeResourceDirectory{uint32_t(m->entries_.size()), m->entries_.data()};
 
-  // Protections last: the image was written through the host's view.
-  machine->Protect(m->base_, m->size_, false, false, false);
-  machine->Protect(m->base_, (layout.headerSize + 0xFFF) & ~0xFFFu, true, false, false);
+  machine->MapPart(m->base_, (layout.headerSize + 0xFFF) & ~0xFFFu, true, false, false);
   for (const Pe32Section &s : layout.sections)
-    machine->Protect(m->base_ + s.rva, s.size, s.read || s.execute, s.write, s.execute);
+    machine->MapPart(m->base_ + s.rva, s.size, s.read || s.execute, s.write, s.execute);
   return m;
 }
 
