@@ -119,5 +119,38 @@ TEST(GaugehostCommandLine, PanelDrawsEveryVisibleWindowByItsTitle) {
   fs::remove_all(dir);
 }
 
+// Where stores cannot be watched one by one (as under Wine on qemu-user) the
+// host says so once and traces a partner's changes only; the pump rewrites
+// PUMP OK on each of three updates, but it changes once.
+TEST(GaugehostCommandLine, WithoutTheWriteWatchChangesAreTracedAndItIsSaidOnce) {
+  struct Case {
+    const char *env;
+    size_t pumpOkLines;
+    size_t notes;
+  } cases[] = {
+      {"env -u GAUGEHOST_MODULES -u GAUGEHOST_NO_WRITE_WATCH", 3, 0},
+      {"env -u GAUGEHOST_MODULES GAUGEHOST_NO_WRITE_WATCH=1", 1, 1},
+  };
+  std::string dirName = (fs::temp_directory_path() / "gaugehost-cli-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dirName.data()), nullptr);
+  const fs::path dir = dirName;
+  std::ofstream(dir / "s.txt") << "load mox_fuelpump\npartner pump3_ok 7\npartner pump3_light 7\nstart\n"
+                                  "named volts3_on 1\nclick 28 47\ntick 3\ntrace t.jsonl\n";
+  for (const Case &c : cases) {
+    Result r = Gaugehost("run " + (dir / "s.txt").string() + " --out " + dir.string(), c.env);
+    EXPECT_EQ(r.status, 0) << c.env << "\n" << r.err;
+    std::ifstream in(dir / "t.jsonl");
+    size_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("\"pump3_ok\"") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, c.pumpOkLines) << c.env;
+    size_t notes = 0;
+    for (size_t at = r.err.find("not watched here"); at != std::string::npos; at = r.err.find("not watched here", at + 1))
+      ++notes;
+    EXPECT_EQ(notes, c.notes) << c.env << "\n" << r.err;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 #endif

@@ -14,6 +14,7 @@
 #include "panel_host.h"
 #include "sim_model.h"
 #include "validation_probe.h"
+#include "watched_writes.h"
 
 namespace {
 
@@ -223,6 +224,7 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
     std::vector<RadioArea> before;
     RadioArea area;
     Receivers expected;  // adfMode unused
+    bool plainAtClick = false;  // the ADF turns plain before the radio's next update sees it
   } cases[] = {
       {"NAV 117.95 whole up", {0x1795, 0x200, 0, 0}, {}, kNavWholeUp, {0x0895, 0x200, 0, 0}},
       {"NAV 108.00 whole down", {0x0800, 0x200, 0, 0}, {}, kNavWholeDown, {0x1700, 0x200, 0, 0}},
@@ -262,11 +264,17 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
         kAdfStandbyHundredsUp, kAdfStandbyHundredsUp},  // 200.1 at load, 1000 and 500 added
        kAdfSwap,
        {0x1030, 0x345, 0, 0x002}},
+      // The radio's knob still works in the mode it last saw.
+      {"the knob's 1699.9 kHz in the tick the ADF turned plain set the thousands mark",
+       {0x1030, 0x200, 1, 0x001}, {}, kAdfKnobDown, {0x1030, 0x200, 0, 0x001}, true},
+      {"the knob's 234.6 kHz in the tick the ADF turned plain was refused",
+       {0x1030, 0x234, 1, 0x005}, {}, kAdfKnobUp, {0x1030, 0x234, 0, 0x006}, true},
   };
   for (const auto &c : cases) {
     PanelHost host;
     StartRadio(host, c.from);
     for (RadioArea a : c.before) Press(host, a);
+    if (c.plainAtClick) host.SetToken(17, 0);
     Press(host, c.area);
     EXPECT_EQ(host.panel().TokenWord(27), c.expected.nav) << c.what << std::hex << ": NAV 0x" << host.panel().TokenWord(27);
     EXPECT_EQ(host.panel().TokenWord(16), c.expected.adfDigits)
@@ -381,6 +389,7 @@ std::vector<std::string> Milestones(std::vector<std::string> lines) {
 }
 
 TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
+  SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
   EnginePanel p;
   std::vector<std::string> lines = p.Run({"start", {1000}, {}}, 1300);
   // Lit at 1102, the engine passes 8092 74 ticks later; the starter lets go

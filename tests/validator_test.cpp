@@ -11,6 +11,7 @@
 #include "module_file_rules.h"
 #include "module_library.h"
 #include "module_path.h"
+#include "stand_in_controls.h"
 #include "validation_probe.h"
 #include "validator.h"
 
@@ -54,16 +55,26 @@ struct FaultCase {
   const char *fixture;
   std::set<std::string> mustFail;
   const char *problem;  // part of the first problem of the first check in mustFail
+  ValidationLevel level = ValidationLevel::kQuick;
+  bool needsStandIn = false;  // the check puts its faults into the stand-in DirectSound
 };
 
 void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.fixture; }
+
+std::string FaultCaseName(const FaultCase &c) {
+  return std::string(c.fixture) + (c.level == ValidationLevel::kExhaustive ? "_exhaustive" : "");
+}
 
 class ValidatorFault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(ValidatorFault, IsCaughtByItsCheckAndNoOther) {
   const FaultCase &c = GetParam();
+  if (c.needsStandIn && !standin::Available())
+    GTEST_SKIP() << "the sound checks need the native build's stand-in DirectSound";
   std::string path = FixturePath(c.fixture);
-  std::vector<CheckResult> results = ValidateModule(path, path, Quick());
+  ValidationOptions options = Quick();
+  options.level = c.level;
+  std::vector<CheckResult> results = ValidateModule(path, path, options);
   std::set<std::string> failed = Failed(results);
   // Random values may stumble on the same fault; every other check is exact.
   failed.erase("random values");
@@ -82,8 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"faulty_nan_needle", {"edge values"}, "got the value nan from its callback"},
         FaultCase{"faulty_text_overrun", {"edge values"}, "token 500 = -1: string 0: text written past its buffer"},
         FaultCase{"faulty_corner_click", {"mouse boxes"}, "MouseUnregister: list was not registered"},
-        FaultCase{"faulty_skips_update", {"lifecycle"}, "called ElementsUpdate 0 time(s) in 3 run(s)"}),
-    [](const auto &info) { return std::string(info.param.fixture); });
+        FaultCase{"faulty_skips_update", {"lifecycle"}, "called ElementsUpdate 0 time(s) in 3 run(s)"},
+        // Only the exhaustive level loses the sound buffers; the correct
+        // gauge's click sounds too and must pass it.
+        FaultCase{"faulty_none", {}, "", ValidationLevel::kExhaustive, true},
+        FaultCase{"faulty_lost_sound", {"sound faults"},
+                  "buffers lost after every click: losing the sound buffers changed what the gauge does",
+                  ValidationLevel::kExhaustive, true}),
+    [](const auto &info) { return FaultCaseName(info.param); });
 
 TEST(Validator, AModuleThatStaysInMemoryAfterUnloadFailsTheLoadCycles) {
   // Someone else holds the module open, so unloading never really unloads

@@ -19,6 +19,7 @@
 #include "panel_render.h"
 #include "scenario.h"
 #include "validator.h"
+#include "write_watch.h"
 
 namespace {
 
@@ -200,6 +201,9 @@ int Validate(const std::vector<std::string> &args, const char *argv0) {
   }
   if (modules.empty()) return Usage("validate needs at least one module");
   if (options.nativeModuleDir.empty()) options.nativeModuleDir = DefaultModuleDir(argv0);
+  // Each module runs in a child whose stderr carries only its result, so a
+  // write watch that cannot work here is said once, by this process.
+  WatchedWords::WhyUnwatched();
   ValidationSummary summary = ValidateModules(modules, options);
   if (summary.passed == 0 && summary.failed == 0) std::cout << "nothing was validated\n";
   return summary.failed > 0 || summary.passed == 0 ? 1 : 0;

@@ -4,6 +4,9 @@
 #include "write_watch.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "write_watch_platform.h"
 
@@ -27,6 +30,8 @@ struct WatchState {
   bool failed;
 };
 WatchState state;
+/* Why stores are not watched, once that is known; empty while they are. */
+std::string unwatched;
 
 int FindPage(const void *address) {
   const char *at = static_cast<const char *>(address);
@@ -57,10 +62,22 @@ void NoteStep() {
  * value. */
 void CloseStaleStep() { watch_step::End(); }
 
+/* The watch set up at first use, or the reason it cannot be, said once on
+ * stderr where a watch was expected. GAUGEHOST_NO_WRITE_WATCH (any value)
+ * takes the fallback on purpose, to see or test it. */
 bool Install() {
   if (state.installed || state.failed) return state.installed;
-  state.pageSize = watch_platform::Install();
+  const char *off = std::getenv("GAUGEHOST_NO_WRITE_WATCH");
+  if (off && *off)
+    unwatched = "GAUGEHOST_NO_WRITE_WATCH is set";
+  else
+    state.pageSize = watch_platform::Install(unwatched);
   (state.pageSize > 0 ? state.installed : state.failed) = true;
+  if (state.failed && watch_platform::kExpected)
+    std::fprintf(stderr,
+                 "gaugehost: note: stores into partners' named variables are not watched here (%s); "
+                 "the trace shows their changes only\n",
+                 unwatched.c_str());
   return state.installed;
 }
 
@@ -83,6 +100,11 @@ bool watch_step::End() {
   Protect(state.openPage, false);
   state.openPage = nullptr;
   return true;
+}
+
+std::string WatchedWords::WhyUnwatched() {
+  Install();
+  return unwatched;
 }
 
 WatchedWords::~WatchedWords() {

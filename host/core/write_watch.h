@@ -15,7 +15,12 @@
  *
  * Where this cannot work (another processor, or no page can be had), Add
  * hands out a plain word and watched() answers false: the host then falls
- * back to seeing changes only. Under a tool that does not honour the trap
+ * back to seeing changes only. On Windows the first use tries the watch
+ * once on a page of its own and falls back the same way, saying why once on
+ * stderr, when the two exceptions are not the expected ones (Wine on
+ * qemu-user raises an illegal instruction and a breakpoint instead).
+ * GAUGEHOST_NO_WRITE_WATCH set in the environment takes that fallback on
+ * purpose, on any platform. Under a tool that does not honour the trap
  * flag (valgrind), a store is noted at the next fault on a watched word or
  * the next drain, with the value the word holds then, and stores to a word
  * between those go unseen; the values the gauge reads stay right.
@@ -27,6 +32,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class WatchedWords {
@@ -39,6 +45,9 @@ class WatchedWords {
   /* A new 32-bit word holding `initial`, watched when the platform allows;
    * it lives until this object goes. */
   int32_t *Add(int32_t initial);
+  /* Why this process watches no stores (as said on stderr), or empty when
+   * it does; the first call decides, as the first Add would. */
+  static std::string WhyUnwatched();
   /* Whether stores into `word` are seen one by one. */
   bool watched(const int32_t *word) const;
   /* The host's own store: not noted as a write. */

@@ -54,7 +54,9 @@ void OnTrap(int signal, siginfo_t *info, void *context) {
 
 }  // namespace
 
-size_t watch_platform::Install() {
+const bool watch_platform::kExpected = true;
+
+size_t watch_platform::Install(std::string &why) {
   long size = sysconf(_SC_PAGESIZE);
   struct sigaction action = {};
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -63,6 +65,7 @@ size_t watch_platform::Install() {
   bool ok = size > 0 && sigaction(SIGSEGV, &action, &previousSegv) == 0;
   action.sa_sigaction = OnTrap;
   ok = ok && sigaction(SIGTRAP, &action, &previousTrap) == 0;
+  if (!ok) why = "the fault handlers could not be installed";
   return ok ? size_t(size) : 0;
 }
 

@@ -4,7 +4,12 @@
  * out, Add gives plain words, and the host sees changes only. */
 #include "write_watch_platform.h"
 
-size_t watch_platform::Install() { return 0; }
+const bool watch_platform::kExpected = false;
+
+size_t watch_platform::Install(std::string &why) {
+  why = "this platform has no page protection to watch with";
+  return 0;
+}
 
 void *watch_platform::NewPage(size_t) { return nullptr; }
 

@@ -10,13 +10,17 @@
 #define GAUGE_HOST_WRITE_WATCH_PLATFORM_H
 
 #include <cstddef>
+#include <string>
 
 /* What each platform file defines. */
 namespace watch_platform {
 
 /* Sets the fault handlers up; called once, before the first page. Returns
- * the page size, or 0 when watching cannot work here. */
-size_t Install();
+ * the page size, or 0 when watching cannot work here, with the reason in
+ * `why`. */
+size_t Install(std::string &why);
+/* Whether this platform has a watch at all, so that its absence is news. */
+extern const bool kExpected;
 /* A fresh read-write page of `size` bytes, or null. */
 void *NewPage(size_t size);
 void FreePage(void *page, size_t size);
