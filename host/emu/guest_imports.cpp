@@ -49,13 +49,13 @@ uint32_t Wsprintf(GuestMachine &m, const Args &a) {
       text += format[i];
       continue;
     }
-    std::string spec = "%";
+    std::string conversion = "%";
     ++i;
-    while (i < format.size() && std::strchr("-#0", format[i])) spec += format[i++];
-    while (i < format.size() && isdigit(static_cast<unsigned char>(format[i]))) spec += format[i++];
+    while (i < format.size() && std::strchr("-#0", format[i])) conversion += format[i++];
+    while (i < format.size() && isdigit(static_cast<unsigned char>(format[i]))) conversion += format[i++];
     if (i < format.size() && format[i] == '.') {
-      spec += format[i++];
-      while (i < format.size() && isdigit(static_cast<unsigned char>(format[i]))) spec += format[i++];
+      conversion += format[i++];
+      while (i < format.size() && isdigit(static_cast<unsigned char>(format[i]))) conversion += format[i++];
     }
     while (i < format.size() && (format[i] == 'l' || format[i] == 'h')) ++i;
     if (i >= format.size()) break;
@@ -63,14 +63,14 @@ uint32_t Wsprintf(GuestMachine &m, const Args &a) {
     char piece[1100] = "";
     switch (kind) {
       case 'd': case 'i': case 'u': case 'x': case 'X': case 'c':
-        snprintf(piece, sizeof piece, (spec + (kind == 'i' ? 'd' : kind)).c_str(),
+        snprintf(piece, sizeof piece, (conversion + (kind == 'i' ? 'd' : kind)).c_str(),
                  kind == 'd' || kind == 'i' ? int32_t(a[next]) : a[next]);
         ++next;
         break;
       case 's': {
         std::string s;
         if (!m.String(a[next++], &s, 1024)) s = "(null)";
-        snprintf(piece, sizeof piece, (spec + 's').c_str(), s.c_str());
+        snprintf(piece, sizeof piece, (conversion + 's').c_str(), s.c_str());
         break;
       }
       default:
