@@ -6,6 +6,7 @@
 
 #include "element_state.h"
 #include "main_window.h"
+#include "module_load_check.h"
 
 PanelHost::PanelHost() : ownPanel_(new Panel) {
   panel_ = ownPanel_.get();
@@ -66,6 +67,10 @@ bool PanelHost::Load(const std::string &path, bool privateCopy) {
   // The simulator's main window is there before any gauge loads.
   EnsureMainWindow();
   std::string error;
+  if (ModuleLoadCheck check = CurrentModuleLoadCheck(); check && !check(path, &error)) {
+    Violation("load: " + path + ": " + error);
+    return false;
+  }
   if (!library_.Open(path, &error, privateCopy)) {
     Violation("load: " + error);
     return false;
