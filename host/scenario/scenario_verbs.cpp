@@ -113,13 +113,13 @@ bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
     if (dir.empty())
       return r.Fatal(c, "load: the module name " + Quoted(spec) + " needs --modules DIR or GAUGEHOST_MODULES",
                      kScenarioBadScript);
-    path = fs::path(dir) / (spec + ModuleLibrary::Suffix());
+    path = ModuleLibrary::InDirectory(dir, spec);
   }
   std::error_code ec;
   if (!fs::is_regular_file(path, ec))
     return r.Fatal(c, "load: no module file at " + path.string(), kScenarioBadScript);
 #ifndef _WIN32
-  if (ModuleLibrary::IsPeFile(path.string())) {
+  if (!ModuleLibrary::EmulatesWindowsModules() && ModuleLibrary::IsPeFile(path.string())) {
     std::string stem = path.stem().string();
     return r.Fatal(c,
                    "load: " + path.string() + " is a Windows module, which this Linux build cannot load; " +
