@@ -73,11 +73,25 @@ void MarkdownReporter::WriteTables(std::ostream &out, const ClickBoxes &boxes) c
         << (render ? Figure(render->framesPerSecond) : "-") << " |\n";
   }
 
-  out << "\n| Gauge | mouse rectangle | click (ns) |\n|---|---|---:|\n";
+  out << "\n| Gauge | update (ns), native | update (ns), emulated .gau | full cycle (ns), native | "
+         "full cycle (ns), emulated .gau |\n|---|---:|---:|---:|---:|\n";
+  for (const BenchGauge &g : BenchGauges()) {
+    std::string n = g.name;
+    if (!find("emulated/update/" + n)) continue;
+    out << "| " << n << " | " << cell("update/" + n) << " | " << cell("emulated/update/" + n) << " | "
+        << cell("cycle/" + n) << " | " << cell("emulated/cycle/" + n) << " |\n";
+  }
+  if (find("panel-tick/demo") || find("emulated/panel-tick/demo"))
+    out << "\n| Demo panel, one tick (gauges, sound clock, model; no drawing) | native (ns) | emulated .gau (ns) |\n"
+           "|---|---:|---:|\n| " << "every gauge of panels/demo, the radio's window open | "
+        << cell("panel-tick/demo") << " | " << cell("emulated/panel-tick/demo") << " |\n";
+
+  out << "\n| Gauge | mouse rectangle | click (ns) | click (ns), emulated .gau |\n|---|---|---:|---:|\n";
   for (const BenchGauge &g : BenchGauges())
     for (const auto &[name, box] : boxes)
       if (GaugeOf(name, "click") == g.name && find(name))
-        out << "| " << g.name << " | " << box << " | " << cell(name) << " |\n";
+        out << "| " << g.name << " | " << box << " | " << cell(name) << " | "
+            << cell("emulated/" + name) << " |\n";
 
   out << "\n| Demo panel, radio shown, engine 3 running | average tick (ms) | worst tick (ms) | worst tick, CPU (ms) |\n|---|---:|---:|---:|\n";
   for (const char *name : {"panel/tick", "panel/tick-drawn-afresh"})

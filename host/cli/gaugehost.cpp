@@ -266,6 +266,7 @@ int DrawPanel(const std::vector<std::string> &args, const char *argv0) {
     std::cerr << file << ": " << v << "\n";
     status = 1;
   }
+  for (const std::string &w : panel.warnings()) std::cerr << file << ": warning: " << w << "\n";
   return status;
 }
 

@@ -8,7 +8,7 @@
 #include "main_window.h"
 #include "module_load_check.h"
 
-PanelHost::PanelHost() : ownPanel_(new Panel) {
+PanelHost::PanelHost() : ownPanel_(new Panel(PanelMode::kOneGauge)) {
   panel_ = ownPanel_.get();
   panel_->Adopt(this, kNoWindow);
 }
@@ -21,7 +21,7 @@ PanelHost::~PanelHost() {
 }
 
 std::vector<std::string> PanelHost::violations() const {
-  if (!ownPanel_) return violations_;
+  if (panel_->mode() != PanelMode::kOneGauge) return violations_;
   return panel_->Violations();
 }
 
@@ -31,15 +31,10 @@ std::vector<std::string> PanelHost::CallNames() const {
   return names;
 }
 
-void PanelHost::ClearLog() {
+void PanelHost::ClearOwnLog() {
   calls_.clear();
-  callsDropped_ = 0;
+  callLogFull_ = false;
   violations_.clear();
-  panel_->NoteWatchedWrites();  // writes before the clear go with it
-  panel_->keyEvents_.clear();
-  panel_->keyEventsDropped_ = 0;
-  panel_->trace_.Clear();
-  if (ownPanel_) panel_->violations_.clear();
 }
 
 void PanelHost::Violation(const std::string &what) {
@@ -52,8 +47,10 @@ void PanelHost::Violation(const std::string &what) {
 void PanelHost::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) {
   if (calls_.size() < kMaxCalls)
     calls_.push_back(ServiceCall{op, a, b, table, inRoutine_ ? inRoutine_ : ""});
-  else
-    ++callsDropped_;
+  else if (!callLogFull_) {
+    callLogFull_ = true;
+    Violation("host: more than " + std::to_string(kMaxCalls) + " service calls; later ones are not kept");
+  }
   if (phase_ == GaugePhase::kKilled && !inRoutine_)
     Violation(std::string(op) + " called after kill");
 }
@@ -90,6 +87,7 @@ bool PanelHost::Load(const std::string &path, bool privateCopy) {
     Panel::Running running(*panel_, this);
     linkage->init();
   }
+  NoteModuleFaults();
   header_ = linkage->gauges[0];
   if (!header_) {
     Violation("Linkage: the gauge list is empty");
@@ -115,7 +113,12 @@ void PanelHost::CallRoutine(GaugePhase required, const char *name, const std::fu
   inRoutine_ = name;
   call();
   inRoutine_ = nullptr;
+  NoteModuleFaults();
   panel_->ObserveNamedWrites();
+}
+
+void PanelHost::NoteModuleFaults() {
+  for (const std::string &fault : library_.TakeFaults()) Violation("module: " + fault);
 }
 
 void PanelHost::Install() {
@@ -142,6 +145,7 @@ void PanelHost::Start() {
     inRoutine_ = "query";
     header_->query();
     inRoutine_ = nullptr;
+    NoteModuleFaults();
   }
   Install();
   Initialize();
@@ -168,6 +172,7 @@ void PanelHost::Kill() {
     inRoutine_ = "kill";
     header_->kill();
     inRoutine_ = nullptr;
+    NoteModuleFaults();
     panel_->ObserveNamedWrites();
   }
   if (phase_ != GaugePhase::kKilled) {
@@ -190,6 +195,7 @@ void PanelHost::Unload() {
     Panel::Running running(*panel_, this);
     library_.linkage()->deinit();
   }
+  NoteModuleFaults();
   ReleaseElements();
   library_.Close();
   header_ = nullptr;
@@ -224,6 +230,7 @@ std::optional<int32_t> PanelHost::Click(int32_t x, int32_t y, uint32_t events) {
   inRoutine_ = "mouse handler";
   int32_t result = box->handler(x, y);
   inRoutine_ = nullptr;
+  NoteModuleFaults();
   panel_->ObserveNamedWrites();
   return result;
 }

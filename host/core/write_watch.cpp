@@ -13,9 +13,13 @@
 namespace {
 
 /* Named variables of a panel are a handful; past this, plain words. */
-const size_t kMaxPages = 256;
+const size_t kMaxPages = WatchedWords::kMaxPages;
 /* Stores noted between two drains: one routine's worth is a few. */
-const size_t kLogSize = 4096;
+const size_t kLogSize = WatchedWords::kLogSize;
+/* The bytes after a watched word that show a store reaching past it: the
+ * widest store x86 makes is 64 bytes. */
+const size_t kGuardBytes = 60;
+const unsigned char kGuard = 0xA5;
 
 /* Plain data only: the fault handlers read and write it. */
 struct WatchState {
@@ -44,17 +48,29 @@ int FindPage(const void *address) {
 
 bool Protect(void *page, bool writable) { return watch_platform::Protect(page, state.pageSize, writable); }
 
-/* After the step: the word's new value joins the log. A store elsewhere in
- * the page (past the word) is let through but is not a write of the word. */
-void NoteStep() {
-  const int32_t *word = static_cast<const int32_t *>(state.openPage);
-  const char *at = static_cast<const char *>(state.address);
-  if (at >= reinterpret_cast<const char *>(word) && at < reinterpret_cast<const char *>(word + 1)) {
-    if (state.logCount < kLogSize)
-      state.log[state.logCount++] = WatchedWords::Write{word, *word};
-    else
-      ++state.lost;
+/* Lays the guard after `word`; true when it was broken. */
+bool MendGuard(int32_t *word) {
+  unsigned char *guard = reinterpret_cast<unsigned char *>(word + 1);
+  bool broken = false;
+  for (size_t i = 0; i < kGuardBytes; ++i) {
+    broken = broken || guard[i] != kGuard;
+    guard[i] = kGuard;
   }
+  return broken;
+}
+
+/* After the step (the page still open): the word's new value joins the
+ * log. A store further on in the page, past the guard, is let through but
+ * is not a write of the word. */
+void NoteStep() {
+  int32_t *word = static_cast<int32_t *>(state.openPage);
+  const char *at = static_cast<const char *>(state.address);
+  bool wide = MendGuard(word);
+  if (!wide && (at < reinterpret_cast<const char *>(word) || at >= reinterpret_cast<const char *>(word + 1))) return;
+  if (state.logCount < kLogSize)
+    state.log[state.logCount++] = WatchedWords::Write{word, *word, wide};
+  else
+    ++state.lost;
 }
 
 /* A page still open when the next fault or drain comes: the step's trap
@@ -121,10 +137,12 @@ int32_t *WatchedWords::Add(int32_t initial) {
     for (size_t i = 0; i < kMaxPages && free < 0; ++i)
       if (!state.pages[i]) free = int(i);
   }
+  if (state.installed && free < 0) ++pastLimit_;
   void *page = free >= 0 ? watch_platform::NewPage(state.pageSize) : nullptr;
   if (page) {
     int32_t *word = static_cast<int32_t *>(page);
     *word = initial;
+    MendGuard(word);
     if (Protect(page, false)) {
       state.pages[free] = page;
       pages_.push_back(word);
@@ -150,6 +168,27 @@ void WatchedWords::Store(int32_t *word, int32_t value) {
   Protect(word, true);
   *word = value;
   Protect(word, false);
+}
+
+void WatchedWords::StoreSeen(int32_t *word, int32_t value) {
+  bool isWatched = false;
+  for (size_t i = 0; i < kMaxPages && !isWatched; ++i) isWatched = state.pages[i] == word;
+  if (!isWatched) {
+    *word = value;
+    return;
+  }
+  // A store of the value the word holds (a gauge writes its lights every
+  // update) needs no change of protection, which costs far more than the
+  // store: only its note.
+  if (*word != value) {
+    Protect(word, true);
+    *word = value;
+    Protect(word, false);
+  }
+  if (state.logCount < kLogSize)
+    state.log[state.logCount++] = Write{word, value};
+  else
+    ++state.lost;
 }
 
 std::vector<WatchedWords::Write> WatchedWords::Take() {

@@ -25,6 +25,13 @@
  * the next drain, with the value the word holds then, and stores to a word
  * between those go unseen; the values the gauge reads stay right.
  *
+ * Limits, each said: kMaxPages watched words in the process (a word asked
+ * for past them is plain, and pastLimit() counts it), and kLogSize stores
+ * between two drains (the rest are counted by lost(); the words keep the
+ * values they were given). The bytes after each watched word are a guard:
+ * a store that reaches them (an 8-byte store over the 4-byte word, or one
+ * past its end) is marked `wide`, and the guard laid again.
+ *
  * Everything runs on the host's one thread, as the gauges do.
  */
 #ifndef GAUGE_HOST_WRITE_WATCH_H
@@ -37,6 +44,9 @@
 
 class WatchedWords {
  public:
+  static constexpr size_t kMaxPages = 256;
+  static constexpr size_t kLogSize = 4096;
+
   WatchedWords() = default;
   ~WatchedWords();
   WatchedWords(const WatchedWords &) = delete;
@@ -52,20 +62,29 @@ class WatchedWords {
   bool watched(const int32_t *word) const;
   /* The host's own store: not noted as a write. */
   void Store(int32_t *word, int32_t value);
+  /* A store a module made that was seen another way (the x86 emulator's
+   * write hook, for a module it runs): the word takes the value, and the
+   * store is noted, in order, as a faulting store would be. A word no
+   * WatchedWords watches just takes the value. */
+  static void StoreSeen(int32_t *word, int32_t value);
 
   struct Write {
     const int32_t *word;
     int32_t value;  // what the word held right after the store
+    bool wide;      // the store reached past the word's four bytes
   };
   /* The stores seen since the last call, oldest first. */
   std::vector<Write> Take();
   /* Stores that came when the log was full and so were not noted; the
    * host drains it after every routine and before every other event. */
   uint64_t lost() const;
+  /* Words Add handed out plain because every watched page was taken. */
+  uint64_t pastLimit() const { return pastLimit_; }
 
  private:
   std::vector<int32_t *> pages_;                 // watched words, one a page
   std::vector<std::unique_ptr<int32_t>> plain_;  // where watching cannot work
+  uint64_t pastLimit_ = 0;
 };
 
 #endif

@@ -113,6 +113,12 @@ void ScenarioRun::ReportViolations(const ScenarioCommand *c, const std::string &
     Say(c, when + "protocol violation: " + f.first + times);
     status_ = std::max(status_, static_cast<int>(kScenarioFailed));
   }
+  // What the host could not see is said, not failed: the gauge did nothing
+  // wrong.
+  const std::vector<std::string> &warnings = host_.panel().warnings();
+  if (seenWarnings_ > warnings.size()) seenWarnings_ = 0;
+  for (size_t i = seenWarnings_; i < warnings.size(); ++i) Say(c, when + "warning: " + warnings[i]);
+  seenWarnings_ = warnings.size();
 }
 
 void ScenarioRun::Wrote(const fs::path &path) {

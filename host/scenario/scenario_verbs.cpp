@@ -114,13 +114,13 @@ bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
     if (dir.empty())
       return r.Fatal(c, "load: the module name " + Quoted(spec) + " needs --modules DIR or GAUGEHOST_MODULES",
                      kScenarioBadScript);
-    path = fs::path(dir) / (spec + ModuleLibrary::Suffix());
+    path = ModuleLibrary::InDirectory(dir, spec);
   }
   std::error_code ec;
   if (!fs::is_regular_file(path, ec))
     return r.Fatal(c, "load: no module file at " + path.string(), kScenarioBadScript);
 #ifndef _WIN32
-  if (ModuleLibrary::IsPeFile(path.string())) {
+  if (!ModuleLibrary::EmulatesWindowsModules() && ModuleLibrary::IsPeFile(path.string())) {
     std::string stem = path.stem().string();
     return r.Fatal(c,
                    "load: " + path.string() + " is a Windows module, which this Linux build cannot load; " +
@@ -392,8 +392,6 @@ bool ParseRepeat(ScenarioWords &w, ScenarioCommand *c) {
                   (seconds ? "86400s" : std::to_string(kMaxTicks) + " ticks"));
   return true;
 }
-
-bool RunRepeated(ScenarioRun &, const ScenarioCommand &) { return true; }  // never chosen: repeat takes its command's verb
 
 /* ---- Output ---- */
 
@@ -667,7 +665,7 @@ const std::vector<ScenarioVerbInfo> &ScenarioVerbTable() {
       {"clock", "clock TICKS_PER_SECOND", ParseClock, RunClock},
       {"select", "select SELECTOR | select none", ParseSelect, RunSelect},
       {"sim", "sim on|off", ParseSim, RunSim},
-      {"repeat", "repeat N COMMAND...", ParseRepeat, RunRepeated},
+      {"repeat", "repeat N COMMAND...", ParseRepeat, nullptr},  // the command runs under its own verb
       {"snapshot", "snapshot FILE.png | snapshot WINDOW FILE.png", ParseSnapshot, RunSnapshot},
       {"trace", "trace FILE.jsonl", ParseTrace, RunTrace},
       {"sound", "sound FILE.wav", ParseSound, RunSound},
