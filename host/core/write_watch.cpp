@@ -186,7 +186,7 @@ void WatchedWords::StoreSeen(int32_t *word, int32_t value) {
     Protect(word, false);
   }
   if (state.logCount < kLogSize)
-    state.log[state.logCount++] = Write{word, value};
+    state.log[state.logCount++] = Write{word, value, false};
   else
     ++state.lost;
 }
