@@ -259,6 +259,16 @@ TEST_F(Radio, WindowsAtLoad) {
   EXPECT_FALSE(Shown(host, kAdfIdentElement));
 }
 
+// A long run fills the host's record of services calls: that is the host's
+// limit, said once as a warning, never a fault of the gauge.
+TEST_F(Radio, ALongRunPastTheHostsRecordOfCallsIsNoViolation) {
+  while (host.calls().size() < PanelHost::kMaxCalls) host.Step(100);
+  host.Step(100);
+  EXPECT_TRUE(host.violations().empty()) << host.violations().front();
+  ASSERT_EQ(host.panel().warnings().size(), 1u);
+  EXPECT_NE(host.panel().warnings()[0].find("service calls"), std::string::npos) << host.panel().warnings()[0];
+}
+
 TEST_F(Radio, BothAdfWindowsFollowTheSimulatorsMode) {
   Simulator(host, 0x1030, 0x234, 0.0, 0x105);
   EXPECT_EQ(host.Text(kNavActive), "110.30");

@@ -148,6 +148,10 @@ void Panel::Warn(const std::string &what, uint64_t count) {
   if (warnings_.size() < kMaxViolations) warnings_.push_back(what);
 }
 
+void Panel::NoteHostLimit(const std::string &what) {
+  if (warnings_.size() < kMaxViolations) warnings_.push_back(what);
+}
+
 std::string Panel::TraceLabel() const {
   return mode_ == PanelMode::kGauges && current_ ? current_->label() : std::string();
 }

@@ -186,6 +186,9 @@ class Panel {
   void Forget(const PanelHost *gauge);
   void Violation(const std::string &what);
   void Warn(const std::string &what, uint64_t count);
+  /* A limit of the host's own record reached (not a gauge's fault, and not
+   * an event of the trace): said once among the warnings. */
+  void NoteHostLimit(const std::string &what);
   /* Logs a trace line for every named variable whose value changed since
    * the panel last looked, after the watched writes in their order. */
   void ObserveNamedWrites();

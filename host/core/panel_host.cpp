@@ -49,7 +49,8 @@ void PanelHost::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) {
     calls_.push_back(ServiceCall{op, a, b, table, inRoutine_ ? inRoutine_ : ""});
   else if (!callLogFull_) {
     callLogFull_ = true;
-    Violation("host: more than " + std::to_string(kMaxCalls) + " service calls; later ones are not kept");
+    panel_->NoteHostLimit("host: more than " + std::to_string(kMaxCalls) +
+                          " service calls; later ones are not kept in the host's record of calls");
   }
   if (phase_ == GaugePhase::kKilled && !inRoutine_)
     Violation(std::string(op) + " called after kill");
