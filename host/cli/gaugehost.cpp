@@ -15,6 +15,7 @@
 
 #include "contact_sheet.h"
 #include "gauge_info.h"
+#include "modules_folder.h"
 #include "nearest_name.h"
 #include "panel_layout.h"
 #include "panel_render.h"
@@ -171,7 +172,8 @@ bool WantsHelp(const std::vector<std::string> &args) {
 /* The modules folder of the build gaugehost belongs to (build/X/modules
  * beside build/X/host), unless $GAUGEHOST_MODULES names one. */
 std::string DefaultModuleDir(const char *argv0) {
-  if (const char *env = std::getenv("GAUGEHOST_MODULES")) return env;
+  std::string named = ModulesFolder("");
+  if (!named.empty()) return named;
   std::error_code ec;
   std::filesystem::path self;
 #ifndef _WIN32

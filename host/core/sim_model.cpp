@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "hex_text.h"
 #include "panel.h"
 #include "sim_events.h"
 
@@ -31,12 +32,6 @@ int Decimal(uint32_t word, int count) {
 int Turn(int value, int direction, int lo, int hi) {
   int span = hi - lo + 1;
   return lo + ((value - lo + direction) % span + span) % span;
-}
-
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
 }
 
 std::string Key(uint32_t id, uint32_t value) {
