@@ -389,7 +389,7 @@ TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
                                       "1009 play CLICK", "1009 OFF", "1102 key 65940", "1102 sim engine3",
                                       "1102 loop ROAR", "1176 start3_light 0", "1209 sim engine3",
                                       "1224 stop ROAR", "1224 play DOWN"}));
-  EXPECT_EQ(p.panel.Token(205), SimModel::kRunningSpeed);
+  EXPECT_EQ(p.panel.Token(205), SimModel::kIdleSpeed);
   EXPECT_EQ(p.panel.model().engine(), SimModel::Engine::kRunning);
   EXPECT_TRUE(p.panel.Violations().empty()) << p.panel.Violations().front();
   // The simulator answered the starter's event, but its lines are its own.
@@ -415,7 +415,7 @@ TEST(SimEngine, WhatEachStartEndsIn) {
     SimModel::Engine engine;
     double speed;
   } cases[] = {
-      {{"a start with the pump on does not run", {1000}, {}}, SimModel::Engine::kRunning, SimModel::kRunningSpeed},
+      {{"a start with the pump on does not run", {1000}, {}}, SimModel::Engine::kRunning, SimModel::kIdleSpeed},
       {{"an abort before the roar lights the engine", {1000, 1030}, {}}, SimModel::Engine::kStopped, 0},
       {{"an abort during the light-up does not bring it back", {1000, 1120}, {}}, SimModel::Engine::kStopped, 0},
       {{"a start with the pump off runs without fuel", {1000}, {}, false}, SimModel::Engine::kStopped, 0},

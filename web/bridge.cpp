@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "contract.h"
+#include "sim_tokens.h"
 #include "image.h"
 #include "panel.h"
 #include "panel_host.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "contract.h"
+#include "sim_tokens.h"
 #include "hex_text.h"
 #include "trace.h"
 
