@@ -8,13 +8,11 @@
 'use strict';
 
 (() => {
-  const TICKS_PER_SECOND = 18;
   const SAMPLE_RATE = 22050;  // the stand-in mixer's
   // After a background tab (timers throttled, frames stopped) the panel
   // catches up at most this many ticks, then drops the rest of the gap.
   const MAX_CATCH_UP = 36;
   const SOUND_LEAD_TICKS = 2;
-  const LEFT_CLICK = 0x20000000;
   const TRACE_LINES = 300;
   const manual = new URLSearchParams(location.search).has('manual');
 
@@ -28,6 +26,9 @@
   let clockBase = 0;    // clock time of tick 0
   let audio = null;     // {context, node} once the user has given a gesture
   let firstPicture = null;
+  // The contract's numbers (tokens, the left button's flag, the tick rate),
+  // as the program gives them: the page writes none of them itself.
+  let numbers = null;
   const tickTimes = [];  // ms of each tick: every gauge updated, every shown window drawn
   const stepTimes = [];  // ms of the same ticks' gauges and model alone, before drawing
 
@@ -37,9 +38,10 @@
     get paused() { return paused; },
     get tick() { return program ? program._PanelTick() : 0; },
     get droppedTicks() { return dropped; },
+    get numbers() { return numbers; },
     step(n) { if (Number.isInteger(n) && n >= 0 && n <= 100000) runTicks(n); },
     pause(on) { setPaused(on); },
-    click(window, x, y, events) { return click(window, x, y, events === undefined ? LEFT_CLICK : events); },
+    click(window, x, y, events) { return click(window, x, y, events === undefined ? numbers.leftClick : events); },
     setToken(token, value) { return setToken(token, value); },
     setTokenWord(token, word) { return !!program._PanelSetTokenWord(token, word >>> 0); },
     tokenWord(token) { return program._PanelTokenWord(token) >>> 0; },
@@ -74,6 +76,7 @@
 
   async function load() {
     program = await makeProgram();
+    numbers = JSON.parse(program.UTF8ToString(program._PanelNumbers()));
     if (!program._PanelStart()) throw new Error(program.UTF8ToString(program._PanelError()));
     if (!manual) fillIn();
     buildWindows();
@@ -86,10 +89,10 @@
   // The live page starts as a flight would: the radio tuned, the tanks
   // partly full. With ?manual the panel is as its file loads it.
   function fillIn() {
-    program._PanelSetTokenWord(27, 0x1030);  // NAV 110.30 MHz
-    program._PanelSetTokenWord(16, 0x234);   // ADF 234 kHz
-    program._PanelSetToken(291, 6000000);    // MAIN 16.6 on the fuel gauge
-    program._PanelSetToken(293, 7034500);    // AUX 2.5
+    program._PanelSetTokenWord(numbers.wordTokens.navFrequency, 0x1030);  // NAV 110.30 MHz
+    program._PanelSetTokenWord(numbers.wordTokens.adfDigits, 0x234);      // ADF 234 kHz
+    program._PanelSetToken(numbers.tokens.fuelMain.id, 6000000);          // MAIN 16.6 on the fuel gauge
+    program._PanelSetToken(numbers.tokens.fuelAux.id, 7034500);           // AUX 2.5
   }
 
   function buildWindows() {
@@ -110,7 +113,7 @@
         if (e.button !== 0) return;
         const x = Math.floor(e.offsetX * canvas.width / canvas.clientWidth);
         const y = Math.floor(e.offsetY * canvas.height / canvas.clientHeight);
-        click(i, x, y, LEFT_CLICK);
+        click(i, x, y, numbers.leftClick);
       });
       figure.append(caption, canvas);
       host.append(figure);
@@ -206,7 +209,7 @@
   function showValues() {
     $('tick').textContent = program._PanelTick();
     for (const input of $('controls').querySelectorAll('input')) {
-      if (document.activeElement !== input) input.value = +program._PanelToken(+input.name).toFixed(1);
+      if (document.activeElement !== input) input.value = +program._PanelToken(numbers.tokens[input.name].id).toFixed(1);
     }
   }
 
@@ -226,10 +229,10 @@
       // the worklet always has the next samples queued: picture and sound
       // keep a fixed distance instead of the sound running dry.
       const lead = audio ? SOUND_LEAD_TICKS : 0;
-      let due = Math.floor((now() - clockBase) * TICKS_PER_SECOND) + lead - ticksRun;
+      let due = Math.floor((now() - clockBase) * numbers.ticksPerSecond) + lead - ticksRun;
       if (due > MAX_CATCH_UP) {
         dropped += due - MAX_CATCH_UP;
-        clockBase += (due - MAX_CATCH_UP) / TICKS_PER_SECOND;
+        clockBase += (due - MAX_CATCH_UP) / numbers.ticksPerSecond;
         due = MAX_CATCH_UP;
       }
       if (due > 0) runTicks(due);
@@ -280,9 +283,9 @@
     input.addEventListener('change', () => {
       const text = input.value.trim();
       const value = Number(text);
-      const ok = text !== '' && setToken(+input.name, value);
+      const ok = text !== '' && setToken(numbers.tokens[input.name].id, value);
       $('control-message').textContent = ok ? '' :
-        `"${text}" is not a value for ${input.parentElement.firstChild.textContent.trim()}: a number from 0 to ${input.dataset.max}`;
+        `"${text}" is not a value for ${input.parentElement.firstChild.textContent.trim()}: a number from ${numbers.tokens[input.name].low} to ${numbers.tokens[input.name].high}`;
       if (ok) input.blur();
       showValues();
     });

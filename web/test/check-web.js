@@ -20,7 +20,6 @@ const measure = process.argv.includes('--measure');
 const shotAt = process.argv.indexOf('--screenshot');
 const screenshot = shotAt > 0 ? process.argv[shotAt + 1] : null;
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
-const LEFT_CLICK = 0x20000000;
 const SAMPLES_PER_TICK = 22050 / 18;
 
 // ---- A static server on 127.0.0.1, on a free port ----
@@ -267,7 +266,7 @@ const cases = [
     const page = await openPage();
     await page.evaluate(() => panel.step(1));
     const state = () => page.evaluate(() => ({
-      tokens: [291, 293, 205].map((t) => panel.token(t)),
+      tokens: ['fuelMain', 'fuelAux', 'engine3Speed'].map((t) => panel.token(panel.numbers.tokens[t].id)),
       trace: document.getElementById('trace').children.length,
       radio: panel.shown(1),
     }));
@@ -275,9 +274,10 @@ const cases = [
     const pixels = await canvasPixels(page, 0);
     await page.mouse.click(1200, 880);  // the page, outside every window
     const reached = await page.evaluate(() => [panel.click(0, 5, 5), panel.click(7, 10, 10), panel.click(0, -40, 9999),
-      panel.click(0, NaN, 3), panel.setToken(291, NaN), panel.setToken(205, Infinity), panel.setToken(99, 1)]);
+      panel.click(0, NaN, 3), panel.setToken(panel.numbers.tokens.fuelMain.id, NaN),
+      panel.setToken(panel.numbers.tokens.engine3Speed.id, Infinity), panel.setToken(99, 1)]);
     if (reached.some(Boolean)) throw new Error(`bad calls were taken: ${JSON.stringify(reached)}`);
-    for (const [name, text] of [['291', 'NaN'], ['293', '1e999'], ['205', '-5'], ['205', 'fast']]) {
+    for (const [name, text] of [['fuelMain', 'NaN'], ['fuelAux', '1e999'], ['engine3Speed', '-5'], ['engine3Speed', 'fast']]) {
       await page.click(`input[name="${name}"]`, { clickCount: 3 });
       await page.keyboard.type(text);
       await page.keyboard.press('Enter');
@@ -298,7 +298,7 @@ async function figures() {
   const page = await openPage();
   await page.evaluate(() => {
     panel.click(0, 366, 68);  // the radio shown: every window drawn
-    panel.setToken(291, 6000000);
+    panel.setToken(panel.numbers.tokens.fuelMain.id, 6000000);
     panel.click(0, 554, 278);
     panel.click(0, 446, 275);
     panel.click(0, 370, 275);
