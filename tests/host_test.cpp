@@ -3,6 +3,8 @@
 
 #include "module_path.h"
 #include "panel_host.h"
+#include "named_vars.h"
+#include "sim_events.h"
 
 namespace {
 
@@ -34,8 +36,8 @@ TEST(Host, TickCounterIsToken1AndWraps) {
 }
 
 TEST(Host, TraceIsJsonLines) {
-  std::vector<TraceEvent> trace = {{3, "key", "", 65940, 0, ""},
-                                   {4, "named", "start3_light", 0, 1, ""},
+  std::vector<TraceEvent> trace = {{3, "key", "", kEngine3LightEvent, 0, ""},
+                                   {4, "named", kStartLightVar, 0, 1, ""},
                                    {5, "window", "", 50, 1, ""}};
   EXPECT_EQ(TraceToJsonLines(trace),
             "{\"tick\":3,\"kind\":\"key\",\"id\":65940,\"value\":0}\n"
@@ -52,7 +54,7 @@ TEST(Host, TraceNamesAreAlwaysValidJson) {
     std::string name;
     std::string json;
   } cases[] = {
-      {"plain ASCII is copied", "pump3_ok", "\"pump3_ok\""},
+      {"plain ASCII is copied", kPumpOkLightVar, "\"pump3_ok\""},
       {"quotes and backslashes are escaped", "a\"b\\c", "\"a\\\"b\\\\c\""},
       {"control bytes and DEL are escaped", std::string("a\x01\x1f\x7f", 4), "\"a\\u0001\\u001f\\u007f\""},
       {"a NUL byte inside a name is escaped", std::string("a\0b", 3), "\"a\\u0000b\""},

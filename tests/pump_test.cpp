@@ -10,11 +10,13 @@
 #include "engine3_timeline.h"
 #include "module_path.h"
 #include "panel_host.h"
+#include "named_vars.h"
+#include "sim_events.h"
 
 namespace {
 
-const TimelineGauge kPump = {"volts3_on", "ON", {"pump3_ok", "pump3_light"}};
-const uint32_t kPumpOffEvent = 65997;
+const TimelineGauge kPump = {kPumpPowerVar, "ON", {kPumpOkLightVar, kPumpLightVar}};
+const uint32_t kPumpOffEvent = kEngine3NoPumpEvent;
 
 struct PumpRun {
   const char *what;
@@ -38,11 +40,11 @@ std::vector<std::string> RunPump(const PumpRun &c, std::vector<uint32_t> *offTic
   EXPECT_TRUE(host.Load(ModulePath("mox_fuelpump")));
   if (c.partner) {
     // Not 0, so that the first update's writes show.
-    host.RegisterPartnerVar("pump3_ok", 7);
-    host.RegisterPartnerVar("pump3_light", 7);
+    host.RegisterPartnerVar(kPumpOkLightVar, 7);
+    host.RegisterPartnerVar(kPumpLightVar, 7);
   }
   host.Start();
-  host.SetNamed("volts3_on", c.power);
+  host.SetNamed(kPumpPowerVar, c.power);
   std::vector<std::string> lines = RunTimeline(host, kPump, 1000, c.to, c.acts, c.everyWrite);
   if (offTicks) {
     for (const KeyEvent &k : host.keyEvents())
@@ -88,7 +90,7 @@ TEST(Pump, RunsOnlyWithPowerOneAndTheSwitchOn) {
     std::vector<std::string> lines = RunPump(run, &offTicks);
     std::vector<std::string> expected;
     std::string out = c.runs ? "1" : "0";
-    for (const char *name : {"pump3_ok", "pump3_light"})
+    for (const char *name : {kPumpOkLightVar, kPumpLightVar})
       expected.push_back(std::string("1000 ") + name + ' ' + out);
     EXPECT_EQ(Without(Without(lines, "CLICK"), " ON"), expected)
         << "power " << c.power << " switch " << c.switchOn;
@@ -190,8 +192,8 @@ class PumpGauge : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(host.Load(ModulePath("mox_fuelpump"))) << host.violations().front();
-    host.RegisterPartnerVar("pump3_ok");
-    host.RegisterPartnerVar("pump3_light");
+    host.RegisterPartnerVar(kPumpOkLightVar);
+    host.RegisterPartnerVar(kPumpLightVar);
     host.Start();
   }
   void TearDown() override {
@@ -238,7 +240,7 @@ TEST_F(PumpGauge, RoutinesCallTheHostInTheirOrder) {
 #ifndef _WIN32
   EXPECT_EQ(StandInSoundLiveObjects(), 0);
 #endif
-  EXPECT_EQ(host.Named("volts3_on"), std::nullopt);
+  EXPECT_EQ(host.Named(kPumpPowerVar), std::nullopt);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "panel_host.h"
 #include "sim_model.h"
 #include "validation_probe.h"
+#include "named_vars.h"
+#include "sim_tokens.h"
 
 namespace {
 
@@ -326,7 +328,7 @@ TEST(SimRadio, TheValidatorsRunGetsNoAnswer) {
 
 /* ---- Engine 3 with the real starter and pump ------------------------------ */
 
-const TimelineGauge kStarterGauge = {"startvolts3_on", "START", {"start3_light"}};
+const TimelineGauge kStarterGauge = {kStarterPowerVar, "START", {kStartLightVar}};
 
 struct EngineRun {
   const char *what;
@@ -347,11 +349,11 @@ struct EnginePanel {
     pump = &panel.AddGauge("pump");
     EXPECT_TRUE(starter->Load(ModulePath("mox_jetstarter")));
     EXPECT_TRUE(pump->Load(ModulePath("mox_fuelpump")));
-    for (const char *light : {"start3_light", "pump3_ok", "pump3_light"}) panel.RegisterPartnerVar(light);
+    for (const char *light : {kStartLightVar, kPumpOkLightVar, kPumpLightVar}) panel.RegisterPartnerVar(light);
     panel.Start();
-    panel.SetNamed("startvolts3_on", 1);
-    panel.SetNamed("volts3_on", 1);
-    panel.SetToken(291, 9000000);
+    panel.SetNamed(kStarterPowerVar, 1);
+    panel.SetNamed(kPumpPowerVar, 1);
+    panel.SetToken(kTokenFuelMain, 9000000);
     panel.SetTick(990);
     if (c.pumpOn) pump->Click(28, 47);
     panel.Step(10);
@@ -389,7 +391,7 @@ TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
                                       "1009 play CLICK", "1009 OFF", "1102 key 65940", "1102 sim engine3",
                                       "1102 loop ROAR", "1176 start3_light 0", "1209 sim engine3",
                                       "1224 stop ROAR", "1224 play DOWN"}));
-  EXPECT_EQ(p.panel.Token(205), SimModel::kIdleSpeed);
+  EXPECT_EQ(p.panel.Token(kTokenEngine3Speed), SimModel::kIdleSpeed);
   EXPECT_EQ(p.panel.model().engine(), SimModel::Engine::kRunning);
   EXPECT_TRUE(p.panel.Violations().empty()) << p.panel.Violations().front();
   // The simulator answered the starter's event, but its lines are its own.
@@ -406,7 +408,7 @@ TEST(SimEngine, PumpOffWindsTheRunningEngineDownAndThePumpFollows) {
   // Starved at 1300, the engine is last above 8092 at 1327; the pump plays
   // its spool-down 48 ticks later, and the engine stops 216 ticks in.
   EXPECT_EQ(after, Heard({"1300 sim engine3", "1375 play DOWN", "1515 sim engine3"}));
-  EXPECT_EQ(p.panel.Token(205), 0);
+  EXPECT_EQ(p.panel.Token(kTokenEngine3Speed), 0);
 }
 
 TEST(SimEngine, WhatEachStartEndsIn) {
@@ -426,18 +428,18 @@ TEST(SimEngine, WhatEachStartEndsIn) {
     EnginePanel p;
     std::vector<std::string> lines = p.Run(c.run, 1700);
     EXPECT_EQ(p.panel.model().engine(), c.engine) << c.run.what;
-    EXPECT_EQ(p.panel.Token(205), c.speed) << c.run.what;
+    EXPECT_EQ(p.panel.Token(kTokenEngine3Speed), c.speed) << c.run.what;
     EXPECT_TRUE(p.panel.Violations().empty()) << c.run.what;
   }
 }
 
 TEST(SimEngine, MainBurnsWhileTheEngineIsLitAndAuxStays) {
   EnginePanel p;
-  p.panel.SetToken(293, 1000000);
+  p.panel.SetToken(kTokenFuelAux, 1000000);
   p.Run({"start", {1000}, {}}, 1000 + 102 + 18 * 10);
   // Lit at the end of tick 1102: ten whole seconds of burn by tick 1282.
-  EXPECT_EQ(p.panel.Token(291), 9000000 - 10 * SimModel::kMainBurnPerSecond);
-  EXPECT_EQ(p.panel.Token(293), 1000000);
+  EXPECT_EQ(p.panel.Token(kTokenFuelMain), 9000000 - 10 * SimModel::kMainBurnPerSecond);
+  EXPECT_EQ(p.panel.Token(kTokenFuelAux), 1000000);
 }
 
 }  // namespace

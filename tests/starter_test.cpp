@@ -12,11 +12,12 @@
 #include "panel_host.h"
 #ifndef _WIN32
 #include "stand_in.h"
+#include "named_vars.h"
 #endif
 
 namespace {
 
-const TimelineGauge kStarter = {"startvolts3_on", "START", {"start3_light"}};
+const TimelineGauge kStarter = {kStarterPowerVar, "START", {kStartLightVar}};
 const int32_t kNoPowerWritten = INT32_MIN;
 
 struct StarterRun {
@@ -42,12 +43,12 @@ std::vector<std::string> RunStarter(const StarterRun &c) {
   GaugePlatformFailLocalAlloc(c.failAlloc);
 #endif
   EXPECT_TRUE(host.Load(ModulePath("mox_jetstarter")));
-  if (c.partner) host.RegisterPartnerVar("start3_light");
+  if (c.partner) host.RegisterPartnerVar(kStartLightVar);
   host.Start();
 #ifndef _WIN32
   GaugePlatformFailLocalAlloc(0);
 #endif
-  if (c.power != kNoPowerWritten) host.SetNamed("startvolts3_on", c.power);
+  if (c.power != kNoPowerWritten) host.SetNamed(kStarterPowerVar, c.power);
   std::vector<std::string> lines = RunTimeline(host, kStarter, c.from, c.to, c.acts, c.everyWrite);
   host.Unload();
   EXPECT_TRUE(host.violations().empty()) << c.what << ": " << host.violations().front();
@@ -112,7 +113,7 @@ TEST(Starter, StartSequenceEdges) {
         "1152 key 65940", "1152 loop ROAR"}},
       {"without a partner the light is skipped and the rest runs",
        kNormalStart.acts,
-       Without(kNormalStart.expected, "start3_light"),
+       Without(kNormalStart.expected, kStartLightVar),
        1000, 1300, 1, false},
   };
   for (const StarterRun &c : cases) Check(c);
@@ -255,7 +256,7 @@ class StarterGauge : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(host.Load(ModulePath("mox_jetstarter"))) << host.violations().front();
-    host.RegisterPartnerVar("start3_light");
+    host.RegisterPartnerVar(kStartLightVar);
     host.Start();
   }
   void TearDown() override {
@@ -311,7 +312,7 @@ TEST_F(StarterGauge, RoutinesCallTheHostInTheirOrder) {
 #ifndef _WIN32
   EXPECT_EQ(StandInSoundLiveObjects(), 0);
 #endif
-  EXPECT_EQ(host.Named("startvolts3_on"), std::nullopt);
+  EXPECT_EQ(host.Named(kStarterPowerVar), std::nullopt);
 }
 
 }  // namespace
