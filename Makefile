@@ -42,6 +42,7 @@ dist: win32 native
 	@JOBS=$(JOBS) bash scripts/build-web.sh --optional
 
 check: dist asan win64
+	bash scripts/check-numbers.sh
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset native -j $(JOBS)
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset asan -j $(JOBS)
 	# The delivered files' rules, and their native builds exercised under

@@ -17,10 +17,10 @@ void FuelMidScale(PanelHost &host) {
 
 // NAV 113.30, ADF 350.0 in ADF mode.
 void RadioTuned(PanelHost &host) {
-  host.SetTokenWord(27, 0x1330);
-  host.SetTokenWord(16, 0x0350);
-  host.SetToken(17, 1.0);
-  host.SetTokenWord(18, 0x0000);
+  host.SetTokenWord(kTokenNavFrequency, 0x1330);
+  host.SetTokenWord(kTokenAdfDigits, 0x0350);
+  host.SetToken(kTokenAdfMode, 1.0);
+  host.SetTokenWord(kTokenAdfExtension, 0x0000);
 }
 
 void StarterPartners(PanelHost &host) { host.RegisterPartnerVar(kStartLightVar); }

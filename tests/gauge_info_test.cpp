@@ -14,10 +14,10 @@
 
 #include "gauge_info.h"
 #include "module_path.h"
-#include "panel_host.h"
-#include "strict_json.h"
 #include "named_vars.h"
+#include "panel_host.h"
 #include "sim_events.h"
+#include "strict_json.h"
 
 namespace fs = std::filesystem;
 

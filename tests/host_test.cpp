@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "module_path.h"
-#include "panel_host.h"
 #include "named_vars.h"
+#include "panel_host.h"
 #include "sim_events.h"
+#include "sim_tokens.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ TEST(Host, RoutinesOutOfOrderAreReported) {
 
 TEST(Host, TickCounterIsToken1AndWraps) {
   PanelHost host;
-  host.SetToken(1, 4294967295.0);
+  host.SetToken(kTokenTick, 4294967295.0);
   EXPECT_EQ(host.tick(), 4294967295u);
-  host.SetToken(1, 4294967296.0 + 5);
+  host.SetToken(kTokenTick, 4294967296.0 + 5);
   EXPECT_EQ(host.tick(), 5u);
-  host.SetToken(1, std::numeric_limits<double>::quiet_NaN());
+  host.SetToken(kTokenTick, std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(host.tick(), 0u);
 }
 

@@ -13,6 +13,7 @@
 #include "module_path.h"
 #include "panel_host.h"
 #include "sim_events.h"
+#include "sim_tokens.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ void StartRadio(PanelHost &host) {
 
 // What the simulator holds; the next host cycle shows it to the gauge.
 void Simulator(PanelHost &host, uint32_t nav, uint32_t adfDigits, double adfMode, uint32_t adfExtension) {
-  host.SetTokenWord(27, nav);
-  host.SetTokenWord(16, adfDigits);
-  host.SetToken(17, adfMode);
-  host.SetTokenWord(18, adfExtension);
+  host.SetTokenWord(kTokenNavFrequency, nav);
+  host.SetTokenWord(kTokenAdfDigits, adfDigits);
+  host.SetToken(kTokenAdfMode, adfMode);
+  host.SetTokenWord(kTokenAdfExtension, adfExtension);
   host.Step();
 }
 
@@ -267,13 +268,13 @@ TEST_F(Radio, BothAdfWindowsFollowTheSimulatorsMode) {
   EXPECT_EQ(host.Text(kAdfStandby), " 200");
   EXPECT_EQ(Highlights(host, kAdfActive), kAdfPlainList);
 
-  host.SetToken(17, 1.0);
+  host.SetToken(kTokenAdfMode, 1.0);
   host.Step();
   EXPECT_EQ(host.Text(kAdfActive), "1234.5");
   EXPECT_EQ(host.Text(kAdfStandby), " 200.1");
   EXPECT_EQ(Highlights(host, kAdfActive), kAdfExtendedList);
 
-  host.SetToken(17, 0.0);
+  host.SetToken(kTokenAdfMode, 0.0);
   host.Step();
   EXPECT_EQ(host.Text(kAdfActive), " 234");
   EXPECT_EQ(host.Text(kAdfStandby), " 200");
@@ -292,7 +293,7 @@ TEST_F(Radio, ModeTokenTruncatesTowardZeroAndStaysDefinedForAnyDouble) {
   };
   Simulator(host, 0x1030, 0x234, 0.0, 0x105);
   for (const Case &c : cases) {
-    host.SetToken(17, c.mode);
+    host.SetToken(kTokenAdfMode, c.mode);
     host.Step();
     EXPECT_EQ(host.Text(kAdfActive), c.extended ? "1234.5" : " 234") << c.mode;
     EXPECT_EQ(Highlights(host, kAdfActive), c.extended ? kAdfExtendedList : kAdfPlainList) << c.mode;
@@ -412,7 +413,7 @@ TEST(RadioAreas, NavKnobWrapsAndShowsItsNumberUntilTheNextCycle) {
     SCOPED_TRACE(c.number);
     PanelHost host;
     StartRadio(host);
-    host.SetTokenWord(27, c.active);  // the knob reads the simulator afresh
+    host.SetTokenWord(kTokenNavFrequency, c.active);  // the knob reads the simulator afresh
     size_t sent = host.keyEvents().size();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     EXPECT_EQ(KeysSince(host, sent), (Keys{{kNavSetEvent, c.sent}}));
@@ -466,8 +467,8 @@ TEST(RadioAreas, AdfKnobWrapsWithinTheModesRange) {
 
 TEST_F(Radio, AdfKnobAndTransferStartFromWhatTheWindowLastSaw) {
   Simulator(host, 0, 0x234, 1.0, 0x105);
-  host.SetTokenWord(16, 0x500);  // not yet evaluated
-  host.SetTokenWord(18, 0x000);
+  host.SetTokenWord(kTokenAdfDigits, 0x500);  // not yet evaluated
+  host.SetTokenWord(kTokenAdfExtension, 0x000);
   ClickArea(host, kAdfKnobUp);
   ClickArea(host, kAdfSwap);
   EXPECT_EQ(KeysSince(host, 0), (Keys{{kAdfSetFrom1000Event, 0x2346}, {kAdfSetBelow1000Event, 0x2001}}));
@@ -529,9 +530,9 @@ TEST(RadioAtLoad, AdfKnobAndTransferBeforeTheFirstCycleUseTheEmptyCache) {
   PanelHost host;
   ASSERT_TRUE(host.Load(ModulePath("KORV_NAV_ADF"))) << host.violations().front();
   host.Start();
-  host.SetTokenWord(16, 0x500);
-  host.SetToken(17, 1.0);
-  host.SetTokenWord(18, 0x105);
+  host.SetTokenWord(kTokenAdfDigits, 0x500);
+  host.SetToken(kTokenAdfMode, 1.0);
+  host.SetTokenWord(kTokenAdfExtension, 0x105);
   EXPECT_EQ(ClickArea(host, kAdfKnobUp), 1);
   EXPECT_EQ(ClickArea(host, kAdfSwap), 1);
   EXPECT_EQ(KeysSince(host, 0), (Keys{{kAdfSetPlainEvent, 0x001}, {kAdfSetPlainEvent, 0x200}}));
@@ -566,11 +567,11 @@ TEST(RadioAreas, TransfersTakeTheWholeActiveFrequency) {
     PanelHost host;
     StartRadio(host);
     Simulator(host, c.nav, c.adfDigits, c.mode, c.adfExtension);
-    host.SetTokenWord(27, c.navNow);
+    host.SetTokenWord(kTokenNavFrequency, c.navNow);
     size_t sent = host.keyEvents().size();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     EXPECT_EQ(KeysSince(host, sent), c.keys);
-    host.SetToken(17, c.modeAfter);
+    host.SetToken(kTokenAdfMode, c.modeAfter);
     host.Step();
     EXPECT_EQ(host.Text(c.text), c.shows);
     EXPECT_TRUE(host.violations().empty()) << host.violations().front();

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "module_path.h"
-#include "panel_host.h"
 #include "named_vars.h"
+#include "panel_host.h"
 #include "sim_events.h"
 
 namespace {

@@ -9,9 +9,10 @@
 #include "dsound.h"
 #include "engine3_timeline.h"
 #include "module_path.h"
-#include "panel_host.h"
 #include "named_vars.h"
+#include "panel_host.h"
 #include "sim_events.h"
+#include "sim_tokens.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST(Pump, SpoolDownTrailsTheEngineWhileThePumpIsOff) {
        {EngineAt(1000, std::nan("")), EngineAt(1020, 0)},
        {"1000 pump3_ok 0", "1000 pump3_light 0"}, 0},
       {"8092 itself never arms it",
-       {EngineAt(1000, 8092), EngineAt(1020, 0)},
+       {EngineAt(1000, kEngine3SelfSustainingSpeed), EngineAt(1020, 0)},
        {"1000 pump3_ok 0", "1000 pump3_light 0"}, 0},
       {"a running pump sets no deadline; the count starts when it stops",
        {PressAt(1000), EngineAt(1000, 9000), PressAt(1050), EngineAt(1080, 0)},

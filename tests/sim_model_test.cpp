@@ -11,11 +11,11 @@
 
 #include "engine3_timeline.h"
 #include "module_path.h"
+#include "named_vars.h"
 #include "panel_host.h"
 #include "sim_model.h"
-#include "validation_probe.h"
-#include "named_vars.h"
 #include "sim_tokens.h"
+#include "validation_probe.h"
 
 namespace {
 
@@ -121,20 +121,21 @@ TEST(SimFrequencies, AdfBandIsTheKnobsBand) {
 /* ---- Spool curve ---------------------------------------------------------- */
 
 TEST(SimSpool, CurveAndDuration) {
+  const double kIdle = SimModel::kIdleSpeed;
   const struct {
     const char *what;
     double from, to;
     uint32_t elapsed, duration;
     double expected;
   } curve[] = {
-      {"a rise starts where the engine is", 1000, 10650, 0, 108, 1000},
-      {"a rise is not halfway at half time", 0, 10650, 54, 108, 5325},
-      {"a rise eases in", 0, 10650, 27, 108, 10650 * (0.0625 * 2.5)},
-      {"a fall is not three quarters down at half time", 10650, 0, 108, 216, 2662.5},
-      {"a spool ends on its target", 0, 10650, 108, 108, 10650},
-      {"a spool overshoots after its end", 0, 10650, 4000000000u, 108, 10650},
+      {"a rise starts where the engine is", 1000, kIdle, 0, 108, 1000},
+      {"a rise is not halfway at half time", 0, kIdle, 54, 108, 5325},
+      {"a rise eases in", 0, kIdle, 27, 108, kIdle * (0.0625 * 2.5)},
+      {"a fall is not three quarters down at half time", kIdle, 0, 108, 216, 2662.5},
+      {"a spool ends on its target", 0, kIdle, 108, 108, kIdle},
+      {"a spool overshoots after its end", 0, kIdle, 4000000000u, 108, kIdle},
       {"a spool of no ticks is not at once at its target", 500, 0, 0, 0, 0},
-      {"a NaN start poisons the curve", kNaN, 10650, 54, 108, 5325},
+      {"a NaN start poisons the curve", kNaN, kIdle, 54, 108, 5325},
   };
   for (const auto &c : curve) EXPECT_DOUBLE_EQ(SpoolSpeed(c.from, c.to, c.elapsed, c.duration), c.expected) << c.what;
 
@@ -143,14 +144,14 @@ TEST(SimSpool, CurveAndDuration) {
     double distance, seconds;
     uint32_t perSecond, expected;
   } ticks[] = {
-      {"the whole light-up takes its six seconds", 10650, 6, 18, 108},
+      {"the whole light-up takes its six seconds", kIdle, 6, 18, 108},
       {"a half distance takes half the time", 5325, 6, 18, 54},
-      {"a fall takes the same time as a rise", -10650, 12, 18, 216},
+      {"a fall takes the same time as a rise", -kIdle, 12, 18, 216},
       {"no distance takes no tick", 0, 6, 18, 1},
       {"a fraction of a tick is lost", 1, 6, 18, 1},
       {"a NaN or endless distance is unbounded", kNaN, 6, 18, 86400u * 18},
       {"a huge distance is unbounded", 1e300, 6, 18, 86400u * 18},
-      {"a huge tick rate overflows the count", 10650, 6, 4294967295u, 4294967295u},
+      {"a huge tick rate overflows the count", kIdle, 6, 4294967295u, 4294967295u},
   };
   for (const auto &c : ticks) EXPECT_EQ(SpoolTicks(c.distance, c.seconds, c.perSecond), c.expected) << c.what;
 }
@@ -180,10 +181,10 @@ struct Receivers {
 void StartRadio(PanelHost &host, const Receivers &r) {
   ASSERT_TRUE(host.Load(ModulePath("KORV_NAV_ADF"))) << host.violations().front();
   host.Start();
-  host.SetTokenWord(27, r.nav);
-  host.SetTokenWord(16, r.adfDigits);
-  host.SetToken(17, r.adfMode);
-  host.SetTokenWord(18, r.adfExtension);
+  host.SetTokenWord(kTokenNavFrequency, r.nav);
+  host.SetTokenWord(kTokenAdfDigits, r.adfDigits);
+  host.SetToken(kTokenAdfMode, r.adfMode);
+  host.SetTokenWord(kTokenAdfExtension, r.adfExtension);
   host.Step();  // the radio sees the receivers, as the knobs start from it
 }
 
@@ -270,11 +271,11 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
     StartRadio(host, c.from);
     for (RadioArea a : c.before) Press(host, a);
     Press(host, c.area);
-    EXPECT_EQ(host.panel().TokenWord(27), c.expected.nav) << c.what << std::hex << ": NAV 0x" << host.panel().TokenWord(27);
-    EXPECT_EQ(host.panel().TokenWord(16), c.expected.adfDigits)
-        << c.what << std::hex << ": ADF digits 0x" << host.panel().TokenWord(16);
-    EXPECT_EQ(host.panel().TokenWord(18), c.expected.adfExtension)
-        << c.what << std::hex << ": ADF extension 0x" << host.panel().TokenWord(18);
+    EXPECT_EQ(host.panel().TokenWord(kTokenNavFrequency), c.expected.nav) << c.what << std::hex << ": NAV 0x" << host.panel().TokenWord(kTokenNavFrequency);
+    EXPECT_EQ(host.panel().TokenWord(kTokenAdfDigits), c.expected.adfDigits)
+        << c.what << std::hex << ": ADF digits 0x" << host.panel().TokenWord(kTokenAdfDigits);
+    EXPECT_EQ(host.panel().TokenWord(kTokenAdfExtension), c.expected.adfExtension)
+        << c.what << std::hex << ": ADF extension 0x" << host.panel().TokenWord(kTokenAdfExtension);
     EXPECT_TRUE(host.violations().empty()) << c.what;
   }
 }
@@ -323,7 +324,7 @@ TEST(SimRadio, TheValidatorsRunGetsNoAnswer) {
   probe.Exercise("exercise");
   EXPECT_FALSE(probe.host().keyEvents().empty());
   for (const TraceEvent &e : probe.host().trace()) EXPECT_NE(e.kind, "sim") << e.name << " " << e.detail;
-  EXPECT_EQ(probe.host().panel().TokenWord(27), 0u);
+  EXPECT_EQ(probe.host().panel().TokenWord(kTokenNavFrequency), 0u);
 }
 
 /* ---- Engine 3 with the real starter and pump ------------------------------ */

@@ -9,10 +9,11 @@
 #include "dsound.h"
 #include "engine3_timeline.h"
 #include "module_path.h"
+#include "named_vars.h"
 #include "panel_host.h"
+#include "sim_tokens.h"
 #ifndef _WIN32
 #include "stand_in.h"
-#include "named_vars.h"
 #endif
 
 namespace {
@@ -75,7 +76,7 @@ TEST(Starter, NormalStartTimeline) { Check(kNormalStart); }
 TEST(Starter, StartSequenceEdges) {
   const StarterRun cases[] = {
       {"8092 itself is not above the cut-out: the roar goes on",
-       {PressAt(1000), EngineAt(1150, 8092)},
+       {PressAt(1000), EngineAt(1150, kEngine3SelfSustainingSpeed)},
        {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
         "1009 play CLICK", "1009 OFF",
         "1102 key 65940", "1102 loop ROAR"}},
@@ -135,7 +136,7 @@ TEST(Starter, Aborts) {
         "1050 play CLICK", "1050 start3_light 0", "1050 key 65939", "1050 START",
         "1059 play CLICK", "1059 OFF"}},
       {"abort from 5000 to 8092 keeps the roar looping until an abort below 5000",
-       {PressAt(1000), EngineAt(1110, 8092), PressAt(1120), EngineAt(1200, 3000),
+       {PressAt(1000), EngineAt(1110, kEngine3SelfSustainingSpeed), PressAt(1120), EngineAt(1200, 3000),
         PressAt(1200), PressAt(1201)},
        {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
         "1009 play CLICK", "1009 OFF",

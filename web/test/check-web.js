@@ -193,7 +193,7 @@ const cases = [
 
   ['a click on the avionics master shows the radio, and a knob click tunes its active window at the next tick', async () => {
     const page = await openPage();
-    await page.evaluate(() => { panel.setTokenWord(27, 0x1030); panel.step(1); });
+    await page.evaluate(() => { panel.setTokenWord(panel.numbers.wordTokens.navFrequency, 0x1030); panel.step(1); });
     await clickCanvas(page, 0, 366, 68);
     const shown = await page.evaluate(() => [panel.shown(1), document.getElementById('window1').closest('figure').hidden]);
     if (!shown[0] || shown[1]) throw new Error(`after the avionics master's click the radio is ${JSON.stringify(shown)}`);
