@@ -2,8 +2,8 @@
 #   make        installs what is missing, builds the six modules into dist/,
 #               renders their previews and builds the web page into dist/web/
 #   make check  runs every test: native, with sanitizers, under Wine (the
-#               32-bit build where the machine runs 32-bit code, a 64-bit
-#               build of the same sources everywhere), the validator on every
+#               32-bit build, through qemu-user where the kernel cannot run
+#               it, and a 64-bit build of the same sources), the validator on every
 #               module, and bounded fuzz runs of the wave parser, the module
 #               file reader, the panel file reader, scenario scripts and the
 #               trace writer (two minutes shared), the demo panel's web

@@ -240,6 +240,14 @@ uint32_t StandInSoundCalls(int call);
 /* Clears every fault, call count and the mix. Live objects are kept. */
 void StandInSoundReset(void);
 
+/* Makes the next Lock that succeeds answer in two parts, as DirectSound
+ * does for a span that runs past the buffer's end: it takes the span to
+ * start `firstBytes` before the end, whatever offset was asked, so part 1
+ * is the buffer's last `firstBytes` bytes and part 2 the rest of the span
+ * from the buffer's start. 0, or a span no longer than `firstBytes`, locks
+ * as asked. A reset clears it. */
+void StandInSoundWrapNextLock(uint32_t firstBytes);
+
 /* Devices, buffers and 3D interfaces alive (reference count above 0). */
 int32_t StandInSoundLiveObjects(void);
 /* Marks every live buffer lost, as Windows does when another application

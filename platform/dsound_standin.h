@@ -107,6 +107,7 @@ struct SoundWorld {
   std::set<SoundBuffer *> buffers;
   int faults[kSoundCallKinds] = {};
   uint32_t calls[kSoundCallKinds] = {};
+  uint32_t wrapNextLock = 0;  // see StandInSoundWrapNextLock
   StandInSoundTrace trace = nullptr;
   /* Mixed and not yet taken: samples from `taken` on. */
   std::vector<int16_t> mix;

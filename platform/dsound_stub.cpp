@@ -357,6 +357,11 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID *part1, LPDWORD byte
   if (flags & DSBLOCK_FROMWRITECURSOR) GetCurrentPosition(nullptr, &offset);
   if (flags & DSBLOCK_ENTIREBUFFER) bytes = size;
   if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
+  // A test asked for a lock that wraps, so that a holder's copy into the
+  // second part is seen: the span is moved to start near the end.
+  DWORD wrap = World().wrapNextLock;
+  World().wrapNextLock = 0;
+  if (wrap > 0 && wrap < bytes) offset = size - wrap;
   DWORD first = size - offset < bytes ? size - offset : bytes;
   if (first < bytes && (!part2 || !bytes2)) return DSERR_INVALIDPARAM;
   *part1 = data_->data() + offset;
@@ -473,11 +478,14 @@ void StandInSoundReset(void) {
   SoundWorld &w = World();
   std::fill(std::begin(w.faults), std::end(w.faults), 0);
   std::fill(std::begin(w.calls), std::end(w.calls), 0);
+  w.wrapNextLock = 0;
   w.mix.clear();  // keeps its memory: the next run's mix reuses it
   w.taken = 0;
   w.dropped = 0;
   w.clockRemainder = 0;
 }
+
+void StandInSoundWrapNextLock(uint32_t firstBytes) { World().wrapNextLock = firstBytes; }
 
 int32_t StandInSoundLiveObjects(void) { return World().live; }
 

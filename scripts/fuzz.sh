@@ -37,7 +37,8 @@ clang++ "${flags[@]}" -I"$root/engine3" "$root/fuzz/wave_fuzz.cpp" "$root/engine
   -o "$out/wave_fuzz/wave_fuzz"
 clang++ "${flags[@]}" -I"$root/host/validate" -I"$root/host/core" -I"$root/frame" "$root/fuzz/module_file_fuzz.cpp" "$root/host/validate/module_file_rules.cpp" \
   "$root/host/validate/pe_image.cpp" "$root/host/core/bitmap.cpp" -o "$out/module_file_fuzz/module_file_fuzz"
-clang++ "${flags[@]}" -I"$root/host/core" "$root/fuzz/panel_file_fuzz.cpp" "$root/host/core/panel_file.cpp" \
+clang++ "${flags[@]}" -I"$root/host/layout" -I"$root/host/core" "$root/fuzz/panel_file_fuzz.cpp" "$root/host/layout/panel_file.cpp" \
+  "$root/host/core/text_file.cpp" \
   -o "$out/panel_file_fuzz/panel_file_fuzz"
 mkdir -p "$out/trace_fuzz"
 clang++ "${flags[@]}" -I"$root/host/core" -I"$root/tests" "$root/fuzz/trace_fuzz.cpp" "$root/host/core/trace.cpp" \
@@ -50,8 +51,14 @@ fixture=$root/build/native/fixtures/render_fixture.so
 platform=$root/build/native/platform
 if [ -f "$fixture" ]; then
   mkdir -p "$out/scenario_fuzz/seeds"
-  clang++ "${flags[@]}" -I"$root/host/core" -I"$root/host/render" -I"$root/host/scenario" -I"$root/frame" \
-    -I"$root/platform" "$root/fuzz/scenario_fuzz.cpp" "$root"/host/{core,render,scenario}/*.cpp \
+  # Core's files for this platform only: the other platforms' variants
+  # (*_win32, *_static, *_plain) are for other builds.
+  sources=()
+  for f in "$root"/host/{core,layout,render,scenario}/*.cpp; do
+    case $f in *_win32.cpp | *_static.cpp | *_plain.cpp) ;; *) sources+=("$f") ;; esac
+  done
+  clang++ "${flags[@]}" -I"$root/host/core" -I"$root/host/layout" -I"$root/host/render" -I"$root/host/scenario" \
+    -I"$root/frame" -I"$root/platform" "$root/fuzz/scenario_fuzz.cpp" "${sources[@]}" \
     -L"$platform" -lgaugeplatform -Wl,-rpath,"$platform" -ldl -o "$out/scenario_fuzz/scenario_fuzz"
   cp "$root"/scenarios/*.txt "$out/scenario_fuzz/seeds/"
 fi

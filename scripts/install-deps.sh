@@ -38,6 +38,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# 32-bit Wine, which runs the modules we ship, needs a machine that executes
+# 32-bit x86 programs: where the kernel refuses them, qemu-user does it.
+bash "$(dirname "$0")/setup-i386.sh"
+
 # puppeteer-core for the browser tests, in the project's own folder, pinned
 # by its lock file. It drives Debian's chromium: no browser is downloaded.
 web_test="$(dirname "$0")/../web/test"

@@ -21,8 +21,14 @@ export HOME=$state
 export WINEPREFIX=$state/prefix
 export WINEARCH=$arch
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No debugger: a program that crashes ends at once with its exception
+# instead of waiting in winedbg until the test's time limit.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 export DISPLAY=
+# Several of us may start at once (ctest runs the test shards side by side):
+# one makes the prefix, the others wait for it.
+exec 9>"$state/.prefix-lock"
+flock 9
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # First use: make the prefix once, then wait until its server has written it.
   # The null graphics driver gives windows without a display: the sound tests
@@ -31,4 +37,5 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
   wineserver -w || true
 fi
+exec 9>&-
 exec "$wine" "$@"

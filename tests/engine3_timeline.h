@@ -15,9 +15,11 @@
 #include "panel_host.h"
 #include "sim_tokens.h"
 
-/* Something done to the gauge before the update of its tick. */
+/* Something done to the gauge before the update of its tick, or (kSkip) a
+ * tick that passes without an update, as when the simulator's frames come
+ * slower than its clock. */
 struct TimelineAct {
-  enum What { kPress, kEngine, kPower };
+  enum What { kPress, kEngine, kPower, kSkip };
   uint32_t tick;
   What what;
   double value = 0;  // engine speed, or the power variable's value
@@ -26,6 +28,7 @@ struct TimelineAct {
 inline TimelineAct PressAt(uint32_t tick) { return {tick, TimelineAct::kPress}; }
 inline TimelineAct EngineAt(uint32_t tick, double speed) { return {tick, TimelineAct::kEngine, speed}; }
 inline TimelineAct PowerAt(uint32_t tick, int32_t value) { return {tick, TimelineAct::kPower, double(value)}; }
+inline TimelineAct SkipAt(uint32_t tick) { return {tick, TimelineAct::kSkip}; }
 
 struct TimelineGauge {
   const char *powerName;   // the variable the gauge registers for its power
@@ -70,15 +73,20 @@ inline std::vector<std::string> RunTimeline(PanelHost &host, const TimelineGauge
     if (auto value = host.Named(name)) lights[name] = *value;
   host.SetTick(from);
   for (uint32_t tick = from;; ++tick) {
+    bool skipped = false;
     for (const TimelineAct &act : acts) {
       if (act.tick != tick) continue;
       switch (act.what) {
         case TimelineAct::kPress: host.Click(28, 47); break;
         case TimelineAct::kEngine: host.SetToken(kTokenEngine3Speed, act.value); break;
         case TimelineAct::kPower: host.SetNamed(gauge.powerName, int32_t(act.value)); break;
+        case TimelineAct::kSkip: skipped = true; break;
       }
     }
-    host.Step();
+    if (skipped)
+      host.SetTick(tick + 1);
+    else
+      host.Step();
     for (; seen < host.trace().size(); ++seen) {
       const TraceEvent &e = host.trace()[seen];
       if (e.kind == "named" && lights.count(e.name) && !everyWrite) {

@@ -18,6 +18,7 @@
 #include "panel_host.h"
 #include "sim_events.h"
 #include "strict_json.h"
+#include "watched_writes.h"
 
 namespace fs = std::filesystem;
 
@@ -111,7 +112,15 @@ TEST(GaugeInfo, FindsWhatAClickDoes) {
        {InfoEffect::kKey, "", kEngine3NoPumpEvent, 0}, false},
       {"the pump, powered, does not light PUMP OK", "mox_fuelpump", 0, {InfoEffect::kNamed, kPumpOkLightVar, 0, 1}, true},
   };
+  // A click's named writes are told from the ones of every tick by
+  // watching each store; where that cannot be, those rows are left out, named.
+  const std::string unseen = WhyWritesUnseen();
+  std::string leftOut;
   for (const Case &c : cases) {
+    if (c.expected.kind == InfoEffect::kNamed && !unseen.empty()) {
+      leftOut += std::string("\n  ") + c.what;
+      continue;
+    }
     GaugeInfo info = Read(c.module);
     ASSERT_LT(c.area, info.areas.size()) << c.what;
     const std::vector<InfoEffect> &effects = info.areas[c.area].effects;
@@ -121,6 +130,7 @@ TEST(GaugeInfo, FindsWhatAClickDoes) {
     });
     EXPECT_EQ(found, c.present) << c.what << "\n" << GaugeInfoMarkdown(info);
   }
+  if (!leftOut.empty()) GTEST_SKIP() << "rows not checked:" << leftOut << "\nbecause " << unseen;
 }
 
 // Every module's JSON is one valid object, and so is a reference made of
@@ -189,6 +199,8 @@ const char kEnd[] = "<!-- End of the generated reference. -->\n";
 // docs/gauges.md never goes stale: its generated part is what the modules
 // say now. GAUGE_UPDATE_REFERENCE=1 rewrites it.
 TEST(GaugeInfo, ReferenceInTheDocsIsWhatTheModulesSay) {
+  // The reference lists what each click writes, which needs every store seen.
+  SKIP_UNLESS_WRITES_WATCHED();
   const std::string path = std::string(GAUGE_SOURCE_DIR) + "/docs/gauges.md";
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in) << "no " << path;

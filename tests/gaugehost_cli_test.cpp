@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -116,6 +117,118 @@ TEST(GaugehostCommandLine, PanelDrawsEveryVisibleWindowByItsTitle) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_regular_file(dir / "Main panel.png")) << r.out;
   EXPECT_FALSE(fs::exists(dir / "Radio.png")) << "a hidden window was drawn";
+  fs::remove_all(dir);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+/* A folder of the test's own, made fresh and removed after. */
+struct Folder {
+  fs::path path;
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "gaugehost-cli-XXXXXX").string();
+    if (mkdtemp(&pattern[0])) path = pattern;
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// A module that crashes as it loads (here a library cut short, which faults
+// inside the system loader) is that module's crash, with its signal: the
+// command ends with status 1 and says so, never dies of the signal itself.
+TEST(GaugehostCommandLine, AModuleThatCrashesLoadingIsReportedNotDiedOf) {
+  Folder dir;
+  {
+    std::ifstream whole(std::string(GAUGE_MODULE_DIR) + "/../fixtures/faulty_none.so", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 9000u);
+    std::ofstream(dir.path / "cut.so", std::ios::binary) << bytes.substr(0, 9000);
+  }
+  const std::string cut = (dir.path / "cut.so").string();
+  std::ofstream(dir.path / "s.txt") << "load " << cut << "\nstart\n";
+  std::ofstream(dir.path / "panel.cfg") << "[Window00]\nsize_mm=100\ngauge00=cut!g, 0, 0\n";
+  const std::string commands[] = {"info " + cut, "run " + (dir.path / "s.txt").string() + " --out " + dir.path.string(),
+                                  "panel " + (dir.path / "panel.cfg").string() + " --modules " + dir.path.string() +
+                                      " --out " + dir.path.string()};
+  for (const std::string &command : commands) {
+    Result r = Gaugehost(command);
+    EXPECT_EQ(r.status, 1) << command << "\n" << r.err;
+    // Under a sanitizer the fault is its report and an exit status instead.
+    EXPECT_NE(r.err.find(cut + (kSanitized ? ": the module ended with exit status 1 (a sanitizer's report above?)"
+                                           : ": the module crashed with signal 7 (Bus error)") +
+                         " while it loaded"),
+              std::string::npos)
+        << command << "\n" << r.err;
+  }
+}
+
+// A panel inside the file's rules that would take more than the machine has
+// is refused before anything loads, and a command that runs out of memory
+// anyway says so and ends with status 1, not an abort.
+TEST(GaugehostCommandLine, APanelTooLargeOrMemoryRunningOutEndsWithAMessage) {
+  Folder dir;
+  {
+    std::ofstream panel(dir.path / "huge.cfg");
+    for (int w = 0; w < 100; ++w) {
+      panel << "[Window" << w << "]\nsize_mm=100\n";
+      for (int g = 0; g < 100; ++g) panel << "gauge" << g << "=Vantor.avmaster!Vantor.avmaster.gau, 0, 0\n";
+    }
+    std::ofstream(dir.path / "large.cfg") << "[Window00]\nsize_mm=4096,4096\n";
+  }
+  Result huge = Gaugehost("panel " + (dir.path / "huge.cfg").string() + " --out " + dir.path.string());
+  EXPECT_EQ(huge.status, 1) << huge.err;
+  EXPECT_NE(huge.err.find("huge.cfg:35: more than 32 gauges of Vantor.avmaster in one panel"), std::string::npos)
+      << huge.err;
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a small address space limit";
+  // 50 MB of address space starts gaugehost but not a 4096 x 4096 window.
+  Result large = Gaugehost("panel " + (dir.path / "large.cfg").string() + " --out " + dir.path.string(),
+                           "ulimit -v 50000; env -u GAUGEHOST_MODULES");
+  EXPECT_EQ(large.status, 1) << large.err;
+  EXPECT_EQ(large.err, "gaugehost panel: out of memory; stopped\n");
+}
+
+// Where stores cannot be watched one by one (as under Wine on qemu-user) the
+// host says so once and traces a partner's changes only; the pump rewrites
+// PUMP OK on each of three updates, but it changes once.
+TEST(GaugehostCommandLine, WithoutTheWriteWatchChangesAreTracedAndItIsSaidOnce) {
+  struct Case {
+    const char *env;
+    size_t pumpOkLines;
+    size_t notes;
+  } cases[] = {
+      {"env -u GAUGEHOST_MODULES -u GAUGEHOST_NO_WRITE_WATCH", 3, 0},
+      {"env -u GAUGEHOST_MODULES GAUGEHOST_NO_WRITE_WATCH=1", 1, 1},
+  };
+  std::string dirName = (fs::temp_directory_path() / "gaugehost-cli-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dirName.data()), nullptr);
+  const fs::path dir = dirName;
+  std::ofstream(dir / "s.txt") << "load mox_fuelpump\npartner pump3_ok 7\npartner pump3_light 7\nstart\n"
+                                  "named volts3_on 1\nclick 28 47\ntick 3\ntrace t.jsonl\n";
+  for (const Case &c : cases) {
+    Result r = Gaugehost("run " + (dir / "s.txt").string() + " --out " + dir.string(), c.env);
+    EXPECT_EQ(r.status, 0) << c.env << "\n" << r.err;
+    std::ifstream in(dir / "t.jsonl");
+    size_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("\"pump3_ok\"") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, c.pumpOkLines) << c.env;
+    size_t notes = 0;
+    for (size_t at = r.err.find("not watched here"); at != std::string::npos; at = r.err.find("not watched here", at + 1))
+      ++notes;
+    EXPECT_EQ(notes, c.notes) << c.env << "\n" << r.err;
+  }
   fs::remove_all(dir);
 }
 

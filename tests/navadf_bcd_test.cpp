@@ -82,6 +82,7 @@ TEST(NavAdfBcd, NavTextIsSixCharactersFromTheImpliedHundreds) {
   } cases[] = {
       {0x10800, "108.00"}, {0x11795, "117.95"}, {0x10000, "100.00"},
       {0x11030, "110.30"}, {0x1ABCD, "1:;.<="},  // host nibbles shown as they come
+      {0x110A5, "110.:5"},                      // also one alone among good digits
       {0xF1030, "?10.30"},                      // only nibbles 0..4 show
   };
   for (const Case &c : cases) {

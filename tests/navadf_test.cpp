@@ -306,6 +306,13 @@ TEST_F(Radio, HostValuesShowAsTheyCome) {
   EXPECT_EQ(host.Text(kAdfActive), "1???.?");
   Simulator(host, 0x1030, 0x1050, 1.0, 0x110);  // a fourth digit and a carry in nibble 1
   EXPECT_EQ(host.Text(kAdfActive), "1050.0");
+  // One digit out of BCD among good ones, in both NAV windows: the standby
+  // gets it by a transfer and shows the nibble, not a frequency made of it.
+  Simulator(host, 0x10A5, 0, 0.0, 0);
+  EXPECT_EQ(host.Text(kNavActive), "110.:5");
+  ClickArea(host, kNavSwap);
+  host.Step();
+  EXPECT_EQ(host.Text(kNavStandby), "110.:5");
 }
 
 // Every area clicked at its centre, each on a radio freshly loaded with the
@@ -370,6 +377,39 @@ TEST(RadioAreas, EachAreaDoesItsOneThing) {
   }
 }
 
+// The simulator steps its own frequency from what it holds when the event
+// comes; the radio refreshes its variable first, so the host sees the read
+// before the step.
+TEST_F(Radio, ActiveWindowStepsReadTheSimulatorBeforeTheyStep) {
+  struct Case {
+    int area;
+    int32_t token;
+    uint32_t event;
+  } cases[] = {
+      {1, kTokenAdfDigits, kAdfHundredsUpEvent},     {2, kTokenAdfDigits, kAdfTensUpEvent},
+      {3, kTokenAdfDigits, kAdfUnitsUpEvent},        {4, kTokenAdfDigits, kAdfHundredsDownEvent},
+      {5, kTokenAdfDigits, kAdfTensDownEvent},       {6, kTokenAdfDigits, kAdfUnitsDownEvent},
+      {18, kTokenNavFrequency, kNavWholeUpEvent},    {19, kTokenNavFrequency, kNavWholeDownEvent},
+      {20, kTokenNavFrequency, kNavFractionUpEvent}, {21, kTokenNavFrequency, kNavFractionDownEvent},
+  };
+  for (const Case &c : cases) {
+    host.ClearLog();
+    EXPECT_EQ(ClickArea(host, c.area), 1);
+    std::vector<std::string> calls;
+    for (const ServiceCall &call : host.calls()) {
+      if (call.op == "ReadVar")
+        calls.push_back("ReadVar " + std::to_string(reinterpret_cast<ModuleVar *>(call.arg1)->token));
+      else if (call.op == "SendKeyEvent")
+        calls.push_back("SendKeyEvent " + std::to_string(call.arg1) + " " + std::to_string(call.arg2));
+      else
+        calls.push_back(call.op);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"ReadVar " + std::to_string(c.token),
+                                               "SendKeyEvent " + std::to_string(c.event) + " 0"}))
+        << "area " << c.area;
+  }
+}
+
 TEST(RadioAreas, NavStandbyStopsAtItsEnds) {
   struct Case {
     uint32_t standby;  // brought in by a transfer
@@ -381,6 +421,8 @@ TEST(RadioAreas, NavStandbyStopsAtItsEnds) {
       {0x1750, kNavStandbyWholeUp, "117.95"},    {0x0850, kNavStandbyWholeDown, "108.00"},
       {0x0995, kNavStandbyFractionUp, "110.00"},  // the carry runs through the digits
       {0x1033, kNavStandbyFractionUp, "110.38"},  // off the 0.05 grid stays off it
+      {0x1697, kNavStandbyWholeUp, "117.95"},     // off the grid, 117.97 is still above the top
+      {0x0803, kNavStandbyWholeDown, "108.00"},   // and 107.03 below the bottom
       {0x1800, kNavStandbyWholeDown, "117.00"},   // from above the range a decrease still steps
   };
   for (const Case &c : cases) {
@@ -503,6 +545,7 @@ TEST(RadioAreas, AdfStandbyStopsAtTheEndsOfItsDigits) {
       {0x234, 0x105, 1, kAdfStandbyMarkUp, kAdfSetFrom1000Event, 0x2345},        // setting again keeps it
       {0x234, 0x105, 1, kAdfStandbyMarkDown, kAdfSetBelow1000Event, 0x2345},
       {0x234, 0x005, 1, kAdfStandbyMarkDown, kAdfSetBelow1000Event, 0x2345},      // clearing again keeps it clear
+      {0x000, 0x100, 1, kAdfStandbyMarkDown, kAdfSetBelow1000Event, 0x0000},      // 1000.0 clears to 000.0
       {0x1050, 0x000, 0, 0, kAdfSetPlainEvent, 0x1050},                         // plain transfer sends it whole
       {0x1050, 0x000, 0, kAdfStandbyUnitsDown, kAdfSetPlainEvent, 0x999},     // a fourth digit is out of range
       {0x234, 0x105, 0, kAdfStandbyTenthsUp, kAdfSetPlainEvent, 0x234},       // plain mode keeps the digits

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panel_file.h"
+#include "scenario.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST(PanelFile, RefusesBadLinesNamingThemAndKeepsNothing) {
       {"an unclosed section is taken", "[Window00\n", "p.cfg:1: section header without ']'"},
       {"a nameless section is taken", "[ ]\n", "p.cfg:1: section without a name"},
       {"a NUL inside a name is taken", ok + std::string("gauge00=m\0x!g, 1, 2\n", 20),
-       "p.cfg:3: control character in the line"},
+       "p.cfg:3: a NUL byte at column 10; panel files are text"},
       {"a long bad value floods the message", ok + "visible=" + std::string(100, '7') + "\n",
        "p.cfg:3: visible must be 0 or 1, not '7777777777777777777777777777777777777777...'"},
       {"a background outside the folder is read", ok + "file=../secret.bmp\n",
@@ -186,6 +187,14 @@ TEST(PanelFile, RefusesBadLinesNamingThemAndKeepsNothing) {
        "p.cfg:3: module file '\\\\server\\share\\m' is an absolute path; it must name a file in the panel's folder"},
       {"a huge text is read", ok + "; " + std::string(kPanelMaxFileBytes, 'x') + "\n",
        "p.cfg: larger than 1048576 bytes"},
+      {"a gauge the drawing refuses is read", ok + "gauge00=m!g, 0, 0, 8192, 8192\n",
+       "p.cfg:3: gauge size 8192 x 8192 is more than a panel draws: each side at most 8192 and the area at most "
+       "16777216 pixels"},
+      {"a window the drawing refuses is read", "[Window00]\nsize_mm=8192, 4097\n",
+       "p.cfg:2: size_mm 8192 x 4097 is more than a panel draws: each side at most 8192 and the area at most "
+       "16777216 pixels"},
+      {"a title that reads as a window number is taken", "[Window Titles]\nWindow01=05\n",
+       "p.cfg:2: title '05' reads as a window number; a title needs a character other than a digit"},
   };
   for (const Case &c : cases) {
     PanelFile panel;
@@ -196,6 +205,58 @@ TEST(PanelFile, RefusesBadLinesNamingThemAndKeepsNothing) {
     EXPECT_EQ(error, c.message) << c.wrong;
     EXPECT_TRUE(panel.windows.empty()) << c.wrong << ": half-read";
     EXPECT_TRUE(notes.empty()) << c.wrong << ": notes of a refused file";
+  }
+}
+
+// A panel file and a script are texts read by one set of rules: what an
+// editor's line ends and encodings do to one, they do to the other.
+std::string LineEnds(const std::string &text, const std::string &end) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? end : std::string(1, c);
+  return out;
+}
+std::string Utf16(const std::string &text) {
+  std::string out;
+  for (char c : text) out += std::string(1, c) + '\0';
+  return out;
+}
+std::string LoneCr(const std::string &t) { return LineEnds(t, "\r"); }
+std::string MarkAndCrLf(const std::string &t) { return "\xEF\xBB\xBF" + LineEnds(t, "\r\n"); }
+std::string NoLastEnd(const std::string &t) { return t.substr(0, t.size() - 1); }
+std::string Utf16WithMark(const std::string &t) { return "\xFF\xFE" + Utf16(t); }
+std::string NulOnLine2(const std::string &t) { return std::string(t).insert(t.find('\n') + 3, 1, '\0'); }
+
+TEST(PanelFile, ReadsLineEndsAndEncodingsAsScriptsDo) {
+  const std::string panel = "[Window00]\nsize_mm=100\n";
+  const std::string script = "tick 1\ntick 2\n";
+  struct Case {
+    const char *editor;
+    std::string (*make)(const std::string &);  // the same change to either text
+    const char *refusal;                       // in both messages, or null when both read it
+  } cases[] = {
+      {"lone CR line ends", LoneCr, nullptr},
+      {"CR LF and a byte order mark", MarkAndCrLf, nullptr},
+      {"no end on the last line", NoLastEnd, nullptr},
+      {"UTF-16 with its mark", Utf16WithMark, "is UTF-16; save it as UTF-8"},
+      {"UTF-16 without a mark", Utf16, "is UTF-16; save it as UTF-8"},
+      {"a NUL on line 2", NulOnLine2, ":2: a NUL byte at column 3"},
+  };
+  for (const Case &c : cases) {
+    PanelFile read;
+    std::string panelError, scriptError;
+    std::vector<ScenarioCommand> commands;
+    const bool panelRead = ReadPanelFile(c.make(panel), "p.cfg", &read, &panelError, nullptr);
+    const bool scriptRead = ParseScenario(c.make(script), "s.txt", &commands, &scriptError);
+    EXPECT_EQ(panelRead, c.refusal == nullptr) << c.editor << ": " << panelError;
+    EXPECT_EQ(scriptRead, c.refusal == nullptr) << c.editor << ": " << scriptError;
+    if (c.refusal) {
+      EXPECT_NE(panelError.find(c.refusal), std::string::npos) << c.editor << ": " << panelError;
+      EXPECT_NE(scriptError.find(c.refusal), std::string::npos) << c.editor << ": " << scriptError;
+    } else {
+      ASSERT_EQ(read.windows.size(), 1u) << c.editor;
+      EXPECT_EQ(read.windows[0].designWidth, 100) << c.editor;
+      EXPECT_EQ(commands.size(), 2u) << c.editor;
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "panel_host.h"
 #include "sim_events.h"
 #include "sim_tokens.h"
+#include "watched_writes.h"
 
 namespace {
 
@@ -73,9 +74,13 @@ const PumpRun kToggling = {
     1, true, 1040,
 };
 
-TEST(Pump, SwitchTogglesAndStays) { Check(kToggling); }
+TEST(Pump, SwitchTogglesAndStays) {
+  SKIP_UNLESS_WRITES_WATCHED();
+  Check(kToggling);
+}
 
 TEST(Pump, RunsOnlyWithPowerOneAndTheSwitchOn) {
+  SKIP_UNLESS_WRITES_WATCHED();
   struct Case {
     int32_t power;
     bool switchOn;
@@ -105,6 +110,7 @@ TEST(Pump, RunsOnlyWithPowerOneAndTheSwitchOn) {
 // Both lights are written on every update, "pump3_ok" first, and a pump
 // that does not run sends its event after them.
 TEST(Pump, EveryUpdateRewritesBothLightsInOrder) {
+  SKIP_UNLESS_WRITES_WATCHED();
   PumpRun off = {"not running: 0, 0, then the event, on every update", {}, {}, 0, true, 1002};
   off.everyWrite = true;
   off.expected = {"1000 pump3_ok 0", "1000 pump3_light 0", "1000 key 65997",
@@ -119,6 +125,7 @@ TEST(Pump, EveryUpdateRewritesBothLightsInOrder) {
 }
 
 TEST(Pump, SpoolDownTrailsTheEngineWhileThePumpIsOff) {
+  SKIP_UNLESS_WRITES_WATCHED();
   const PumpRun cases[] = {
       {"DOWN 48 ticks after the engine was last seen above 8092",
        {EngineAt(1000, 9000), EngineAt(1020, 8000)},
@@ -159,6 +166,21 @@ TEST(Pump, SpoolDownTrailsTheEngineWhileThePumpIsOff) {
   for (const PumpRun &c : cases) Check(c);
 }
 
+// Updates 48 ticks apart land each on the deadline the one before set. The
+// update moves the deadline on before it looks at it, so "DOWN" waits until
+// an update no longer sees the engine above 8092.
+TEST(Pump, UpdatesOnTheDeadlineItselfStillMoveItOn) {
+  SKIP_UNLESS_WRITES_WATCHED();
+  PumpRun sparse = {"updates only every 48 ticks, the engine above 8092 until 1144",
+                    {EngineAt(1000, 9000), EngineAt(1144, 8000)},
+                    {"1000 pump3_ok 0", "1000 pump3_light 0", "1144 play DOWN"}, 0, true, 1200};
+  for (uint32_t tick = 1000; tick <= sparse.to; ++tick)
+    if ((tick - 1000) % 48 != 0) sparse.acts.push_back(SkipAt(tick));
+  std::vector<uint32_t> offTicks;
+  EXPECT_EQ(RunPump(sparse, &offTicks), Heard(sparse.expected));
+  EXPECT_EQ(offTicks, (std::vector<uint32_t>{1000, 1048, 1096, 1144, 1192})) << "one update every 48 ticks";
+}
+
 TEST(Pump, WithoutAPartnerTheOutputsAreSkipped) {
   PumpRun alone = kToggling;
   alone.what = "no partner";
@@ -173,6 +195,7 @@ TEST(Pump, WithoutAPartnerTheOutputsAreSkipped) {
 // The stand-in DirectSound's faults are native only.
 #ifndef _WIN32
 TEST(Pump, WithoutSoundEverythingElseRunsTheSame) {
+  SKIP_UNLESS_WRITES_WATCHED();
   PumpRun noDevice = kToggling;
   noDevice.what = "no sound device";
   noDevice.failCall = kSoundCallCreate;
@@ -231,6 +254,10 @@ TEST_F(PumpGauge, RoutinesCallTheHostInTheirOrder) {
 #ifndef _WIN32
   EXPECT_GT(StandInSoundLiveObjects(), 0);
 #endif
+  std::vector<std::string> bound;
+  for (const ServiceCall &c : host.calls())
+    if (c.op == "BindNamedVar") bound.push_back(reinterpret_cast<const char *>(c.arg2));
+  EXPECT_EQ(bound, (std::vector<std::string>{kPumpOkLightVar, kPumpLightVar}));
   host.ClearLog();
   host.Update();
   EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ReadVar", "ReadVar", "SendKeyEvent", "ElementsUpdate"}));

@@ -16,6 +16,7 @@
 #include "sim_model.h"
 #include "sim_tokens.h"
 #include "validation_probe.h"
+#include "watched_writes.h"
 
 namespace {
 
@@ -226,6 +227,7 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
     std::vector<RadioArea> before;
     RadioArea area;
     Receivers expected;  // adfMode unused
+    bool plainAtClick = false;  // the ADF turns plain before the radio's next update sees it
   } cases[] = {
       {"NAV 117.95 whole up", {0x1795, 0x200, 0, 0}, {}, kNavWholeUp, {0x0895, 0x200, 0, 0}},
       {"NAV 108.00 whole down", {0x0800, 0x200, 0, 0}, {}, kNavWholeDown, {0x1700, 0x200, 0, 0}},
@@ -265,11 +267,17 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
         kAdfStandbyHundredsUp, kAdfStandbyHundredsUp},  // 200.1 at load, 1000 and 500 added
        kAdfSwap,
        {0x1030, 0x345, 0, 0x002}},
+      // The radio's knob still works in the mode it last saw.
+      {"the knob's 1699.9 kHz in the tick the ADF turned plain set the thousands mark",
+       {0x1030, 0x200, 1, 0x001}, {}, kAdfKnobDown, {0x1030, 0x200, 0, 0x001}, true},
+      {"the knob's 234.6 kHz in the tick the ADF turned plain was refused",
+       {0x1030, 0x234, 1, 0x005}, {}, kAdfKnobUp, {0x1030, 0x234, 0, 0x006}, true},
   };
   for (const auto &c : cases) {
     PanelHost host;
     StartRadio(host, c.from);
     for (RadioArea a : c.before) Press(host, a);
+    if (c.plainAtClick) host.SetToken(kTokenAdfMode, 0);
     Press(host, c.area);
     EXPECT_EQ(host.panel().TokenWord(kTokenNavFrequency), c.expected.nav) << c.what << std::hex << ": NAV 0x" << host.panel().TokenWord(kTokenNavFrequency);
     EXPECT_EQ(host.panel().TokenWord(kTokenAdfDigits), c.expected.adfDigits)
@@ -384,6 +392,7 @@ std::vector<std::string> Milestones(std::vector<std::string> lines) {
 }
 
 TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
+  SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
   EnginePanel p;
   std::vector<std::string> lines = p.Run({"start", {1000}, {}}, 1300);
   // Lit at 1102, the engine passes 8092 74 ticks later; the starter lets go

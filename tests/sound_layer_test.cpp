@@ -350,6 +350,49 @@ TEST_F(SoundLayer, AFailedRefillDropsThatPlay) {
   EXPECT_EQ(SoundEntryPlay(&longSound, 0), 0);
 }
 
+// DirectSound may hand a lock back in two parts, the end of the buffer and
+// then its start; the second part takes the wave from where the first ended.
+TEST_F(SoundLayer, AWrappedLockIsFilledFromWhereItsFirstPartEnded) {
+  struct Case {
+    const char *what;
+    bool refill;  // wrap the refill of a lost buffer rather than the first fill
+    uint32_t firstBytes;
+  } cases[] = {
+      {"the first fill, wrapped 1000 bytes before the end", false, 1000},
+      {"the first fill, wrapped one byte before the end", false, 1},
+      {"the refill of a lost buffer, wrapped 3001 bytes before the end", true, 3001},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.refill) StandInSoundWrapNextLock(c.firstBytes);
+    Open({&tone});
+    ASSERT_NE(tone.object, nullptr);
+    IDirectSoundBuffer *buffer = tone.object->buffers[0];
+    ASSERT_NE(buffer, nullptr);
+    if (c.refill) {
+      StandInSoundLoseBuffers();
+      StandInSoundWrapNextLock(c.firstBytes);
+      EXPECT_EQ(SoundEntryPlay(&tone, 0), 1);
+      SoundEntryStop(&tone);
+    }
+    const uint8_t *wave = static_cast<const uint8_t *>(tone.object->waveData);
+    const uint32_t size = tone.object->waveSize;
+    ASSERT_GT(size, c.firstBytes);
+    void *part1 = nullptr, *part2 = nullptr;
+    DWORD bytes1 = 0, bytes2 = 0;
+    ASSERT_EQ(buffer->Lock(0, size, &part1, &bytes1, &part2, &bytes2, 0), DS_OK);
+    ASSERT_EQ(bytes1, size);
+    const uint8_t *held = static_cast<const uint8_t *>(part1);
+    const uint32_t rest = size - c.firstBytes;
+    EXPECT_EQ(std::vector<uint8_t>(held + rest, held + size), std::vector<uint8_t>(wave, wave + c.firstBytes))
+        << "the first part: the wave's first bytes at the buffer's end";
+    EXPECT_EQ(std::vector<uint8_t>(held, held + rest), std::vector<uint8_t>(wave + c.firstBytes, wave + size))
+        << "the second part: the rest of the wave at the buffer's start";
+    buffer->Unlock(part1, bytes1, part2, bytes2);
+    SoundLayerClose(table.data());
+  }
+}
+
 TEST_F(SoundLayer, ReloadBufferRestoresAndRefillsByName) {
   Open({&longSound});
   IDirectSoundBuffer *buffer = longSound.object->buffers[0];

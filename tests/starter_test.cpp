@@ -12,6 +12,8 @@
 #include "named_vars.h"
 #include "panel_host.h"
 #include "sim_tokens.h"
+#include "stand_in_controls.h"
+#include "watched_writes.h"
 #ifndef _WIN32
 #include "stand_in.h"
 #endif
@@ -71,9 +73,13 @@ const StarterRun kNormalStart = {
      "1198 stop ROAR", "1198 play DOWN"},
 };
 
-TEST(Starter, NormalStartTimeline) { Check(kNormalStart); }
+TEST(Starter, NormalStartTimeline) {
+  SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
+  Check(kNormalStart);
+}
 
 TEST(Starter, StartSequenceEdges) {
+  SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
   const StarterRun cases[] = {
       {"8092 itself is not above the cut-out: the roar goes on",
        {PressAt(1000), EngineAt(1150, kEngine3SelfSustainingSpeed)},
@@ -121,6 +127,7 @@ TEST(Starter, StartSequenceEdges) {
 }
 
 TEST(Starter, Aborts) {
+  SKIP_UNLESS_WRITES_WATCHED();
   const StarterRun cases[] = {
       {"abort during spool-up stops SPOOL, plays DOWN and cancels the roar",
        {PressAt(1000), PressAt(1050)},
@@ -176,6 +183,7 @@ TEST(Starter, Aborts) {
 // that takes one, and nowhere else; an abort writes it before its event and
 // calls both stops, whether the sounds play or not.
 TEST(Starter, LightWritesAndAbortOrder) {
+  SKIP_UNLESS_WRITES_WATCHED();
   StarterRun cases[] = {
       {"the start rewrites 1 on every update while it lasts",
        {PressAt(1000)},
@@ -206,6 +214,7 @@ TEST(Starter, LightWritesAndAbortOrder) {
 // Only 1 starts and only 0 resets: a press made under any other value is
 // still pending when the power comes to 1.
 TEST(Starter, OnlyPowerOneStartsAndOnlyZeroResets) {
+  SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
   struct Case {
     int32_t power;
     bool startsLater;
@@ -225,6 +234,7 @@ TEST(Starter, OnlyPowerOneStartsAndOnlyZeroResets) {
 // The stand-in DirectSound's faults are native only.
 #ifndef _WIN32
 TEST(Starter, WithoutSoundEverythingElseRunsTheSame) {
+  SKIP_UNLESS_WRITES_WATCHED();
   StarterRun noDevice = kNormalStart;
   noDevice.what = "no sound device";
   noDevice.failCall = kSoundCallCreate;
@@ -314,6 +324,50 @@ TEST_F(StarterGauge, RoutinesCallTheHostInTheirOrder) {
   EXPECT_EQ(StandInSoundLiveObjects(), 0);
 #endif
   EXPECT_EQ(host.Named(kStarterPowerVar), std::nullopt);
+}
+
+/* The host's services with two of them wrapped: each notes how far the
+ * sound layer had opened when the gauge called it. */
+PanelServices *hostServices;
+struct SoundSoFar {
+  uint32_t devices, buffers;
+  bool operator==(const SoundSoFar &o) const { return devices == o.devices && buffers == o.buffers; }
+};
+SoundSoFar atMouseRegister, atRegisterNamedVar;
+SoundSoFar SoundNow() {
+  return {standin::SoundCalls(standin::kCreate), standin::SoundCalls(standin::kCreateBuffer)};
+}
+int32_t GAUGE_CALL NotingMouseRegister(MouseRect *list, GaugeHeader *header) {
+  atMouseRegister = SoundNow();
+  return hostServices->MouseRegister(list, header);
+}
+int32_t GAUGE_CALL NotingRegisterNamedVar(void *storage, int32_t type, const char *name) {
+  atRegisterNamedVar = SoundNow();
+  return hostServices->RegisterNamedVar(storage, type, name);
+}
+
+// Install takes the mouse first, then opens the sounds, and only then offers
+// "startvolts3_on" to the panel: a partner that writes power at once finds
+// a starter whose sounds are ready.
+TEST(StarterInstall, OpensItsSoundsBetweenTheMouseAndItsPowerVariable) {
+  if (!standin::Available())
+    GTEST_SKIP() << "the real DirectSound does not say when the sound layer opens; the stand-in counts its calls";
+  PanelHost host;
+  ASSERT_TRUE(host.Load(ModulePath("mox_jetstarter"))) << host.violations().front();
+  host.RegisterPartnerVar(kStartLightVar);
+  hostServices = static_cast<PanelServices *>(host.importTable()->entries[0].table);
+  static PanelServices noting;
+  noting = *hostServices;
+  noting.MouseRegister = NotingMouseRegister;
+  noting.RegisterNamedVar = NotingRegisterNamedVar;
+  host.importTable()->entries[0].table = &noting;
+  host.Start();
+  host.importTable()->entries[0].table = hostServices;
+  EXPECT_EQ(atMouseRegister, (SoundSoFar{0, 0})) << "the sound layer opened before the mouse was taken";
+  EXPECT_EQ(atRegisterNamedVar, (SoundSoFar{1, 4}))
+      << "the power variable was offered before the device and its four sounds were made";
+  host.Unload();
+  EXPECT_TRUE(host.violations().empty()) << host.violations().front();
 }
 
 }  // namespace

@@ -2,15 +2,23 @@
 // names the check that catches each fault of the faulty test gauges.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "isolated_run.h"
 #include "module_file_rules.h"
 #include "module_library.h"
 #include "module_path.h"
+#include "pe_builder.h"
+#include "stand_in_controls.h"
 #include "validation_probe.h"
 #include "validator.h"
 
@@ -54,16 +62,26 @@ struct FaultCase {
   const char *fixture;
   std::set<std::string> mustFail;
   const char *problem;  // part of the first problem of the first check in mustFail
+  ValidationLevel level = ValidationLevel::kQuick;
+  bool needsStandIn = false;  // the check puts its faults into the stand-in DirectSound
 };
 
 void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.fixture; }
+
+std::string FaultCaseName(const FaultCase &c) {
+  return std::string(c.fixture) + (c.level == ValidationLevel::kExhaustive ? "_exhaustive" : "");
+}
 
 class ValidatorFault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(ValidatorFault, IsCaughtByItsCheckAndNoOther) {
   const FaultCase &c = GetParam();
+  if (c.needsStandIn && !standin::Available())
+    GTEST_SKIP() << "the sound checks need the native build's stand-in DirectSound";
   std::string path = FixturePath(c.fixture);
-  std::vector<CheckResult> results = ValidateModule(path, path, Quick());
+  ValidationOptions options = Quick();
+  options.level = c.level;
+  std::vector<CheckResult> results = ValidateModule(path, path, options);
   std::set<std::string> failed = Failed(results);
   // Random values may stumble on the same fault; every other check is exact.
   failed.erase("random values");
@@ -82,8 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"faulty_nan_needle", {"edge values"}, "got the value nan from its callback"},
         FaultCase{"faulty_text_overrun", {"edge values"}, "token 500 = -1: string 0: text written past its buffer"},
         FaultCase{"faulty_corner_click", {"mouse boxes"}, "MouseUnregister: list was not registered"},
-        FaultCase{"faulty_skips_update", {"lifecycle"}, "called ElementsUpdate 0 time(s) in 3 run(s)"}),
-    [](const auto &info) { return std::string(info.param.fixture); });
+        FaultCase{"faulty_skips_update", {"lifecycle"}, "called ElementsUpdate 0 time(s) in 3 run(s)"},
+        // Only the exhaustive level loses the sound buffers; the correct
+        // gauge's click sounds too and must pass it.
+        FaultCase{"faulty_none", {}, "", ValidationLevel::kExhaustive, true},
+        FaultCase{"faulty_lost_sound", {"sound faults"},
+                  "buffers lost after every click: losing the sound buffers changed what the gauge does",
+                  ValidationLevel::kExhaustive, true}),
+    [](const auto &info) { return FaultCaseName(info.param); });
 
 TEST(Validator, AModuleThatStaysInMemoryAfterUnloadFailsTheLoadCycles) {
   // Someone else holds the module open, so unloading never really unloads
@@ -178,6 +202,10 @@ TEST_P(ValidatorIsolation, FailsThatModuleAndValidatesTheNext) {
             std::string::npos)
       << text;
   EXPECT_EQ(summary.failed, 1) << text;
+  // The checks that passed before the child died still count.
+  size_t passedLines = 0;
+  for (size_t at = text.find("... passed"); at != std::string::npos; at = text.find("... passed", at + 1)) ++passedLines;
+  EXPECT_EQ(static_cast<size_t>(summary.passed), passedLines) << text;
   EXPECT_NE(text.find("faulty_none" GAUGE_MODULE_SUFFIX " (quick, seed 3)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  load cycles ... passed"), std::string::npos) << text;
 }
@@ -186,6 +214,26 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ValidatorIsolation,
                          ::testing::Values(IsolationCase{"faulty_crash", "CRASHED", 60},
                                            IsolationCase{"faulty_hang", "TIMED OUT", 8}),
                          [](const auto &info) { return std::string(info.param.fixture); });
+
+#ifndef _WIN32
+// The time limit is the parent's to keep: work that shuts out SIGALRM and
+// then runs on is still ended when its time is up, and what it reported
+// before reaches the caller.
+TEST(IsolatedRun, EndsWorkThatIgnoresTheAlarmAtItsLimit) {
+  std::string result, how;
+  bool clean = RunIsolated(
+      [](std::ostream &) {
+        signal(SIGALRM, SIG_IGN);
+        ReportPartialResult("halfway");
+        for (int i = 0; i < 60; ++i) usleep(100000);  // six seconds, past the limit
+        return std::string("finished");
+      },
+      nullptr, &result, &how, 1);
+  EXPECT_FALSE(clean);
+  EXPECT_EQ(how.rfind(kTimedOut, 0), 0u) << how;
+  EXPECT_EQ(result, "halfway");
+}
+#endif
 
 // The rules of the module file itself, on the delivered .gau files.
 TEST(ModuleFileRules, HoldForTheDeliveredFilesAndCatchARenamedOne) {
@@ -230,13 +278,17 @@ struct UnloadableCase {
 
 void PrintTo(const UnloadableCase &c, std::ostream *os) { *os << c.name; }
 
+#ifdef _WIN64
+std::string Pe32Bytes() {
+  const BuiltModule module("pe32.gau");
+  return std::string(module.bytes.begin(), module.bytes.end());
+}
+#endif
+
 class UnloadableFile : public ::testing::TestWithParam<UnloadableCase> {};
 
 TEST_P(UnloadableFile, FailsItsFileCheckAndIsNeverLoaded) {
   const UnloadableCase &c = GetParam();
-#ifdef _WIN64
-  if (c.bytes.rfind("MZ", 0) == 0) GTEST_SKIP() << "the 64-bit test build leaves a Windows module's file rules out";
-#endif
   std::string path = ::testing::TempDir() + c.name + ".gau";
   std::ofstream(path, std::ios::binary) << c.bytes;
   std::vector<CheckResult> results = ValidateModule(path, FixturePath("faulty_none"), Quick());
@@ -254,7 +306,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnloadableCase{"empty", "", "not a module file"},
                       UnloadableCase{"text", "[Window00]\ngauge00=x!y, 0, 0\n", "not a module file"},
                       UnloadableCase{"png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a module file"},
-                      UnloadableCase{"mz_and_nothing_more", "MZ but nothing more", "not a readable Windows module"}),
+                      UnloadableCase{"mz_and_nothing_more", "MZ but nothing more", "not a readable Windows module"},
+#ifdef _WIN64
+                      // The 64-bit test build skips the rules only for a 64-bit module.
+                      UnloadableCase{"pe32", Pe32Bytes(),
+                                     "a 32-bit module: this 64-bit test build of gaugehost loads only 64-bit builds"},
+#endif
+                      UnloadableCase{"mz_text", "MZ, said the text file.\n", "not a readable Windows module"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,7 @@
 /* module_registry.cpp - the modules linked into the browser's program, by
  * the file names the panel gives them: what a module file would hold. Each
  * module's records carry the prefix its build gave them (web/CMakeLists.txt). */
-#include "module_library.h"
+#include "static_modules.h"
 #include "win.h"
 
 #define LINKED_MODULE(prefix)                          \

@@ -2,25 +2,30 @@
  * scenario script, draws a panel, validates modules, shows a gauge's
  * reference, or lays snapshots out on a contact sheet. Each command has its usage, its --help and its own
  * mistakes. */
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <exception>
 #include <iostream>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "contact_sheet.h"
 #include "gauge_info.h"
+#include "load_probe.h"
+#include "module_load_check.h"
 #include "modules_folder.h"
 #include "nearest_name.h"
 #include "panel_layout.h"
 #include "panel_render.h"
 #include "scenario.h"
 #include "validator.h"
+#include "window_file_names.h"
+#include "write_watch.h"
 
 namespace {
 
@@ -218,19 +223,12 @@ int Validate(const CommandLine &line, const char *argv0) {
   options.nativeModuleDir = line.Value("--modules");
   if (line.words.empty()) return Usage("validate needs at least one module");
   if (options.nativeModuleDir.empty()) options.nativeModuleDir = DefaultModuleDir(argv0);
+  // Each module runs in a child whose stderr carries only its result, so a
+  // write watch that cannot work here is said once, by this process.
+  WatchedWords::WhyUnwatched();
   ValidationSummary summary = ValidateModules(line.words, options);
   if (summary.passed == 0 && summary.failed == 0) std::cout << "nothing was validated\n";
   return summary.failed > 0 || summary.passed == 0 ? 1 : 0;
-}
-
-/* A window title as a file name: the title's letters, digits, spaces, dots,
- * dashes and underscores; anything else (a path separator above all)
- * becomes an underscore, and a leading dot too. */
-std::string TitleFileName(const std::string &title) {
-  std::string name;
-  for (unsigned char c : title)
-    name += std::isalnum(c) || c == ' ' || c == '-' || c == '_' || (c == '.' && !name.empty()) ? static_cast<char>(c) : '_';
-  return name.empty() ? "window" : name;
 }
 
 int DrawPanel(const CommandLine &line, const char *argv0) {
@@ -257,9 +255,10 @@ int DrawPanel(const CommandLine &line, const char *argv0) {
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
   int status = 0;
+  const std::vector<std::string> names = WindowFileNames(layout.file);
   for (size_t w = 0; w < layout.file.windows.size(); ++w) {
     if (!layout.WindowShown(panel, w)) continue;
-    std::string path = (std::filesystem::path(outDir) / (TitleFileName(layout.file.windows[w].title) + ".png")).string();
+    std::string path = (std::filesystem::path(outDir) / (names[w] + ".png")).string();
     if (!RenderWindowToPng(layout, panel, w, path, &error)) {
       std::cerr << "gaugehost panel: " << error << "\n";
       status = 1;
@@ -272,6 +271,7 @@ int DrawPanel(const CommandLine &line, const char *argv0) {
     std::cerr << file << ": " << v << "\n";
     status = 1;
   }
+  for (const std::string &w : panel.warnings()) std::cerr << file << ": warning: " << w << "\n";
   return status;
 }
 
@@ -305,6 +305,22 @@ int Sheet(const CommandLine &line, const char *) {
   return 0;
 }
 
+/* Runs a command so that running out of memory, or anything else thrown,
+ * ends it with a message and status 1, never an abort; what it had loaded
+ * is unloaded on the way out. */
+int Guarded(const Command &c, const std::vector<std::string> &args, const char *argv0) {
+  try {
+    CommandLine line;
+    if (int status = ReadCommandLine(args, &line)) return status;
+    return c.run(line, argv0);
+  } catch (const std::bad_alloc &) {
+    std::cerr << "gaugehost " << c.name << ": out of memory; stopped\n";
+  } catch (const std::exception &e) {
+    std::cerr << "gaugehost " << c.name << ": stopped: " << e.what() << "\n";
+  }
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -313,7 +329,14 @@ int main(int argc, char **argv) {
   const std::string name = args[0];
   args.erase(args.begin());
   // The Windows validator runs each module in a copy of this program.
-  if (name == kValidatorChildFlag) return RunValidatorChild(args);
+  if (name == kValidatorChildFlag) {
+    try {
+      return RunValidatorChild(args);
+    } catch (const std::bad_alloc &) {
+      std::cerr << "gaugehost: out of memory validating " << (args.size() > 3 ? args[3] : "a module") << "\n";
+      return 1;
+    }
+  }
   if (name == "--help" || name == "-h" || name == "help") {
     AllUsage(std::cout);
     return 0;
@@ -328,9 +351,10 @@ int main(int argc, char **argv) {
       if (c.moreHelp) c.moreHelp(std::cout);
       return 0;
     }
-    CommandLine line;
-    if (int status = ReadCommandLine(args, &line)) return status;
-    return c.run(line, argv[0]);
+    // A module loaded by run, panel or info is first loaded in a child
+    // process, so that its crash in the loader is reported as its own.
+    if (c.run != Validate && c.run != Sheet) SetModuleLoadCheck(ProbeModuleLoad);
+    return Guarded(c, args, argv[0]);
   }
   std::string near = NearestName(name, names);
   return Usage("unknown " + std::string(name[0] == '-' ? "option " : "command ") + name +

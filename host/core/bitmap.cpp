@@ -10,7 +10,7 @@ uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8)
 
 }  // namespace
 
-bool DecodeDib(const uint8_t *data, size_t size, Bitmap *out, std::string *error) {
+bool DecodeDib(const uint8_t *data, size_t size, Bitmap *out, std::string *error, size_t pixelOffset) {
   if (!data || size < 40) {
     *error = "bitmap resource shorter than its header";
     return false;
@@ -42,7 +42,12 @@ bool DecodeDib(const uint8_t *data, size_t size, Bitmap *out, std::string *error
   }
   uint64_t paletteEnd = static_cast<uint64_t>(headerSize) + colours * 4ull;
   uint64_t stride = (static_cast<uint64_t>(width) + 3) & ~3ull;
-  if (paletteEnd + stride * rows > size) {
+  if (pixelOffset != 0 && pixelOffset < paletteEnd) {
+    *error = "bitmap pixel data offset lies inside its header or palette";
+    return false;
+  }
+  const uint64_t pixelsStart = pixelOffset != 0 ? pixelOffset : paletteEnd;
+  if (pixelsStart > size || stride * rows > size - pixelsStart) {
     *error = "bitmap pixels run past the resource";
     return false;
   }
@@ -54,7 +59,7 @@ bool DecodeDib(const uint8_t *data, size_t size, Bitmap *out, std::string *error
     out->palette[i] = Rgb{q[2], q[1], q[0]};
   }
   out->pixels.resize(static_cast<size_t>(width) * rows);
-  const uint8_t *bitsStart = data + paletteEnd;
+  const uint8_t *bitsStart = data + pixelsStart;
   for (int64_t y = 0; y < rows; ++y) {
     int64_t source = topDown ? y : rows - 1 - y;
     std::memcpy(&out->pixels[static_cast<size_t>(y) * width], bitsStart + source * stride, width);

@@ -24,7 +24,10 @@ struct Bitmap {
 
 /* Decodes an uncompressed 8-bit DIB. Anything else, or a resource whose
  * sizes do not fit its bytes, gives false and a reason: never a read past
- * `size`. */
-bool DecodeDib(const uint8_t *data, size_t size, Bitmap *out, std::string *error);
+ * `size`. The pixels start `pixelOffset` bytes from the DIB's first byte
+ * (a .bmp file's bfOffBits less its 14-byte file header), or, when it is 0,
+ * right after the palette, as resources keep them; an offset inside the
+ * header or palette, or whose pixels run past `size`, is refused. */
+bool DecodeDib(const uint8_t *data, size_t size, Bitmap *out, std::string *error, size_t pixelOffset = 0);
 
 #endif

@@ -1,98 +1,21 @@
-/* module_library.cpp - opens a module with dlopen or LoadLibrary, or finds
- * it in the registry of linked-in modules, and finds its records. */
+/* module_library.cpp - the part of the module library every backend shares:
+ * the records' check, and what a module file's first bytes say. */
 #include "module_library.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
-#if defined(GAUGE_STATIC_MODULES)
-#include <map>
-#elif defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "module_backend.h"
 
-namespace {
-
-#if defined(GAUGE_STATIC_MODULES)
-/* The registry entry a path names: its last part without the suffix. */
-const StaticModule *FindStatic(const std::string &path) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  const std::string suffix = ModuleLibrary::Suffix();
-  if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-    name.resize(name.size() - suffix.size());
-  for (const StaticModule *m = kStaticModules; m->name; ++m)
-    if (name == m->name) return m;
-  return nullptr;
-}
-
-/* How many libraries have each linked-in module open. Its records exist
- * once, so a second gauge of the same module cannot have records of its
- * own, and is refused rather than silently sharing them. */
-std::map<const StaticModule *, int> &OpenCounts() {
-  static std::map<const StaticModule *, int> counts;
-  return counts;
-}
-#elif defined(_WIN32)
-/* Windows documents backslashes in module paths, and GetModuleHandle
- * compares paths as written. */
-std::string WindowsPath(std::string path) {
-  for (char &c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-#else
-/* A name without a slash would send dlopen searching the library path
- * instead of opening the file the caller named. */
-std::string DlopenName(const std::string &path) {
-  return path.find('/') == std::string::npos ? "./" + path : path;
-}
-#endif
-
-}  // namespace
-
-bool ModuleLibrary::Open(const std::string &path, std::string *error) {
+bool ModuleLibrary::Open(const std::string &path, std::string *error, bool privateCopy) {
   Close();
-#if defined(GAUGE_STATIC_MODULES)
-  const StaticModule *module = FindStatic(path);
-  if (!module) {
-    *error = "cannot load " + path + ": no module of that name is linked into this program";
-    return false;
-  }
-  if (OpenCounts()[module] > 0) {
-    *error = "cannot load " + path + " twice: a linked-in module has one set of records";
-    return false;
-  }
-  ++OpenCounts()[module];
-  handle_ = const_cast<StaticModule *>(module);
-  linkage_ = module->linkage;
-  importTable_ = module->importTable;
-  resourceModule_ = module->resources;
-#elif defined(_WIN32)
-  HMODULE module = LoadLibraryA(WindowsPath(path).c_str());
-  if (!module) {
-    DWORD code = GetLastError();
-    *error = "cannot load " + path + " (Windows error " + std::to_string(code) +
-             (code == ERROR_BAD_EXE_FORMAT ? ": not a module for this host's processor" : "") + ")";
-    return false;
-  }
-  handle_ = module;
-  linkage_ = reinterpret_cast<GaugeLinkage *>(GetProcAddress(module, "Linkage"));
-  importTable_ = reinterpret_cast<GaugeImportTable *>(GetProcAddress(module, "ImportTable"));
-  resourceModule_ = module;
-#else
-  handle_ = dlopen(DlopenName(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle_) {
-    const char *why = dlerror();
-    *error = "cannot load " + path + ": " + (why ? why : "unknown error");
-    return false;
-  }
-  linkage_ = static_cast<GaugeLinkage *>(dlsym(handle_, "Linkage"));
-  importTable_ = static_cast<GaugeImportTable *>(dlsym(handle_, "ImportTable"));
-  resourceModule_ = dlsym(handle_, "gaugeResourceDirectory");
-#endif
+  module_backend::Opened opened;
+  if (!module_backend::Open(path, privateCopy, &opened, error)) return false;
+  handle_ = opened.handle;
+  linkage_ = opened.linkage;
+  importTable_ = opened.importTable;
+  resourceModule_ = opened.resources;
   if (!linkage_ || !importTable_) {
     *error = path + " does not export both Linkage and ImportTable";
     Close();
@@ -101,20 +24,23 @@ bool ModuleLibrary::Open(const std::string &path, std::string *error) {
   return true;
 }
 
-const char *ModuleLibrary::Suffix() {
-#if defined(_WIN32) || defined(GAUGE_STATIC_MODULES)
-  return ".gau";
-#else
-  return ".so";
-#endif
+void ModuleLibrary::Close() {
+  if (!handle_) return;
+  module_backend::Close(handle_);
+  handle_ = nullptr;
+  linkage_ = nullptr;
+  importTable_ = nullptr;
+  resourceModule_ = nullptr;
 }
 
-bool ModuleLibrary::Exists(const std::string &path) {
-#if defined(GAUGE_STATIC_MODULES)
-  return FindStatic(path) != nullptr;
-#else
-  return std::ifstream(path).good();
-#endif
+bool ModuleLibrary::IsMapped(const std::string &path) { return module_backend::IsMapped(path); }
+
+const char *ModuleLibrary::Suffix() { return module_backend::Suffix(); }
+
+bool ModuleLibrary::Exists(const std::string &path) { return module_backend::Exists(path); }
+
+std::string ModuleLibrary::LoadablePath(const std::string &path, const std::string &nativeDir) {
+  return module_backend::LoadablePath(path, nativeDir);
 }
 
 bool ModuleLibrary::LooksLikeWindowsModule(const std::string &path) {
@@ -133,45 +59,9 @@ bool ModuleLibrary::IsPeFile(const std::string &path) {
   return file.seekg(offset) && file.read(signature, 4) && std::equal(signature, signature + 4, "PE\0\0");
 }
 
-std::string ModuleLibrary::LoadablePath(const std::string &path, const std::string &nativeDir) {
-#ifdef _WIN32
-  (void)nativeDir;
-  return path;
-#else
-  if (!LooksLikeWindowsModule(path)) return path;
+std::string module_backend::NativeBuildOf(const std::string &path, const std::string &nativeDir) {
+  if (!ModuleLibrary::LooksLikeWindowsModule(path)) return path;
   namespace fs = std::filesystem;
   fs::path dir = nativeDir.empty() ? fs::path(path).parent_path() : fs::path(nativeDir);
   return (dir / fs::path(path).filename().replace_extension(".so")).string();
-#endif
-}
-
-bool ModuleLibrary::IsMapped(const std::string &path) {
-#if defined(GAUGE_STATIC_MODULES)
-  // Linked in, it never goes; what this answers is whether anyone has it
-  // open. Its static data is not laid anew by a later Open.
-  const StaticModule *module = FindStatic(path);
-  return module && OpenCounts()[module] > 0;
-#elif defined(_WIN32)
-  return GetModuleHandleA(WindowsPath(path).c_str()) != nullptr;
-#else
-  void *handle = dlopen(DlopenName(path).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-  if (!handle) return false;
-  dlclose(handle);  // RTLD_NOLOAD still counts a reference
-  return true;
-#endif
-}
-
-void ModuleLibrary::Close() {
-  if (!handle_) return;
-#if defined(GAUGE_STATIC_MODULES)
-  --OpenCounts()[static_cast<const StaticModule *>(handle_)];
-#elif defined(_WIN32)
-  FreeLibrary(static_cast<HMODULE>(handle_));
-#else
-  dlclose(handle_);
-#endif
-  handle_ = nullptr;
-  linkage_ = nullptr;
-  importTable_ = nullptr;
-  resourceModule_ = nullptr;
 }

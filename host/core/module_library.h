@@ -1,26 +1,14 @@
 /* module_library.h - opens a gauge module file and finds its two exported
  * records: dlopen for native builds, LoadLibrary in the Windows build, and in
- * the browser build (GAUGE_STATIC_MODULES), where every module is linked into
- * the one program, a look-up in the static registry below. */
+ * the browser build, where every module is linked into the one program, a
+ * look-up in its registry (static_modules.h). The build chooses the backend
+ * (module_backend.h); this interface is the same for all. */
 #ifndef GAUGE_HOST_MODULE_LIBRARY_H
 #define GAUGE_HOST_MODULE_LIBRARY_H
 
 #include <string>
 
 #include "gauge.h"
-
-#ifdef GAUGE_STATIC_MODULES
-/* A module linked into the program: its exported records under the names
- * the build gave them, and its resources. The program that links the
- * modules defines the registry, ended by an entry with a null name. */
-struct StaticModule {
-  const char *name;  // the module's file name without its suffix
-  GaugeLinkage *linkage;
-  GaugeImportTable *importTable;
-  void *resources;
-};
-extern const StaticModule kStaticModules[];
-#endif
 
 class ModuleLibrary {
  public:
@@ -29,8 +17,13 @@ class ModuleLibrary {
   ModuleLibrary &operator=(const ModuleLibrary &) = delete;
   ~ModuleLibrary() { Close(); }
 
-  /* Opens `path`. On failure returns false and says why in `error`. */
-  bool Open(const std::string &path, std::string *error);
+  /* Opens `path`. With `privateCopy`, opens a copy of the file of its own,
+   * so that a second gauge from the same module has records of its own; the
+   * copy sits where no other user can predict or plant it and is gone by
+   * Close, or by the failed Open. (The browser's linked-in modules have one
+   * set of records and refuse a second open.) On failure returns false and
+   * says why in `error`. */
+  bool Open(const std::string &path, std::string *error, bool privateCopy = false);
   void Close();
   bool IsOpen() const { return handle_ != nullptr; }
   /* Whether the process still has the module at `path` mapped, opened by

@@ -21,12 +21,13 @@ void TraceSound(const char *what, uint32_t buffer, const char *name, int looping
 
 }  // namespace
 
-Panel::Panel() : model_(new SimModel(*this)) {
+Panel::Panel(PanelMode mode) : model_(new SimModel(*this)), mode_(mode) {
   if (activePanel) {
     // A second panel would steal the services table from the first.
     Violation("host: a second panel was created while one is active");
   }
   activePanel = this;
+  lostSeen_ = partnerWords_.lost();  // the watch is the process's: count from here
   standin::ResetSound();  // a fresh mix, no faults left from before
   standin::SetSoundTrace(TraceSound);
 }
@@ -42,6 +43,7 @@ Panel *Panel::Active() { return activePanel; }
 /* ---- Gauges -------------------------------------------------------------- */
 
 PanelHost &Panel::AddGauge(const std::string &label, int32_t window) {
+  mode_ = PanelMode::kGauges;
   owned_.push_back(std::unique_ptr<PanelHost>(new PanelHost(*this, label)));
   Adopt(owned_.back().get(), window);
   return *owned_.back();
@@ -78,7 +80,7 @@ void Panel::Step(int ticks) {
       if (!Runs(*gauge)) continue;
       // A gauge of its own runs whatever its phase, so that the host reports
       // a step before start; in a panel, a gauge that did not start sits out.
-      if (gauges_.size() > 1 && gauge->phase() != GaugePhase::kInitialized) continue;
+      if (mode_ == PanelMode::kGauges && gauge->phase() != GaugePhase::kInitialized) continue;
       gauge->Update();
       gauge->Generate(0);
       gauge->Draw();
@@ -119,7 +121,7 @@ std::vector<std::string> Panel::Violations() const {
   std::vector<std::string> all;
   for (const PanelHost *gauge : gauges_)
     for (const std::string &v : gauge->violations_)
-      all.push_back(gauges_.size() > 1 ? gauge->label() + ": " + v : v);
+      all.push_back(mode_ == PanelMode::kGauges ? gauge->label() + ": " + v : v);
   all.insert(all.end(), violations_.begin(), violations_.end());
   return all;
 }
@@ -127,18 +129,27 @@ std::vector<std::string> Panel::Violations() const {
 void Panel::ClearLog() {
   NoteWatchedWrites();  // writes before the clear go with it
   keyEvents_.clear();
-  keyEventsDropped_ = 0;
   trace_.Clear();
   violations_.clear();
-  for (PanelHost *gauge : gauges_) {
-    gauge->calls_.clear();
-    gauge->callsDropped_ = 0;
-    gauge->violations_.clear();
-  }
+  warnings_.clear();
+  for (PanelHost *gauge : gauges_) gauge->ClearOwnLog();
+}
+
+void Panel::Violation(const std::string &what) {
+  if (violations_.size() < kMaxViolations)
+    violations_.push_back(what);
+  else if (violations_.size() == kMaxViolations)
+    violations_.push_back("host: more than " + std::to_string(kMaxViolations) +
+                          " violations of the panel; later ones are not kept");
+}
+
+void Panel::Warn(const std::string &what, uint64_t count) {
+  trace_.Add(TraceEvent{tick_, "note", "", 0, double(count), what, TraceLabel()});
+  if (warnings_.size() < kMaxViolations) warnings_.push_back(what);
 }
 
 std::string Panel::TraceLabel() const {
-  return gauges_.size() > 1 && current_ ? current_->label() : std::string();
+  return mode_ == PanelMode::kGauges && current_ ? current_->label() : std::string();
 }
 
 void Panel::Record(const std::string &kind, const std::string &name, int64_t id, double value,
@@ -199,7 +210,15 @@ bool Panel::WindowOpen(int32_t id) const {
 void Panel::RegisterPartnerVar(const std::string &name, int32_t initial) {
   NoteWatchedWrites();
   int32_t *&slot = partnerStorage_[name];
-  if (!slot) slot = partnerWords_.Add(initial);
+  if (!slot) {
+    uint64_t pastLimit = partnerWords_.pastLimit();
+    slot = partnerWords_.Add(initial);
+    if (partnerWords_.pastLimit() > pastLimit)
+      Warn("named variable \"" + name + "\" is not watched: past " + std::to_string(WatchedWords::kMaxPages) +
+               " watched variables, only its changes are seen (" + std::to_string(partnerWords_.pastLimit()) +
+               " such so far)",
+           partnerWords_.pastLimit());
+  }
   partnerWords_.Store(slot, initial);
   named_[name] = NamedVar{slot, nullptr, initial};
 }
@@ -235,7 +254,27 @@ void Panel::NoteWatchedWrites() {
       if (entry.second.storage != w.word) continue;
       entry.second.lastSeen = w.value;
       trace_.Add(TraceEvent{tick_, "named", entry.first, 0, double(w.value), "", TraceLabel()});
+      if (!w.wide) continue;
+      std::string what = "named variable \"" + entry.first + "\": a store wider than its 4 bytes, or past them";
+      if (current_)
+        current_->Violation(what);
+      else
+        Violation(what);
     }
+  }
+  uint64_t lost = partnerWords_.lost();
+  if (lost == lostSeen_) return;
+  uint64_t count = lost - lostSeen_;
+  lostSeen_ = lost;
+  Warn(std::to_string(count) + " writes to named variables were not traced: more than " +
+           std::to_string(WatchedWords::kLogSize) + " in one routine",
+       count);
+  // What those writes left is still seen: the values the variables hold.
+  for (auto &entry : named_) {
+    int32_t now = *entry.second.storage;
+    if (!partnerWords_.watched(entry.second.storage) || now == entry.second.lastSeen) continue;
+    entry.second.lastSeen = now;
+    trace_.Add(TraceEvent{tick_, "named", entry.first, 0, double(now), "", TraceLabel()});
   }
 }
 
@@ -305,10 +344,7 @@ int32_t Panel::TogglePanelWindow(int32_t id) {
 }
 
 int32_t Panel::SendKeyEvent(uint32_t id, uint32_t value) {
-  if (keyEvents_.size() < kMaxKeyEvents)
-    keyEvents_.push_back(KeyEvent{tick_, id, value});
-  else
-    ++keyEventsDropped_;
+  if (keyEvents_.size() < kMaxKeyEvents) keyEvents_.push_back(KeyEvent{tick_, id, value});
   Record("key", "", id, value);
   if (modelEnabled_) {
     Running simulator(*this, nullptr);  // its trace lines are no gauge's

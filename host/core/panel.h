@@ -10,7 +10,9 @@
  * everything runs on the caller's thread, as in the simulator.
  *
  * One Panel is active at a time. A PanelHost made on its own makes a panel of
- * one gauge, which behaves exactly as a single gauge in the simulator.
+ * one gauge (PanelMode::kOneGauge), which behaves exactly as a single gauge
+ * in the simulator; a Panel made directly is a panel of gauges, whatever
+ * their number.
  */
 #ifndef GAUGE_HOST_PANEL_H
 #define GAUGE_HOST_PANEL_H
@@ -38,9 +40,17 @@ struct KeyEvent {
 /* The ident of no panel window: a gauge placed in none always runs. */
 const int32_t kNoWindow = -1;
 
+/* Which rules a panel keeps. A panel of one gauge is the single-gauge host:
+ * its gauge runs whatever its phase (so that the host reports a step before
+ * start), violations and trace lines name no gauge, the panel's own
+ * violations are the gauge's, and a service called outside any routine is
+ * that gauge's. A panel of gauges, even of one, names its gauges, runs only
+ * those that started, and takes such a call as its own violation. */
+enum class PanelMode { kOneGauge, kGauges };
+
 class Panel {
  public:
-  Panel();
+  explicit Panel(PanelMode mode = PanelMode::kGauges);
   ~Panel();
   Panel(const Panel &) = delete;
   Panel &operator=(const Panel &) = delete;
@@ -52,8 +62,11 @@ class Panel {
 
   /* A new gauge of this panel, in window `window` (its ident, or kNoWindow),
    * drawn and updated after every gauge added before it. `label` names it
-   * in violations and the trace. Load it through the PanelHost. */
+   * in violations and the trace. Load it through the PanelHost. A panel of
+   * one gauge that is given more (a script's panel line) becomes a panel of
+   * gauges. */
   PanelHost &AddGauge(const std::string &label, int32_t window = kNoWindow);
+  PanelMode mode() const { return mode_; }
   const std::vector<PanelHost *> &gauges() const { return gauges_; }
   /* The gauge whose routine or handler runs now, or null. */
   PanelHost *current() const { return current_; }
@@ -117,10 +130,10 @@ class Panel {
 
   /* Bounded, so that a long run keeps to bounded memory: the first
    * kMaxKeyEvents key events and the trace's first Trace::kMaxEvents events
-   * stay; the counts of the rest are kept. */
-  static constexpr size_t kMaxKeyEvents = 200000;
+   * stay. Every key event is also a trace line and the trace is no longer,
+   * so the trace's count of what it left out covers both. */
+  static constexpr size_t kMaxKeyEvents = Trace::kMaxEvents;
   const std::vector<KeyEvent> &keyEvents() const { return keyEvents_; }
-  uint64_t keyEventsDropped() const { return keyEventsDropped_; }
   /* Every named-variable write a gauge made into storage the panel owns (a
    * partner's) is a "named" event of its own, in order, even when it left
    * the value as it was; a write into a gauge's own registered storage
@@ -128,10 +141,17 @@ class Panel {
    * sound stop call is a "sound" event, also when nothing was sounding. */
   const std::vector<TraceEvent> &trace() const { return trace_.events(); }
   const Trace &traceRecord() const { return trace_; }
-  /* Every gauge's violations, each named by its gauge when the panel has
-   * more than one, then the panel's own. */
+  /* Every gauge's violations, each named by its gauge in a panel of gauges,
+   * then the panel's own, of which the first kMaxViolations are kept. */
+  static constexpr size_t kMaxViolations = 10000;
   std::vector<std::string> Violations() const;
-  /* Forgets key events, the trace and every violation. */
+  /* What the host could not see, each with its count (writes to partner
+   * variables beyond what the write watch holds): every one is also a
+   * "note" line of the trace where it happened. Commands print them as
+   * warnings. The first kMaxViolations are kept. */
+  const std::vector<std::string> &warnings() const { return warnings_; }
+  /* Forgets key events, the trace, the panel's violations and warnings and
+   * every gauge's calls and violations. */
   void ClearLog();
 
   /* Appends an event to the trace, naming the gauge that runs now. */
@@ -164,7 +184,8 @@ class Panel {
   /* A standalone PanelHost joins the panel it made for itself. */
   void Adopt(PanelHost *gauge, int32_t window);
   void Forget(const PanelHost *gauge);
-  void Violation(const std::string &what) { violations_.push_back(what); }
+  void Violation(const std::string &what);
+  void Warn(const std::string &what, uint64_t count);
   /* Logs a trace line for every named variable whose value changed since
    * the panel last looked, after the watched writes in their order. */
   void ObserveNamedWrites();
@@ -200,10 +221,12 @@ class Panel {
   std::unique_ptr<SimModel> model_;
   bool modelEnabled_ = true;
 
+  PanelMode mode_;
   std::vector<KeyEvent> keyEvents_;
-  uint64_t keyEventsDropped_ = 0;
   Trace trace_;
   std::vector<std::string> violations_;
+  std::vector<std::string> warnings_;
+  uint64_t lostSeen_ = 0;  // the write watch's lost() when last looked at
 };
 
 #endif

@@ -2,39 +2,13 @@
  * in the simulator's order, clicks, kill and unload, and what it shows. */
 #include "panel_host.h"
 
-#include <atomic>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "element_state.h"
 #include "main_window.h"
+#include "module_load_check.h"
 
-namespace {
-
-/* A file of its own for a second gauge from one module: the loader hands
- * out one copy of a module per file, and its records are the gauge's. */
-bool MakePrivateCopy(const std::string &path, std::string *copy, std::string *error) {
-  namespace fs = std::filesystem;
-  static std::atomic<unsigned> serial{0};
-  std::error_code ec;
-  fs::path dir = fs::temp_directory_path(ec);
-  if (ec) dir = ".";
-  fs::path source(path);
-  fs::path target = dir / ("gaugehost-" + std::to_string(serial++) + "-" + source.stem().string() + "-copy" +
-                           source.extension().string());
-  fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    *error = "cannot copy " + path + " for a second gauge: " + ec.message();
-    return false;
-  }
-  *copy = target.string();
-  return true;
-}
-
-}  // namespace
-
-PanelHost::PanelHost() : ownPanel_(new Panel) {
+PanelHost::PanelHost() : ownPanel_(new Panel(PanelMode::kOneGauge)) {
   panel_ = ownPanel_.get();
   panel_->Adopt(this, kNoWindow);
 }
@@ -47,7 +21,7 @@ PanelHost::~PanelHost() {
 }
 
 std::vector<std::string> PanelHost::violations() const {
-  if (!ownPanel_) return violations_;
+  if (panel_->mode() != PanelMode::kOneGauge) return violations_;
   return panel_->Violations();
 }
 
@@ -57,15 +31,10 @@ std::vector<std::string> PanelHost::CallNames() const {
   return names;
 }
 
-void PanelHost::ClearLog() {
+void PanelHost::ClearOwnLog() {
   calls_.clear();
-  callsDropped_ = 0;
+  callLogFull_ = false;
   violations_.clear();
-  panel_->NoteWatchedWrites();  // writes before the clear go with it
-  panel_->keyEvents_.clear();
-  panel_->keyEventsDropped_ = 0;
-  panel_->trace_.Clear();
-  if (ownPanel_) panel_->violations_.clear();
 }
 
 void PanelHost::Violation(const std::string &what) {
@@ -78,8 +47,10 @@ void PanelHost::Violation(const std::string &what) {
 void PanelHost::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) {
   if (calls_.size() < kMaxCalls)
     calls_.push_back(ServiceCall{op, a, b, table, inRoutine_ ? inRoutine_ : ""});
-  else
-    ++callsDropped_;
+  else if (!callLogFull_) {
+    callLogFull_ = true;
+    Violation("host: more than " + std::to_string(kMaxCalls) + " service calls; later ones are not kept");
+  }
   if (phase_ == GaugePhase::kKilled && !inRoutine_)
     Violation(std::string(op) + " called after kill");
 }
@@ -93,15 +64,11 @@ bool PanelHost::Load(const std::string &path, bool privateCopy) {
   // The simulator's main window is there before any gauge loads.
   EnsureMainWindow();
   std::string error;
-  std::string file = path;
-  if (privateCopy) {
-    if (!MakePrivateCopy(path, &file, &error)) {
-      Violation("load: " + error);
-      return false;
-    }
-    privateCopy_ = file;
+  if (ModuleLoadCheck check = CurrentModuleLoadCheck(); check && !check(path, &error)) {
+    Violation("load: " + path + ": " + error);
+    return false;
   }
-  if (!library_.Open(file, &error)) {
+  if (!library_.Open(path, &error, privateCopy)) {
     Violation("load: " + error);
     return false;
   }
@@ -231,11 +198,6 @@ void PanelHost::Unload() {
   mouseList_ = nullptr;
   mouseRegistered_ = false;
   phase_ = GaugePhase::kNone;
-  if (!privateCopy_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(privateCopy_, ec);
-    privateCopy_.clear();
-  }
 }
 
 /* ---- Clicks -------------------------------------------------------------- */

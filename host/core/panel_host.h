@@ -155,19 +155,17 @@ class PanelHost {
   const std::vector<TraceEvent> &trace() const { return panel_->trace(); }
   const Trace &traceRecord() const { return panel_->traceRecord(); }
   /* Bounded, so that a long run keeps to bounded memory: the first
-   * kMaxCalls calls and kMaxViolations violations stay; the count of the
-   * calls left out is kept. */
+   * kMaxCalls calls and kMaxViolations violations stay, and a violation
+   * says when either log is full. */
   static constexpr size_t kMaxCalls = 100000;
-  static constexpr size_t kMaxViolations = 10000;
+  static constexpr size_t kMaxViolations = Panel::kMaxViolations;
   const std::vector<ServiceCall> &calls() const { return calls_; }
-  uint64_t callsDropped() const { return callsDropped_; }
   /* The operations of calls(), in order: what a lifecycle test compares. */
   std::vector<std::string> CallNames() const;
-  /* This gauge's violations (for a gauge of its own, also the panel's). */
+  /* This gauge's violations (in a panel of one gauge, also the panel's). */
   std::vector<std::string> violations() const;
-  /* Forgets this gauge's calls and violations, and the panel's key events
-   * and trace. */
-  void ClearLog();
+  /* Forgets the panel's log (Panel::ClearLog), this gauge's with it. */
+  void ClearLog() { panel_->ClearLog(); }
 
   /* Writes a second services table into ImportTable, as a host that moved
    * its table would; calls served through it are marked table 1. */
@@ -215,6 +213,8 @@ class PanelHost {
   int32_t BindNamedVar(ModuleVar *var, const char *name);
   int32_t ReadVar(ModuleVar *var);
   int32_t UnregisterNamedVar(const char *name) { return panel_->UnregisterNamedVar(*this, name); }
+  /* Forgets this gauge's calls and violations; Panel::ClearLog's part. */
+  void ClearOwnLog();
   /* Marks the table a call came through and logs it. */
   void NoteCall(const char *op, uintptr_t a, uintptr_t b, int table);
 
@@ -235,7 +235,6 @@ class PanelHost {
   std::unique_ptr<Panel> ownPanel_;
   std::string label_;
   ModuleLibrary library_;
-  std::string privateCopy_;  // the file a private copy was loaded from, removed at unload
   GaugeHeader *header_ = nullptr;
   GaugeElement *root_ = nullptr;
   std::vector<GaugeElement *> elements_;
@@ -253,7 +252,7 @@ class PanelHost {
   bool mouseRegistered_ = false;
 
   std::vector<ServiceCall> calls_;
-  uint64_t callsDropped_ = 0;
+  bool callLogFull_ = false;  // said once, as a violation
   std::vector<std::string> violations_;
 };
 

@@ -14,7 +14,7 @@ struct ServicesAccess {
     Panel *panel = Panel::Active();
     if (!panel) return nullptr;
     if (panel->current()) return panel->current();
-    if (panel->gauges().size() == 1) return panel->gauges().front();
+    if (panel->mode() == PanelMode::kOneGauge && !panel->gauges().empty()) return panel->gauges().front();
     panel->Violation(std::string(op) + " called while no gauge of the panel runs");
     return nullptr;
   }

@@ -229,6 +229,13 @@ void SimModel::OnKeyEvent(uint32_t id, uint32_t value) {
         Refuse("token 16", panel_.TokenWord(kTokenAdfDigits), Key(id, value) + ": more than four digits");
         return;
       }
+      // A plain receiver has no thousands digit, so 1000 kHz and more lie
+      // outside its band, though its band check reads only the digits.
+      if (id == kAdfSetFrom1000Event && !AdfExtended(panel_.Token(kTokenAdfMode))) {
+        Refuse("token 16", panel_.TokenWord(kTokenAdfDigits),
+               Key(id, value) + ": not an ADF frequency in 200..999 kHz");
+        return;
+      }
       SetAdfFromEvent({value >> 4, (value & 0xF) | (id == kAdfSetFrom1000Event ? kThousandsMark : 0)}, id,
                       value);
       return;

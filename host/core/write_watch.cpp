@@ -1,30 +1,25 @@
-/* write_watch.cpp - page protection and one-instruction steps that note every
- * store into the host's watched words (see write_watch.h). */
+/* write_watch.cpp - the portable part of the write watch (see write_watch.h):
+ * the watched pages, the log of stores and the order of one step. The
+ * platform's file (write_watch_platform.h) catches the faults. */
 #include "write_watch.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
-/* WebAssembly has neither signals nor page protection: the browser build
- * always takes the plain words, and the host sees changes only. */
-#if defined(__linux__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__)
-#define GAUGE_WATCH_LINUX 1
-#include <signal.h>
-#include <sys/mman.h>
-#include <ucontext.h>
-#include <unistd.h>
-#elif defined(_WIN32) && (defined(__i386__) || defined(__x86_64__))
-#define GAUGE_WATCH_WINDOWS 1
-#include <windows.h>
-#endif
+#include "write_watch_platform.h"
 
 namespace {
 
-/* The processor's trap flag: one instruction, then a debug trap. */
-const unsigned kTrapFlag = 0x100;
 /* Named variables of a panel are a handful; past this, plain words. */
-const size_t kMaxPages = 256;
+const size_t kMaxPages = WatchedWords::kMaxPages;
 /* Stores noted between two drains: one routine's worth is a few. */
-const size_t kLogSize = 4096;
+const size_t kLogSize = WatchedWords::kLogSize;
+/* The bytes after a watched word that show a store reaching past it: the
+ * widest store x86 makes is 64 bytes. */
+const size_t kGuardBytes = 60;
+const unsigned char kGuard = 0xA5;
 
 /* Plain data only: the fault handlers read and write it. */
 struct WatchState {
@@ -39,6 +34,8 @@ struct WatchState {
   bool failed;
 };
 WatchState state;
+/* Why stores are not watched, once that is known; empty while they are. */
+std::string unwatched;
 
 int FindPage(const void *address) {
   const char *at = static_cast<const char *>(address);
@@ -49,171 +46,88 @@ int FindPage(const void *address) {
   return -1;
 }
 
-/* After the step: the word's new value joins the log. A store elsewhere in
- * the page (past the word) is let through but is not a write of the word. */
+bool Protect(void *page, bool writable) { return watch_platform::Protect(page, state.pageSize, writable); }
+
+/* Lays the guard after `word`; true when it was broken. */
+bool MendGuard(int32_t *word) {
+  unsigned char *guard = reinterpret_cast<unsigned char *>(word + 1);
+  bool broken = false;
+  for (size_t i = 0; i < kGuardBytes; ++i) {
+    broken = broken || guard[i] != kGuard;
+    guard[i] = kGuard;
+  }
+  return broken;
+}
+
+/* After the step (the page still open): the word's new value joins the
+ * log. A store further on in the page, past the guard, is let through but
+ * is not a write of the word. */
 void NoteStep() {
-  const int32_t *word = static_cast<const int32_t *>(state.openPage);
+  int32_t *word = static_cast<int32_t *>(state.openPage);
   const char *at = static_cast<const char *>(state.address);
-  if (at >= reinterpret_cast<const char *>(word) && at < reinterpret_cast<const char *>(word + 1)) {
-    if (state.logCount < kLogSize)
-      state.log[state.logCount++] = WatchedWords::Write{word, *word};
-    else
-      ++state.lost;
-  }
+  bool wide = MendGuard(word);
+  if (!wide && (at < reinterpret_cast<const char *>(word) || at >= reinterpret_cast<const char *>(word + 1))) return;
+  if (state.logCount < kLogSize)
+    state.log[state.logCount++] = WatchedWords::Write{word, *word, wide};
+  else
+    ++state.lost;
 }
 
-#if GAUGE_WATCH_LINUX
+/* A page still open when the next fault or drain comes: the step's trap
+ * never came, as under valgrind. Its store is noted now, late but with its
+ * value. */
+void CloseStaleStep() { watch_step::End(); }
 
-struct sigaction previousSegv, previousTrap;
-
-bool Protect(void *page, bool writable) {
-  return mprotect(page, state.pageSize, writable ? PROT_READ | PROT_WRITE : PROT_READ) == 0;
+/* The watch set up at first use, or the reason it cannot be, said once on
+ * stderr where a watch was expected. GAUGEHOST_NO_WRITE_WATCH (any value)
+ * takes the fallback on purpose, to see or test it. */
+bool Install() {
+  if (state.installed || state.failed) return state.installed;
+  const char *off = std::getenv("GAUGEHOST_NO_WRITE_WATCH");
+  if (off && *off)
+    unwatched = "GAUGEHOST_NO_WRITE_WATCH is set";
+  else
+    state.pageSize = watch_platform::Install(unwatched);
+  (state.pageSize > 0 ? state.installed : state.failed) = true;
+  if (state.failed && watch_platform::kExpected)
+    std::fprintf(stderr,
+                 "gaugehost: note: stores into partners' named variables are not watched here (%s); "
+                 "the trace shows their changes only\n",
+                 unwatched.c_str());
+  return state.installed;
 }
 
-/* A page still open when the next fault comes: the step's trap never came,
- * as under valgrind. Its store is noted now, late but with its value. */
-void CloseStaleStep() {
-  if (!state.openPage) return;
-  NoteStep();
-  Protect(state.openPage, false);
-  state.openPage = nullptr;
-}
+}  // namespace
 
-/* A signal that is not ours goes where it went before us. */
-void PassOn(const struct sigaction &previous, int signal, siginfo_t *info, void *context) {
-  if (previous.sa_flags & SA_SIGINFO) {
-    if (previous.sa_sigaction) previous.sa_sigaction(signal, info, context);
-    return;
-  }
-  if (previous.sa_handler == SIG_IGN) return;
-  if (previous.sa_handler == SIG_DFL) {
-    // A fault comes back as soon as the instruction runs again; anything
-    // else is raised again, now with the default action.
-    struct sigaction plain = {};
-    plain.sa_handler = SIG_DFL;
-    sigaction(signal, &plain, nullptr);
-    if (signal != SIGSEGV || info->si_code <= 0) raise(signal);
-    return;
-  }
-  previous.sa_handler(signal);
-}
-
-void OnSegv(int signal, siginfo_t *info, void *context) {
-  int page = info->si_code > 0 ? FindPage(info->si_addr) : -1;
-  if (page < 0) {
-    PassOn(previousSegv, signal, info, context);
-    return;
-  }
+bool watch_step::Begin(const void *address) {
+  int page = FindPage(address);
+  if (page < 0) return false;
   CloseStaleStep();
   // Only a store faults on a read-only page.
   state.openPage = state.pages[page];
-  state.address = info->si_addr;
+  state.address = address;
   Protect(state.openPage, true);
-  static_cast<ucontext_t *>(context)->uc_mcontext.gregs[REG_EFL] |= kTrapFlag;
+  return true;
 }
 
-void OnTrap(int signal, siginfo_t *info, void *context) {
-  if (!state.openPage) {
-    PassOn(previousTrap, signal, info, context);
-    return;
-  }
-  static_cast<ucontext_t *>(context)->uc_mcontext.gregs[REG_EFL] &= ~greg_t(kTrapFlag);
+bool watch_step::End() {
+  if (!state.openPage) return false;
   NoteStep();
   Protect(state.openPage, false);
   state.openPage = nullptr;
+  return true;
 }
 
-bool Install() {
-  if (state.installed || state.failed) return state.installed;
-  long size = sysconf(_SC_PAGESIZE);
-  struct sigaction action = {};
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  sigemptyset(&action.sa_mask);
-  action.sa_sigaction = OnSegv;
-  bool ok = size > 0 && sigaction(SIGSEGV, &action, &previousSegv) == 0;
-  action.sa_sigaction = OnTrap;
-  ok = ok && sigaction(SIGTRAP, &action, &previousTrap) == 0;
-  state.pageSize = size_t(size);
-  (ok ? state.installed : state.failed) = true;
-  return ok;
+std::string WatchedWords::WhyUnwatched() {
+  Install();
+  return unwatched;
 }
-
-void *NewPage() {
-  void *page = mmap(nullptr, state.pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return page == MAP_FAILED ? nullptr : page;
-}
-
-void FreePage(void *page) { munmap(page, state.pageSize); }
-
-#elif GAUGE_WATCH_WINDOWS
-
-bool Protect(void *page, bool writable) {
-  DWORD before;
-  return VirtualProtect(page, state.pageSize, writable ? PAGE_READWRITE : PAGE_READONLY, &before) != 0;
-}
-
-void CloseStaleStep() {
-  if (!state.openPage) return;
-  NoteStep();
-  Protect(state.openPage, false);
-  state.openPage = nullptr;
-}
-
-LONG CALLBACK OnException(EXCEPTION_POINTERS *e) {
-  const EXCEPTION_RECORD *r = e->ExceptionRecord;
-  if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2 &&
-      r->ExceptionInformation[0] == 1) {
-    const void *address = reinterpret_cast<const void *>(r->ExceptionInformation[1]);
-    int page = FindPage(address);
-    if (page < 0) return EXCEPTION_CONTINUE_SEARCH;
-    CloseStaleStep();
-    state.openPage = state.pages[page];
-    state.address = address;
-    Protect(state.openPage, true);
-    e->ContextRecord->EFlags |= kTrapFlag;
-    return EXCEPTION_CONTINUE_EXECUTION;
-  }
-  if (r->ExceptionCode == EXCEPTION_SINGLE_STEP && state.openPage) {
-    e->ContextRecord->EFlags &= ~DWORD(kTrapFlag);
-    NoteStep();
-    Protect(state.openPage, false);
-    state.openPage = nullptr;
-    return EXCEPTION_CONTINUE_EXECUTION;
-  }
-  return EXCEPTION_CONTINUE_SEARCH;
-}
-
-bool Install() {
-  if (state.installed || state.failed) return state.installed;
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  state.pageSize = info.dwPageSize;
-  bool ok = state.pageSize > 0 && AddVectoredExceptionHandler(1, OnException) != nullptr;
-  (ok ? state.installed : state.failed) = true;
-  return ok;
-}
-
-void *NewPage() { return VirtualAlloc(nullptr, state.pageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE); }
-
-void FreePage(void *page) { VirtualFree(page, 0, MEM_RELEASE); }
-
-#else
-
-bool Protect(void *, bool) { return false; }
-void CloseStaleStep() {}
-bool Install() { return false; }
-void *NewPage() { return nullptr; }
-void FreePage(void *) {}
-
-#endif
-
-}  // namespace
 
 WatchedWords::~WatchedWords() {
   for (int32_t *word : pages_) {
     int page = FindPage(word);
     if (page >= 0) state.pages[page] = nullptr;
-    FreePage(word);
+    watch_platform::FreePage(word, state.pageSize);
   }
 }
 
@@ -223,16 +137,18 @@ int32_t *WatchedWords::Add(int32_t initial) {
     for (size_t i = 0; i < kMaxPages && free < 0; ++i)
       if (!state.pages[i]) free = int(i);
   }
-  void *page = free >= 0 ? NewPage() : nullptr;
+  if (state.installed && free < 0) ++pastLimit_;
+  void *page = free >= 0 ? watch_platform::NewPage(state.pageSize) : nullptr;
   if (page) {
     int32_t *word = static_cast<int32_t *>(page);
     *word = initial;
+    MendGuard(word);
     if (Protect(page, false)) {
       state.pages[free] = page;
       pages_.push_back(word);
       return word;
     }
-    FreePage(page);
+    watch_platform::FreePage(page, state.pageSize);
   }
   plain_.push_back(std::make_unique<int32_t>(initial));
   return plain_.back().get();

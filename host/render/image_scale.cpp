@@ -14,24 +14,14 @@
 #include <stb/stb_image_resize.h>
 #pragma GCC diagnostic pop
 
-namespace {
-
-bool SizeAllowed(int width, int height) {
-  return width > 0 && height > 0 && width <= kScaleMaxSide && height <= kScaleMaxSide &&
-         static_cast<long long>(width) * height <= kScaleMaxPixels;
-}
-
-}  // namespace
-
 bool ScaleImage(const Image &from, int width, int height, Image *out, std::string *error) {
-  if (!SizeAllowed(from.width, from.height) ||
+  if (!DrawableSize(from.width, from.height) ||
       from.rgba.size() != static_cast<size_t>(from.width) * from.height * 4) {
     *error = "the picture to scale is empty or its pixels do not match its size";
     return false;
   }
-  if (!SizeAllowed(width, height)) {
-    *error = "cannot scale to " + std::to_string(width) + " x " + std::to_string(height) + ": each side must lie in 1.." +
-             std::to_string(kScaleMaxSide) + " and the area be at most " + std::to_string(kScaleMaxPixels) + " pixels";
+  if (!DrawableSize(width, height)) {
+    *error = "cannot scale to " + std::to_string(width) + " x " + std::to_string(height) + ": " + DrawableSizeRule();
     return false;
   }
   Image scaled;

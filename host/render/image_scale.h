@@ -14,13 +14,9 @@
 #include "image.h"
 #include "scale_map.h"
 
-/* A scaled picture's area is at most this, and each side at most
- * kScaleMaxSide, so that a panel file's sizes cannot exhaust memory. */
-constexpr long long kScaleMaxPixels = 16ll << 20;
-
 /* Resamples `from` to width x height into *out. Refuses, with a reason and
  * *out untouched, a size of 0 or past the limits and a source whose pixels
- * do not match its size. */
+ * do not match its size (DrawableSize, scale_map.h). */
 bool ScaleImage(const Image &from, int width, int height, Image *out, std::string *error);
 
 #endif

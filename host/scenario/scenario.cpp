@@ -3,6 +3,7 @@
  * line that caused them, failed expects reported and counted, and one line
  * at the end of a run that passed. */
 #include "scenario.h"
+#include "text_file.h"
 
 #include <algorithm>
 #include <fstream>
@@ -112,6 +113,12 @@ void ScenarioRun::ReportViolations(const ScenarioCommand *c, const std::string &
     Say(c, when + "protocol violation: " + f.first + times);
     status_ = std::max(status_, static_cast<int>(kScenarioFailed));
   }
+  // What the host could not see is said, not failed: the gauge did nothing
+  // wrong.
+  const std::vector<std::string> &warnings = host_.panel().warnings();
+  if (seenWarnings_ > warnings.size()) seenWarnings_ = 0;
+  for (size_t i = seenWarnings_; i < warnings.size(); ++i) Say(c, when + "warning: " + warnings[i]);
+  seenWarnings_ = warnings.size();
 }
 
 void ScenarioRun::Wrote(const fs::path &path) {
@@ -144,15 +151,12 @@ int RunScenarioCommands(const std::vector<ScenarioCommand> &commands, const std:
 }
 
 int RunScenarioFile(const std::string &path, const ScenarioOptions &options) {
-  std::error_code ec;
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  if (fs::is_regular_file(path, ec) && file.is_open()) text << file.rdbuf();
-  if (!fs::is_regular_file(path, ec) || !file.is_open() || file.bad()) {
-    if (options.err) *options.err << path << ": cannot read the script\n";
+  std::string text, error;
+  if (!ReadRegularFile(path, kScenarioMaxScriptBytes, &text, &error)) {
+    if (options.err) *options.err << error << "; cannot read the script\n";
     return kScenarioBadScript;
   }
   ScenarioOptions withDir = options;
   withDir.scriptDir = fs::path(path).parent_path().string();
-  return RunScenarioText(text.str(), path, withDir);
+  return RunScenarioText(text, path, withDir);
 }

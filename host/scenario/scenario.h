@@ -38,6 +38,9 @@ struct ScenarioCommand {
  * seconds: more is a typo, not a scenario. */
 const int64_t kScenarioMaxTicks = 10000000;
 
+/* A script file longer than this is refused before it is read. */
+const size_t kScenarioMaxScriptBytes = 4u << 20;
+
 /* The verbs' names and usage lines in table order, as the docs list them. */
 struct ScenarioVerbUsage {
   std::string name;   // "tick", "expect text"

@@ -8,6 +8,7 @@
 
 #include "nearest_name.h"
 #include "scenario_verbs.h"
+#include "text_file.h"
 
 std::string ShownWord(const std::string &word) {
   const size_t kLongest = 40;
@@ -32,10 +33,9 @@ bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 /* Splits a line into words. A word in double quotes may hold spaces, \" and
  * \\; a # outside quotes starts a comment. */
 bool SplitWords(const std::string &line, std::vector<std::string> *words, std::string *error) {
-  // A NUL would silently end a name where the host passes it on as C text.
-  size_t nul = line.find('\0');
-  if (nul != std::string::npos) {
-    *error = "a NUL byte at column " + std::to_string(nul + 1) + "; scripts are text";
+  const std::string nul = NulByteIn(line);
+  if (!nul.empty()) {
+    *error = nul + "; scripts are text";
     return false;
   }
   size_t i = 0;
@@ -85,35 +85,6 @@ bool SplitWords(const std::string &line, std::vector<std::string> *words, std::s
     words->push_back(word);
   }
   return true;
-}
-
-/* The encodings other editors save in that are not UTF-8, by their
- * byte-order mark or by the zero bytes ASCII text has in them. */
-const char *ForeignEncoding(const std::string &t) {
-  auto starts = [&](const char *bom, size_t n) { return t.size() >= n && t.compare(0, n, bom, n) == 0; };
-  if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4)) return "UTF-32";
-  if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) return "UTF-16";
-  if (t.size() >= 4 && t[0] != '\0' && t[1] == '\0' && t[2] == '\0' && t[3] == '\0') return "UTF-32";
-  if (t.size() >= 2 && ((t[0] != '\0' && t[1] == '\0') || (t[0] == '\0' && t[1] != '\0'))) return "UTF-16";
-  return nullptr;
-}
-
-/* Lines end in LF, CR LF or a lone CR (old Mac editors). */
-std::vector<std::string> SplitLines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 /* Decimal, or hexadecimal after 0x; an optional sign. */
@@ -290,8 +261,7 @@ bool ParseScenario(const std::string &text, const std::string &name, std::vector
     *error = name + ":1: this script is " + encoding + "; save it as UTF-8";
     return false;
   }
-  const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  std::vector<std::string> lines = SplitLines(bom ? text.substr(3) : text);
+  std::vector<std::string> lines = TextLines(text);
   ScenarioParseState state;
   for (size_t n = 0; n < lines.size(); ++n) {
     std::vector<std::string> words;

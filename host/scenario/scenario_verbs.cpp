@@ -381,8 +381,6 @@ bool ParseRepeat(ScenarioWords &w, ScenarioCommand *c) {
   return true;
 }
 
-bool RunRepeated(ScenarioRun &, const ScenarioCommand &) { return true; }  // never chosen: repeat takes its command's verb
-
 /* ---- Output ---- */
 
 bool ParseSnapshot(ScenarioWords &w, ScenarioCommand *c) {
@@ -650,7 +648,7 @@ const std::vector<ScenarioVerbInfo> &ScenarioVerbTable() {
       {"clock", "clock TICKS_PER_SECOND", ParseClock, RunClock},
       {"select", "select SELECTOR | select none", ParseSelect, RunSelect},
       {"sim", "sim on|off", ParseSim, RunSim},
-      {"repeat", "repeat N COMMAND...", ParseRepeat, RunRepeated},
+      {"repeat", "repeat N COMMAND...", ParseRepeat, nullptr},  // the command runs under its own verb
       {"snapshot", "snapshot FILE.png | snapshot WINDOW FILE.png", ParseSnapshot, RunSnapshot},
       {"trace", "trace FILE.jsonl", ParseTrace, RunTrace},
       {"sound", "sound FILE.wav", ParseSound, RunSound},

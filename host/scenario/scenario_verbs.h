@@ -118,6 +118,7 @@ class ScenarioRun {
   bool panelLoaded_ = false;
   int status_ = kScenarioPassed;
   size_t seenViolations_ = 0;
+  size_t seenWarnings_ = 0;
   int expectations_ = 0;
   int filesWritten_ = 0;
 };
@@ -127,7 +128,9 @@ struct ScenarioVerbInfo {
   const char *name;   // the command's first word, or two words ("expect text")
   const char *usage;  // as the docs and the messages show it
   bool (*parse)(ScenarioWords &words, ScenarioCommand *command);  // words after the name
-  bool (*run)(ScenarioRun &run, const ScenarioCommand &command);  // false stops the run
+  /* False stops the run. Null for a verb whose parse hands the command to
+   * another verb (repeat). */
+  bool (*run)(ScenarioRun &run, const ScenarioCommand &command);
 };
 
 const std::vector<ScenarioVerbInfo> &ScenarioVerbTable();

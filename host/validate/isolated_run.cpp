@@ -4,17 +4,22 @@
 #include "isolated_run.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <streambuf>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -60,17 +65,54 @@ class FdBuffer : public std::streambuf {
   int fd_;
 };
 
-std::string ReadAll(int fd, std::ostream *forward) {
-  std::string all;
+/* The write end of the answer pipe in an isolated child, -1 elsewhere. */
+int partialAnswer = -1;
+
+/* Reads both pipes until the child closes them, forwarding what it prints,
+ * or until the time limit (0: none) passes; false then. */
+bool Collect(int printedFd, int answerFd, std::ostream *forward, std::string *answered, unsigned timeLimitSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeLimitSeconds);
+  pollfd fds[2] = {{printedFd, POLLIN, 0}, {answerFd, POLLIN, 0}};
+  int open = 2;
   char buffer[4096];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    all.append(buffer, static_cast<size_t>(n));
-    if (forward) forward->write(buffer, n).flush();
+  while (open > 0) {
+    int wait = -1;
+    if (timeLimitSeconds) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      wait = static_cast<int>(left < 1000 ? left : 1000);
+    }
+    int ready = poll(fds, 2, wait);
+    if (ready < 0 && errno != EINTR) return true;
+    if (ready <= 0) continue;
+    for (pollfd &p : fds) {
+      if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = read(p.fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        p.fd = -1;
+        --open;
+        continue;
+      }
+      if (p.fd == printedFd) {
+        if (forward) forward->write(buffer, n).flush();
+      } else {
+        answered->append(buffer, static_cast<size_t>(n));
+      }
+    }
   }
-  return all;
+  return true;
+}
+
+/* The last result the child finished writing: a line cut short by its end
+ * is no result. */
+std::string LastWholeLine(const std::string &text) {
+  size_t end = text.rfind('\n');
+  if (end == std::string::npos) return "";
+  size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+  start = start == std::string::npos || start >= end ? 0 : start + 1;
+  return text.substr(start, end - start);
 }
 #endif
 
@@ -136,6 +178,16 @@ std::string DescribeException(DWORD code) {
 }  // namespace
 
 const char kTimedOut[] = "timed out";
+
+void ReportPartialResult(const std::string &result) {
+#ifdef _WIN32
+  (void)result;
+#else
+  if (partialAnswer < 0) return;
+  const std::string line = result + "\n";
+  WriteAll(partialAnswer, line.data(), line.size());
+#endif
+}
 
 #ifdef _WIN32
 std::string OwnProgram() {
@@ -287,13 +339,23 @@ bool RunIsolated(const std::function<std::string(std::ostream &out)> &work, std:
   if (child == 0) {
     close(printed[0]);
     close(answer[0]);
-    // SIGALRM ends the child when it runs past its time limit.
-    if (timeLimitSeconds) alarm(timeLimitSeconds);
+    partialAnswer = answer[1];
     FdBuffer buffer(printed[1]);
     std::ostream stream(&buffer);
-    std::string text = work(stream);
+    std::string text;
+    // The child never returns into the caller's code, whatever the work
+    // throws: it ends here, saying why.
+    try {
+      text = work(stream);
+    } catch (const std::bad_alloc &) {
+      stream << "\nout of memory\n";
+      std::_Exit(3);
+    } catch (const std::exception &e) {
+      stream << "\nstopped: " << e.what() << "\n";
+      std::_Exit(3);
+    }
     close(printed[1]);
-    WriteAll(answer[1], text.data(), text.size());
+    ReportPartialResult(text);
     close(answer[1]);
     // exit, not _exit: the sanitizers' checks at exit (LeakSanitizer's among
     // them) run now and answer through the exit status.
@@ -301,14 +363,18 @@ bool RunIsolated(const std::function<std::string(std::ostream &out)> &work, std:
   }
   close(printed[1]);
   close(answer[1]);
-  ReadAll(printed[0], out);
+  // The parent keeps the time: a module can ignore or block any signal the
+  // child could set itself, but not SIGKILL from outside.
+  std::string answered;
+  bool timedOut = !Collect(printed[0], answer[0], out, &answered, timeLimitSeconds);
+  if (timedOut) kill(child, SIGKILL);
   close(printed[0]);
-  *result = ReadAll(answer[0], nullptr);
   close(answer[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM && timeLimitSeconds) {
+  *result = LastWholeLine(answered);
+  if (timedOut) {
     *how = std::string(kTimedOut) + " after " + std::to_string(timeLimitSeconds) + " s (a module that hangs?)";
     return false;
   }

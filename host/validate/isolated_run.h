@@ -3,7 +3,8 @@
  * crashes or trips a sanitizer ends only that child; in the Windows build,
  * which has no fork, in a child process of a program (the caller's own,
  * started again with a flag that names the work). Either child is ended
- * when it runs past its time limit. */
+ * by the caller (SIGKILL, TerminateProcess) when it runs past its time
+ * limit, whatever signals the work ignores. */
 #ifndef GAUGE_HOST_ISOLATED_RUN_H
 #define GAUGE_HOST_ISOLATED_RUN_H
 
@@ -20,6 +21,12 @@
  * report gives) and `result` holds the work's result if it got that far. */
 bool RunIsolated(const std::function<std::string(std::ostream &out)> &work, std::ostream *out,
                  std::string *result, std::string *how, unsigned timeLimitSeconds);
+
+/* In the work of RunIsolated: its result so far, which the caller gets in
+ * `result` if the work dies before it returns (the last one reported wins,
+ * and what the work returns is reported last). A result is one line.
+ * Elsewhere, and in the Windows build, it does nothing. */
+void ReportPartialResult(const std::string &result);
 
 /* What `how` starts with when the work ran past its time limit. */
 extern const char kTimedOut[];

@@ -64,6 +64,22 @@ bool LooksLikeNativeModule(const std::string &path) {
 #endif
 }
 
+#ifdef _WIN64
+const uint16_t kI386 = 0x14C, kAmd64 = 0x8664;
+
+/* The processor a Windows module's header names, or 0 when the file is no
+ * module (not MZ with a PE signature where its header points). */
+uint16_t PeMachine(const std::string &path) {
+  if (!ModuleLibrary::IsPeFile(path)) return 0;
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[64] = {}, machine[2] = {};
+  in.read(reinterpret_cast<char *>(head), sizeof head);
+  const uint32_t pe = head[60] | head[61] << 8 | head[62] << 16 | static_cast<uint32_t>(head[63]) << 24;
+  if (!in.seekg(pe + 4) || !in.read(reinterpret_cast<char *>(machine), 2)) return 0;
+  return static_cast<uint16_t>(machine[0] | machine[1] << 8);
+}
+#endif
+
 CheckResult Skipped(const char *name, const std::string &reason) {
   CheckResult result;
   result.name = name;
@@ -95,6 +111,7 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
   std::vector<CheckResult> results;
   auto record = [&](CheckResult result) {
     End(options, result);
+    if (options.checked) options.checked(result);
     results.push_back(std::move(result));
   };
 
@@ -105,7 +122,21 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
     // The 64-bit host is a test build: it loads 64-bit builds of gauges,
     // which the simulator never does, so the rules of a simulator's module
     // file are for the 32-bit files and the hosts that read them.
-    record(Skipped("module file", "a 64-bit test build of the module; the simulator loads only 32-bit ones"));
+    const uint16_t machine = PeMachine(file);
+    if (machine == kAmd64) {
+      record(Skipped("module file", "a 64-bit test build of the module; the simulator loads only 32-bit ones"));
+    } else {
+      CheckResult result;
+      result.name = "module file";
+      if (machine == kI386)
+        result.problems.push_back("a 32-bit module: this 64-bit test build of gaugehost loads only 64-bit builds; "
+                                  "validate it with the 32-bit gaugehost");
+      else
+        result.problems = CheckModuleFile(file);  // says what is wrong with the file
+      if (result.problems.empty()) result.problems.push_back("not a module for this host's processor");
+      fileFailed = true;
+      record(result);
+    }
 #else
     CheckResult result;
     result.name = "module file";
@@ -211,6 +242,7 @@ ValidationSummary ValidateOneFile(const std::string &path, const ValidationOptio
       file.name = "module file";
       file.problems = CheckModuleFile(path);
       End(options, file);
+      if (options.checked) options.checked(file);
       Tally(file, &summary);
       if (out)
         *out << "  declaration and start ... FAILED\n      a Windows module: this native validator runs its "
@@ -284,6 +316,11 @@ bool RunInChild(const std::string &path, const ValidationOptions &options, std::
       [&](std::ostream &to) {
         ValidationOptions child = options;
         child.out = out ? &to : nullptr;
+        ValidationSummary running;
+        child.checked = [&running](const CheckResult &result) {
+          Tally(result, &running);
+          ReportPartialResult(EncodeSummary(running));
+        };
         return EncodeSummary(ValidateOneFile(path, child));
       },
       printed, result, how, TimeLimit(options));
@@ -305,6 +342,11 @@ int RunValidatorChild(const std::vector<std::string> &args) {
   // The parent passes the lines on as they are, so they must stay "\n".
   _setmode(_fileno(stdout), _O_BINARY);
   EndChildOnCrash();
+  ValidationSummary running;
+  options.checked = [&running](const CheckResult &result) {
+    Tally(result, &running);
+    ReportChildResult(EncodeSummary(running));
+  };
   ReportChildResult(EncodeSummary(ValidateOneFile(args[3], options)));
 #else
   std::cout << EncodeSummary(ValidateOneFile(args[3], options)) << "\n";

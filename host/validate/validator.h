@@ -8,6 +8,7 @@
 #define GAUGE_HOST_VALIDATOR_H
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ struct ValidationOptions {
   /* The Windows build's child: a program whose main hands kValidatorChildFlag
    * to RunValidatorChild. Empty: this process's own program. */
   std::string childProgram;
+  /* Called as each check's verdict is printed; an isolated child reports its
+   * running tally by it, so that a crash keeps the checks done before. */
+  std::function<void(const struct CheckResult &)> checked;
 };
 
 /* The hidden first argument that makes gaugehost the validator's child for

@@ -14,6 +14,8 @@
   const MAX_CATCH_UP = 36;
   const SOUND_LEAD_TICKS = 2;
   const TRACE_LINES = 300;
+  const DECIMAL = /^(\d+(\.\d*)?|\.\d+)$/;
+  const SHOWN_CHARS = 40;  // of a refused value in the message: it may be a whole paste
   const manual = new URLSearchParams(location.search).has('manual');
 
   const $ = (id) => document.getElementById(id);
@@ -39,16 +41,19 @@
     get tick() { return program ? program._PanelTick() : 0; },
     get droppedTicks() { return dropped; },
     get numbers() { return numbers; },
-    step(n) { if (Number.isInteger(n) && n >= 0 && n <= 100000) runTicks(n); },
+    // While a panel loads (the first, or a reset's) what changes the panel
+    // waits for it and answers by a promise; what reads it answers from the
+    // panel still there, or waits when there is none yet.
+    step(n) { return change(() => { if (Number.isInteger(n) && n >= 0 && n <= 100000) runTicks(n); }); },
     pause(on) { setPaused(on); },
-    click(window, x, y, events) { return click(window, x, y, events === undefined ? numbers.leftClick : events); },
-    setToken(token, value) { return setToken(token, value); },
-    setTokenWord(token, word) { return !!program._PanelSetTokenWord(token, word >>> 0); },
-    tokenWord(token) { return program._PanelTokenWord(token) >>> 0; },
-    token(token) { return program._PanelToken(token); },
-    shown(window) { return !!program._PanelWindowShown(window); },
+    click(window, x, y, events) { return change(() => click(window, x, y, events === undefined ? numbers.leftClick : events)); },
+    setToken(token, value) { return change(() => setToken(token, value)); },
+    setTokenWord(token, word) { return change(() => !!program._PanelSetTokenWord(token, word >>> 0)); },
+    tokenWord(token) { return read(() => program._PanelTokenWord(token) >>> 0); },
+    token(token) { return read(() => program._PanelToken(token)); },
+    shown(window) { return read(() => !!program._PanelWindowShown(window)); },
     windowCount() { return windows.length; },
-    violations() { return program.UTF8ToString(program._PanelViolations()); },
+    violations() { return read(() => program.UTF8ToString(program._PanelViolations())); },
     reset() { return reset(); },
     stats() {
       const quantile = (times, q) => {
@@ -61,6 +66,10 @@
   };
   let dropped = 0;
   window.panel = hook;
+
+  let loading = null;  // the load in flight, or null
+  function change(action) { return loading ? loading.then(action) : action(); }
+  function read(action) { return program ? action() : loading.then(action); }
 
   function makeProgram() {
     return createPanelModule({
@@ -246,11 +255,19 @@
     if (!paused) setClock();
   }
 
-  async function reset() {
-    program = null;
-    $('trace').textContent = '';
-    await load();
-    showValues();
+  // The old panel answers until the new one has started; resets asked for
+  // while one is in flight are that one.
+  function reset() {
+    if (loading) return loading;
+    return track(load().then(() => {
+      $('trace').textContent = '';
+      showValues();
+    }));
+  }
+
+  function track(promise) {
+    loading = promise.finally(() => { loading = null; });
+    return loading;
   }
 
   let soundAsked = false;
@@ -282,16 +299,19 @@
   for (const input of $('controls').querySelectorAll('input')) {
     input.addEventListener('change', () => {
       const text = input.value.trim();
-      const value = Number(text);
-      const ok = text !== '' && setToken(numbers.tokens[input.name].id, value);
+      const token = numbers.tokens[input.name];
+      // Decimal only, as the labels say: Number() would also take 0x10, 0b11
+      // and 1e3.
+      const ok = DECIMAL.test(text) && setToken(token.id, Number(text));
+      const shown = text.length > SHOWN_CHARS ? text.slice(0, SHOWN_CHARS) + '\u2026' : text;
       $('control-message').textContent = ok ? '' :
-        `"${text}" is not a value for ${input.parentElement.firstChild.textContent.trim()}: a number from ${numbers.tokens[input.name].low} to ${numbers.tokens[input.name].high}`;
+        `"${shown}" is not a value for ${input.parentElement.firstChild.textContent.trim()}: a decimal number from ${token.low} to ${token.high}`;
       if (ok) input.blur();
       showValues();
     });
   }
 
-  hook.ready = load().then(() => {
+  hook.ready = track(load()).then(() => {
     showValues();
     requestAnimationFrame(frame);
   }, (error) => {

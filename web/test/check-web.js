@@ -289,6 +289,42 @@ const cases = [
     if (near(pixels, await canvasPixels(page, 0), 0).count) throw new Error('the main window changed');
     await page.close();
   }],
+
+  ['during a reset the hook answers or waits; a control takes decimal numbers only and cuts a long one short', async () => {
+    const page = await openPage();
+    const got = await page.evaluate(async () => {
+      const resetting = panel.reset();
+      const during = [panel.token(panel.numbers.tokens.fuelMain.id), panel.shown(1), panel.tokenWord(panel.numbers.wordTokens.navFrequency)];  // the old panel answers
+      const stepped = panel.step(5);  // these wait for the new one
+      const clicked = panel.click(0, 366, 68);
+      await resetting;
+      return { during: during.map((v) => typeof v), clicked: await clicked, stepped: stepped instanceof Promise,
+               tick: panel.tick, radio: panel.shown(1) };
+    });
+    const want = { during: ['number', 'boolean', 'number'], clicked: true, stepped: true, tick: 5, radio: true };
+    if (JSON.stringify(got) !== JSON.stringify(want)) throw new Error(`during a reset: ${JSON.stringify(got)}, expected ${JSON.stringify(want)}`);
+
+    const before = await page.evaluate(() => panel.token(panel.numbers.tokens.fuelMain.id));
+    for (const text of ['0x10', '0b11', '1e3', '12.5.1', '9'.repeat(1 << 20)]) {
+      const message = await page.evaluate((typed) => {
+        const input = document.querySelector('input[name="fuelMain"]');
+        input.value = typed;
+        input.dispatchEvent(new Event('change'));
+        return document.getElementById('control-message').textContent;
+      }, text);
+      if (!message.startsWith(`"${text.slice(0, 40)}`)) throw new Error(`typing ${text.slice(0, 40)} gave "${message.slice(0, 80)}"`);
+      if (message.length > 200) throw new Error(`a ${text.length}-character value gave a ${message.length}-character message`);
+    }
+    if (await page.evaluate(() => panel.token(panel.numbers.tokens.fuelMain.id)) !== before) throw new Error('a refused value reached the panel');
+    const taken = await page.evaluate(() => {
+      const input = document.querySelector('input[name="fuelMain"]');
+      input.value = '1500.5';
+      input.dispatchEvent(new Event('change'));
+      return [document.getElementById('control-message').textContent, panel.token(panel.numbers.tokens.fuelMain.id)];
+    });
+    if (taken[0] !== '' || taken[1] === before) throw new Error(`a decimal value was refused: ${JSON.stringify(taken)}`);
+    await page.close();
+  }],
 ];
 
 // ---- Figures: one tick's time, time to first picture, transfer size ----

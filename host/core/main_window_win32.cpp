@@ -1,8 +1,7 @@
-/* main_window.cpp - a hidden, active main window for the Windows host. */
-#include "main_window.h"
-
-#ifdef _WIN32
+/* main_window_win32.cpp - a hidden, active main window for the Windows host. */
 #include <windows.h>
+
+#include "main_window.h"
 
 bool EnsureMainWindow() {
   static HWND window = [] {
@@ -17,6 +16,3 @@ bool EnsureMainWindow() {
   if (window && GetActiveWindow() != window) SetActiveWindow(window);
   return window && GetActiveWindow() == window;
 }
-#else
-bool EnsureMainWindow() { return true; }
-#endif

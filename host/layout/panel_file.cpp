@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
+
+#include "scale_map.h"
+#include "text_file.h"
 
 namespace {
 
@@ -103,16 +105,11 @@ class Reader {
   bool Read(const std::string &text, PanelFile *out) {
     if (text.size() > kPanelMaxFileBytes)
       return Fail(0, "larger than " + std::to_string(kPanelMaxFileBytes) + " bytes");
-    size_t start = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+    if (const char *encoding = ForeignEncoding(text))
+      return Fail(1, std::string("this panel file is ") + encoding + "; save it as UTF-8");
     int line = 0;
-    while (start <= text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      ++line;
-      if (!Line(text.substr(start, end - start), line)) return false;
-      start = end + 1;
-    }
+    for (const std::string &raw : TextLines(text))
+      if (!Line(raw, ++line)) return false;
     if (!FinishWindow()) return false;
     for (PanelWindow &window : windows_) {
       auto title = titles_.find(window.number);
@@ -145,7 +142,8 @@ class Reader {
   }
 
   bool Line(std::string raw, int line) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const std::string nul = NulByteIn(raw);
+    if (!nul.empty()) return Fail(line, nul + "; panel files are text");
     size_t comment = std::min(raw.find(';'), raw.find("//"));
     if (comment != std::string::npos) raw.resize(comment);
     for (char c : raw)
@@ -213,6 +211,10 @@ class Reader {
         return true;
       }
       if (value.empty()) return Fail(line, "empty title for " + Quote(key));
+      // `click` and `snapshot` take a window by number or title: a number
+      // always means the window of that number.
+      if (value.find_first_not_of("0123456789") == std::string::npos)
+        return Fail(line, "title " + Quote(value) + " reads as a window number; a title needs a character other than a digit");
       titles_[title] = {value, line};
       return true;
     }
@@ -264,6 +266,9 @@ class Reader {
       return Fail(line, "size_mm width must be " + range + ", not " + Quote(fields[0]));
     if (fields.size() == 2 && !ParseWhole(fields[1], 1, kPanelMaxDesignSize, &height))
       return Fail(line, "size_mm height must be " + range + ", not " + Quote(fields[1]));
+    if (fields.size() == 2 && !DrawableSize(width, height))
+      return Fail(line, "size_mm " + std::to_string(width) + " x " + std::to_string(height) +
+                            " is more than a panel draws: " + DrawableSizeRule());
     window_.designWidth = static_cast<int>(width);
     if (fields.size() == 2) window_.designHeight = static_cast<int>(height);
     hasSize_ = true;
@@ -301,6 +306,9 @@ class Reader {
     if (fields.size() > 4) {
       if (!ParseWhole(fields[4], 1, far, &v)) return Fail(line, "gauge height must be " + size + ", not " + Quote(fields[4]));
       gauge.height = static_cast<int>(v);
+      if (!DrawableSize(*gauge.width, *gauge.height))
+        return Fail(line, "gauge size " + std::to_string(*gauge.width) + " x " + std::to_string(*gauge.height) +
+                              " is more than a panel draws: " + DrawableSizeRule());
     }
     window_.gauges.push_back(gauge);
     return true;
@@ -347,18 +355,7 @@ bool ReadPanelFile(const std::string &text, const std::string &name, PanelFile *
 bool ReadPanelFileAt(const std::string &path, PanelFile *out, std::string *error,
                      std::vector<std::string> *notes) {
   *out = PanelFile{};
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = path + ": cannot be read";
-    return false;
-  }
-  // One byte past the limit is enough to know the file is too large.
-  std::string text(kPanelMaxFileBytes + 1, '\0');
-  file.read(&text[0], static_cast<std::streamsize>(text.size()));
-  if (file.bad()) {
-    *error = path + ": cannot be read";
-    return false;
-  }
-  text.resize(static_cast<size_t>(file.gcount()));
+  std::string text;
+  if (!ReadRegularFile(path, kPanelMaxFileBytes, &text, error)) return false;
   return ReadPanelFile(text, path, out, error, notes);
 }

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "module_library.h"
+#include "panel_limits.h"
+#include "text_file.h"
 
 namespace {
 
@@ -23,27 +25,23 @@ bool OwnSize(const PanelHost &host, int *width, int *height) {
 
 /* A .bmp file is a 14-byte file header before the DIB that resources keep. */
 bool ReadBackground(const std::string &path, Bitmap *out, std::string *error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read the background " + path;
+  std::string text, why;
+  if (!ReadRegularFile(path, 64u << 20, &text, &why)) {
+    *error = "the background " + why;
     return false;
   }
-  const size_t kMaxBytes = 64u << 20;
-  std::vector<uint8_t> bytes;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-    if (bytes.size() > kMaxBytes) {
-      *error = "the background " + path + " is larger than any panel picture (64 MiB)";
-      return false;
-    }
-  }
-  if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') {
+  const auto *bytes = reinterpret_cast<const uint8_t *>(text.data());
+  if (text.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') {
     *error = "the background " + path + " is not a BMP file";
     return false;
   }
-  std::string why;
-  if (!DecodeDib(bytes.data() + 14, bytes.size() - 14, out, &why)) {
+  // bfOffBits: where the pixels start, from the file's first byte.
+  const uint32_t pixels = bytes[10] | bytes[11] << 8 | bytes[12] << 16 | static_cast<uint32_t>(bytes[13]) << 24;
+  if (pixels < 14 || pixels >= text.size()) {
+    *error = "the background " + path + ": its pixel data offset " + std::to_string(pixels) + " lies outside the file";
+    return false;
+  }
+  if (!DecodeDib(bytes + 14, text.size() - 14, out, &why, pixels - 14)) {
     *error = "the background " + path + ": " + why;
     return false;
   }
@@ -64,10 +62,16 @@ bool PanelLayout::WindowShown(const Panel &panel, size_t window) const {
 }
 
 std::optional<size_t> PanelLayout::FindWindow(const std::string &name) const {
-  bool digits = !name.empty() && name.size() <= 2 && name.find_first_not_of("0123456789") == std::string::npos;
+  // A number is a window number, never a title (the panel file refuses a
+  // title of digits alone); "005" is window 5.
+  const bool digits = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+  const size_t start = digits ? std::min(name.find_first_not_of('0'), name.size() - 1) : 0;
   for (size_t i = 0; i < file.windows.size(); ++i) {
-    if (digits && file.windows[i].number == std::stoi(name)) return i;
-    if (file.windows[i].title == name) return i;
+    if (digits) {
+      if (name.size() - start <= 2 && file.windows[i].number == std::stoi(name.substr(start))) return i;
+    } else if (file.windows[i].title == name) {
+      return i;
+    }
   }
   return std::nullopt;
 }
@@ -75,10 +79,11 @@ std::optional<size_t> PanelLayout::FindWindow(const std::string &name) const {
 bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *panel, PanelLayout *layout,
                std::string *error, std::vector<std::string> *notes) {
   PanelLayout built;
-  if (!ReadPanelFileAt(path, &built.file, error, notes)) return false;
+  if (!ReadPanelFileAt(path, &built.file, error, notes) || !CheckPanelCounts(built.file, path, error)) return false;
   size_t slash = path.find_last_of("/\\");
   built.folder = slash == std::string::npos ? "." : path.substr(0, slash);
 
+  PictureArea area;
   for (const PanelWindow &w : built.file.windows) {
     Bitmap background;
     if (!w.background.empty() && !ReadBackground(built.folder + "/" + w.background, &background, error)) {
@@ -90,9 +95,16 @@ bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *pan
       height = *w.designHeight;
     else if (background.width > 0)
       height = std::max(1, static_cast<int>(static_cast<int64_t>(background.height) * w.designWidth / background.width));
+    if (!area.Add(w.designWidth, height, At(path, w.line) + "[" + w.title + "]", error)) return false;
     built.backgrounds.push_back(std::move(background));
     built.heights.push_back(height);
   }
+  // Gauges given both sides are counted before any module is loaded; the
+  // others once their own size is known.
+  PictureArea declared = area;
+  for (const PanelWindow &w : built.file.windows)
+    for (const PanelGauge &g : w.gauges)
+      if (g.height && !declared.Add(*g.width, *g.height, At(path, g.line) + g.module, error)) return false;
 
   // Every gauge loads before any starts, so that nothing is half there.
   size_t first = panel->gauges().size();
@@ -132,6 +144,10 @@ bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *pan
     if (!OwnSize(*placed.host, &width, &height))
       return fail(At(path, placed.place.line) + placed.place.module + " has no picture to place");
     placed.map = DrawnSize(width, height, placed.place.width, placed.place.height);
+    std::string why;
+    if (!area.Add(placed.map.scaledWidth, placed.map.scaledHeight, At(path, placed.place.line) + placed.place.module,
+                  &why))
+      return fail(why);
   }
   *layout = std::move(built);
   return true;

@@ -9,9 +9,24 @@
 #define GAUGE_HOST_SCALE_MAP_H
 
 #include <optional>
+#include <string>
 
-/* A side of a gauge as drawn is at most this. */
+/* A picture the host draws (a gauge at its panel size, a window) has sides
+ * of at most kScaleMaxSide and an area of at most kScaleMaxPixels, so that
+ * a panel file's sizes cannot exhaust memory. The panel file's rules, its
+ * loading and the drawing all ask DrawableSize, so that what one accepts
+ * the others draw. */
 constexpr int kScaleMaxSide = 8192;
+constexpr long long kScaleMaxPixels = 16ll << 20;
+inline bool DrawableSize(long long width, long long height) {
+  return width > 0 && height > 0 && width <= kScaleMaxSide && height <= kScaleMaxSide &&
+         width * height <= kScaleMaxPixels;
+}
+/* What DrawableSize allows, for messages. */
+inline std::string DrawableSizeRule() {
+  return "each side at most " + std::to_string(kScaleMaxSide) + " and the area at most " +
+         std::to_string(kScaleMaxPixels) + " pixels";
+}
 
 struct ScaleMap {
   int gaugeWidth, gaugeHeight;    // the gauge's own picture

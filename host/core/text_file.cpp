@@ -1,0 +1,112 @@
+/* text_file.cpp - regular files only, and the rules every text shares. */
+#include "text_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#ifdef _WIN32
+#include <filesystem>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifndef _WIN32
+const char *KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something other";
+}
+#endif
+
+}  // namespace
+
+bool ReadRegularFile(const std::string &path, size_t maxBytes, std::string *bytes, std::string *error) {
+  bytes->clear();
+  auto fail = [&](const std::string &why) {
+    bytes->clear();
+    *error = path + ": " + why;
+    return false;
+  };
+#ifdef _WIN32
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return fail("cannot be read");
+  if (!std::filesystem::is_regular_file(status))
+    return fail(std::filesystem::is_directory(status) ? "is a directory, not a regular file" : "is not a regular file");
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return fail("cannot be read");
+  bytes->resize(maxBytes + 1);
+  file.read(&(*bytes)[0], static_cast<std::streamsize>(bytes->size()));
+  if (file.bad()) return fail("cannot be read");
+  bytes->resize(static_cast<size_t>(file.gcount()));
+#else
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    return fail(std::string("is ") + KindOf(info.st_mode) + ", not a regular file");
+  }
+  // One byte past the limit is enough to know the file is too large.
+  bytes->resize(maxBytes + 1);
+  size_t got = 0;
+  while (got < bytes->size()) {
+    ssize_t n = read(fd, &(*bytes)[got], bytes->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  bytes->resize(got);
+#endif
+  if (bytes->size() > maxBytes) return fail("larger than " + std::to_string(maxBytes) + " bytes");
+  return true;
+}
+
+const char *ForeignEncoding(const std::string &t) {
+  auto starts = [&](const char *bom, size_t n) { return t.size() >= n && t.compare(0, n, bom, n) == 0; };
+  if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4)) return "UTF-32";
+  if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) return "UTF-16";
+  if (t.size() >= 4 && t[0] != '\0' && t[1] == '\0' && t[2] == '\0' && t[3] == '\0') return "UTF-32";
+  if (t.size() >= 2 && ((t[0] != '\0' && t[1] == '\0') || (t[0] == '\0' && t[1] != '\0'))) return "UTF-16";
+  return nullptr;
+}
+
+std::vector<std::string> TextLines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::string NulByteIn(const std::string &line) {
+  size_t nul = line.find('\0');
+  return nul == std::string::npos ? "" : "a NUL byte at column " + std::to_string(nul + 1);
+}

@@ -1,0 +1,36 @@
+/* load_probe.cpp - a module's load and first calls in an isolated child. */
+#include "load_probe.h"
+
+#include <set>
+
+#include "isolated_run.h"
+#include "module_load_check.h"
+#include "panel_host.h"
+
+bool ProbeModuleLoad(const std::string &path, std::string *error) {
+#ifdef _WIN32
+  (void)path;
+  (void)error;
+  return true;
+#else
+  static std::set<std::string> loadedOnce;
+  if (loadedOnce.count(path)) return true;
+  std::string result, how;
+  const bool clean = RunIsolated(
+      [&path](std::ostream &) {
+        SetModuleLoadCheck(nullptr);
+        PanelHost host;
+        // Whether it loads is the real load's to say; only how the child
+        // ends matters here.
+        host.Load(path);
+        return std::string();
+      },
+      nullptr, &result, &how, kLoadProbeSeconds);
+  if (!clean) {
+    *error = "the module " + how + " while it loaded";
+    return false;
+  }
+  loadedOnce.insert(path);
+  return true;
+#endif
+}
