@@ -3,8 +3,9 @@
 #               renders their previews and builds the web page into dist/web/
 #   make check  runs every test: native, with sanitizers, under Wine (the
 #               32-bit build, through qemu-user where the kernel cannot run
-#               it, and a 64-bit build of the same sources), the validator on every
-#               module, and bounded fuzz runs of the wave parser, the module
+#               it, and a 64-bit build of the same sources), the delivered
+#               modules in the x86 emulator against the native ones, the
+#               validator on every module, and bounded fuzz runs of the wave parser, the module
 #               file reader, the panel file reader, scenario scripts and the
 #               trace writer (two minutes shared), the demo panel's web
 #               page in headless chromium, and two checks of the sources:
@@ -47,6 +48,9 @@ check: dist asan win64
 	bash scripts/check-format.sh
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset native -j $(JOBS)
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset asan -j $(JOBS)
+	# The delivered .gau in the x86 emulator against the native modules:
+	# every scenario and panel script, identical traces, pictures and sound.
+	bash scripts/check-emulated.sh build/native build/win32/modules
 	# The delivered files' rules, and their native builds exercised under
 	# ASan, UBSan and LeakSanitizer (which reports what the repeated loads and
 	# unloads left behind when gaugehost exits).

@@ -61,16 +61,20 @@ const BenchGauge *FindBenchGauge(const std::string &name) {
   return nullptr;
 }
 
-std::string BenchModulePath(const BenchGauge &gauge) {
-  return std::string(GAUGE_MODULE_DIR) + "/" + gauge.name + ".so";
+std::string BenchModuleDir(bool delivered) {
+  return delivered ? std::string(GAUGE_SOURCE_DIR) + "/build/win32/modules" : std::string(GAUGE_MODULE_DIR);
 }
 
-bool BenchModuleExists(const BenchGauge &gauge) {
-  return access(BenchModulePath(gauge).c_str(), R_OK) == 0;
+std::string BenchModulePath(const BenchGauge &gauge, bool delivered) {
+  return BenchModuleDir(delivered) + "/" + gauge.name + (delivered ? ".gau" : ".so");
 }
 
-bool OpenBenchGauge(PanelHost &host, const BenchGauge &gauge) {
-  if (!BenchModuleExists(gauge) || !host.Load(BenchModulePath(gauge))) return false;
+bool BenchModuleExists(const BenchGauge &gauge, bool delivered) {
+  return access(BenchModulePath(gauge, delivered).c_str(), R_OK) == 0;
+}
+
+bool OpenBenchGauge(PanelHost &host, const BenchGauge &gauge, bool delivered) {
+  if (!BenchModuleExists(gauge, delivered) || !host.Load(BenchModulePath(gauge, delivered))) return false;
   gauge.beforeStart(host);
   host.Start();
   gauge.afterStart(host);

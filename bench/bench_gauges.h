@@ -19,13 +19,17 @@ struct BenchGauge {
 const std::vector<BenchGauge> &BenchGauges();
 const BenchGauge *FindBenchGauge(const std::string &name);
 
-/* The native module of that gauge in this build. */
-std::string BenchModulePath(const BenchGauge &gauge);
-bool BenchModuleExists(const BenchGauge &gauge);
+/* The native module of that gauge in this build, or with `delivered` the
+ * 32-bit .gau of the Windows build (build/win32/modules), which this host
+ * runs in the x86 emulator. */
+std::string BenchModulePath(const BenchGauge &gauge, bool delivered = false);
+bool BenchModuleExists(const BenchGauge &gauge, bool delivered = false);
+/* The folders of the two. */
+std::string BenchModuleDir(bool delivered);
 
 /* Loads, starts and runs one host cycle; false when the module is missing or
  * the host found it unusable. */
-bool OpenBenchGauge(PanelHost &host, const BenchGauge &gauge);
+bool OpenBenchGauge(PanelHost &host, const BenchGauge &gauge, bool delivered = false);
 
 /* The child rectangles of the gauge's mouse list, in list order. */
 std::vector<MouseRect> ChildRects(const PanelHost &host);

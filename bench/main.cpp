@@ -16,6 +16,7 @@
 
 #include "bench_modes.h"
 #include "markdown_reporter.h"
+#include "panel_tick.h"
 #include "timing.h"
 
 namespace {
@@ -35,6 +36,7 @@ int RunTiming(int argc, char **argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
 
   ClickBoxes boxes = RegisterTimingBenchmarks();
+  RegisterPanelTickBenchmarks();
   // Colours only for a person at a terminal, not in a log.
   MarkdownReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                   : benchmark::ConsoleReporter::OO_Tabular);

@@ -43,6 +43,10 @@ void MarkdownReporter::ReportRuns(const std::vector<Run> &runs) {
     r.ns = Nanoseconds(run);
     auto fps = run.counters.find("frames/s");
     if (fps != run.counters.end()) r.framesPerSecond = fps->second.value;
+    auto worst = run.counters.find("worst ns");
+    if (worst != run.counters.end()) r.worstNs = worst->second.value;
+    auto worstCpu = run.counters.find("worst cpu ns");
+    if (worstCpu != run.counters.end()) r.worstCpuNs = worstCpu->second.value;
     std::string name = run.run_name.function_name;
     if (median || !results_.count(name)) results_[name] = r;
   }
@@ -69,9 +73,33 @@ void MarkdownReporter::WriteTables(std::ostream &out, const ClickBoxes &boxes) c
         << (render ? Figure(render->framesPerSecond) : "-") << " |\n";
   }
 
-  out << "\n| Gauge | mouse rectangle | click (ns) |\n|---|---|---:|\n";
+  out << "\n| Gauge | update (ns), native | update (ns), emulated .gau | full cycle (ns), native | "
+         "full cycle (ns), emulated .gau |\n|---|---:|---:|---:|---:|\n";
+  for (const BenchGauge &g : BenchGauges()) {
+    std::string n = g.name;
+    if (!find("emulated/update/" + n)) continue;
+    out << "| " << n << " | " << cell("update/" + n) << " | " << cell("emulated/update/" + n) << " | "
+        << cell("cycle/" + n) << " | " << cell("emulated/cycle/" + n) << " |\n";
+  }
+  if (find("panel-tick/demo") || find("emulated/panel-tick/demo"))
+    out << "\n| Demo panel, one tick (gauges, sound clock, model; no drawing) | native (ns) | emulated .gau (ns) |\n"
+           "|---|---:|---:|\n| " << "every gauge of panels/demo, the radio's window open | "
+        << cell("panel-tick/demo") << " | " << cell("emulated/panel-tick/demo") << " |\n";
+
+  out << "\n| Gauge | mouse rectangle | click (ns) | click (ns), emulated .gau |\n|---|---|---:|---:|\n";
   for (const BenchGauge &g : BenchGauges())
     for (const auto &[name, box] : boxes)
       if (GaugeOf(name, "click") == g.name && find(name))
-        out << "| " << g.name << " | " << box << " | " << cell(name) << " |\n";
+        out << "| " << g.name << " | " << box << " | " << cell(name) << " | "
+            << cell("emulated/" + name) << " |\n";
+
+  out << "\n| Demo panel, radio shown, engine 3 running | average tick (ms) | worst tick (ms) | worst tick, CPU (ms) |\n|---|---:|---:|---:|\n";
+  for (const char *name : {"panel/tick", "panel/tick-drawn-afresh"})
+    if (const Result *r = find(name)) {
+      char row[160];
+      std::snprintf(row, sizeof row, "| %s | %.3f | %.3f | %.3f |\n",
+                    std::string(name) == "panel/tick" ? "pictures kept" : "every picture drawn afresh", r->ns / 1e6,
+                    r->worstNs / 1e6, r->worstCpuNs / 1e6);
+      out << row;
+    }
 }

@@ -22,6 +22,7 @@ class MarkdownReporter : public benchmark::ConsoleReporter {
   struct Result {
     double ns = 0;
     double framesPerSecond = 0;
+    double worstNs = 0, worstCpuNs = 0;
   };
   std::map<std::string, Result> results_;  // by benchmark name
 };

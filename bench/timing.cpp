@@ -6,7 +6,11 @@
 
 #include <cstdio>
 
+#include <cstring>
+
 #include "bench_gauges.h"
+#include "guest_machine.h"
+#include "panel_layout.h"
 #include "renderer.h"
 
 namespace {
@@ -17,9 +21,9 @@ void KeepLogShort(PanelHost &host, benchmark::IterationCount i) {
   if ((i & 1023) == 0) host.ClearLog();
 }
 
-void Update(benchmark::State &state, const BenchGauge *gauge) {
+void Update(benchmark::State &state, const BenchGauge *gauge, bool delivered) {
   PanelHost host;
-  if (!OpenBenchGauge(host, *gauge)) return state.SkipWithError("the gauge did not start");
+  if (!OpenBenchGauge(host, *gauge, delivered)) return state.SkipWithError("the gauge did not start");
   benchmark::IterationCount i = 0;
   for (auto _ : state) {
     host.Update();
@@ -30,9 +34,9 @@ void Update(benchmark::State &state, const BenchGauge *gauge) {
 /* A full cycle as the simulator runs it. Not PanelHost::Step: natively that
  * also runs the stand-in sound mixer, whose cost (most of a Step) depends on
  * how full its mix is, not on the gauge. The tick moves on as in Step. */
-void Cycle(benchmark::State &state, const BenchGauge *gauge) {
+void Cycle(benchmark::State &state, const BenchGauge *gauge, bool delivered) {
   PanelHost host;
-  if (!OpenBenchGauge(host, *gauge)) return state.SkipWithError("the gauge did not start");
+  if (!OpenBenchGauge(host, *gauge, delivered)) return state.SkipWithError("the gauge did not start");
   benchmark::IterationCount i = 0;
   for (auto _ : state) {
     host.Update();
@@ -43,9 +47,9 @@ void Cycle(benchmark::State &state, const BenchGauge *gauge) {
   }
 }
 
-void Click(benchmark::State &state, const BenchGauge *gauge, size_t index) {
+void Click(benchmark::State &state, const BenchGauge *gauge, size_t index, bool delivered) {
   PanelHost host;
-  if (!OpenBenchGauge(host, *gauge)) return state.SkipWithError("the gauge did not start");
+  if (!OpenBenchGauge(host, *gauge, delivered)) return state.SkipWithError("the gauge did not start");
   std::vector<MouseRect> rects = ChildRects(host);
   if (index >= rects.size()) return state.SkipWithError("no such mouse rectangle");
   const MouseRect rect = rects[index];
@@ -69,6 +73,56 @@ void Render(benchmark::State &state, const BenchGauge *gauge) {
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+/* One tick of the demo panel, every gauge and the model, no drawing (what
+ * Panel::Step runs: the gauges of the open windows, the sound clock, the
+ * model). The avionics master has opened the radio's window. */
+void PanelTick(benchmark::State &state, bool delivered) {
+  Panel panel;
+  PanelLayout layout;
+  std::string error;
+  std::vector<std::string> notes;
+  if (!LoadPanel(std::string(GAUGE_SOURCE_DIR) + "/panels/demo/panel.cfg", BenchModuleDir(delivered), &panel,
+                 &layout, &error, &notes))
+    return state.SkipWithError(error.c_str());
+  panel.Start();
+  panel.SetWindowOpen(50, true);
+  benchmark::IterationCount i = 0;
+  for (auto _ : state) {
+    panel.Step();
+    if ((++i & 1023) == 0) panel.ClearLog();
+  }
+  state.counters["gauges"] = double(panel.gauges().size());
+}
+
+/* What the emulator's write hook costs a store: guest code of 1000 stores
+ * into one word, watched (argument 1) or not (0). The difference over 1000
+ * is the cost of one watched write. */
+void GuestStores(benchmark::State &state) {
+  std::string error;
+  GuestMachine *m = GuestMachine::Get(&error);
+  if (!m) return state.SkipWithError(error.c_str());
+  uint32_t base = 0;
+  uint8_t *memory = nullptr;
+  if (!m->MapImage(0x60000000, 0x10000, &base, &memory, &error)) return state.SkipWithError(error.c_str());
+  const uint32_t word = m->Alloc(4);  // on the heap, a region without code
+  uint8_t *code = memory;
+  for (int i = 0; i < 1000; ++i) {
+    *code++ = 0xA3;  // mov [word], eax
+    std::memcpy(code, &word, 4);
+    code += 4;
+  }
+  *code = 0xC3;  // ret
+  m->MapPart(base, 0x8000, true, false, true);
+  uint64_t seen = 0;
+  int watch = state.range(0) ? m->WatchWrites(word, 4, [&](uint32_t, int, uint64_t) { ++seen; }) : 0;
+  GuestMachine::Result result;
+  for (auto _ : state)
+    if (!m->Call(base, {}, false, &result, &error)) return state.SkipWithError(error.c_str());
+  if (watch) m->Unwatch(watch);
+  m->UnmapImage(base);
+  state.counters["stores seen"] = double(seen);
+}
+
 std::string Box(size_t index, const MouseRect &r) {
   char text[80];
   std::snprintf(text, sizeof text, "#%zu at %d,%d (%dx%d)", index + 1, r.x, r.y, r.width,
@@ -80,22 +134,29 @@ std::string Box(size_t index, const MouseRect &r) {
 
 ClickBoxes RegisterTimingBenchmarks() {
   ClickBoxes boxes;
-  for (const BenchGauge &g : BenchGauges()) {
-    if (!BenchModuleExists(g)) continue;
-    const std::string name = g.name;
-    benchmark::RegisterBenchmark(("update/" + name).c_str(), Update, &g);
-    benchmark::RegisterBenchmark(("cycle/" + name).c_str(), Cycle, &g);
-    benchmark::RegisterBenchmark(("render/" + name).c_str(), Render, &g);
-    std::vector<MouseRect> rects;
-    {
-      PanelHost host;  // only to read the mouse list; gone before the runs
-      if (OpenBenchGauge(host, g)) rects = ChildRects(host);
+  for (bool delivered : {false, true}) {
+    // The delivered .gau run in the x86 emulator: "emulated/" before the
+    // family, so that both sit in one table each.
+    const std::string kind = delivered ? "emulated/" : "";
+    for (const BenchGauge &g : BenchGauges()) {
+      if (!BenchModuleExists(g, delivered)) continue;
+      const std::string name = g.name;
+      benchmark::RegisterBenchmark((kind + "update/" + name).c_str(), Update, &g, delivered);
+      benchmark::RegisterBenchmark((kind + "cycle/" + name).c_str(), Cycle, &g, delivered);
+      if (!delivered) benchmark::RegisterBenchmark(("render/" + name).c_str(), Render, &g);
+      std::vector<MouseRect> rects;
+      {
+        PanelHost host;  // only to read the mouse list; gone before the runs
+        if (OpenBenchGauge(host, g, delivered)) rects = ChildRects(host);
+      }
+      for (size_t i = 0; i < rects.size(); ++i) {
+        std::string click = kind + "click/" + name + "/" + std::to_string(i + 1);
+        benchmark::RegisterBenchmark(click.c_str(), Click, &g, i, delivered);
+        boxes.emplace_back(click, Box(i, rects[i]));
+      }
     }
-    for (size_t i = 0; i < rects.size(); ++i) {
-      std::string click = "click/" + name + "/" + std::to_string(i + 1);
-      benchmark::RegisterBenchmark(click.c_str(), Click, &g, i);
-      boxes.emplace_back(click, Box(i, rects[i]));
-    }
+    benchmark::RegisterBenchmark((kind + "panel-tick/demo").c_str(), PanelTick, delivered);
   }
+  benchmark::RegisterBenchmark("emulated/1000-stores", GuestStores)->Arg(0)->Arg(1);
   return boxes;
 }

@@ -164,7 +164,10 @@ TEST(GaugeInfo, BadInputIsAClearError) {
       {(dir / "missing.gau").string(), "no module file there"},
       {(dir / "notes.gau").string(), "not a gauge module this host can load"},
       {(dir / "empty.gau").string(), "not a gauge module this host can load"},
-#ifndef _WIN32
+#if defined(GAUGE_EMULATED_MODULES)
+      // MZ and nothing else: the emulator's loader reads the file itself.
+      {(dir / "windows.gau").string(), "no PE signature where the MZ header points"},
+#elif !defined(_WIN32)
       // MZ and nothing else: natively read through a native build, and
       // there is none beside it.
       {(dir / "windows.gau").string(), "there is none at"},

@@ -469,17 +469,24 @@ TEST_F(ScenarioRunTest, APassingRunEndsWithOneLineSayingWhatItCheckedAndWhere) {
 
 #ifndef _WIN32
 // The Windows build's .gau is a PE file that dlopen can only refuse; the
-// user is told what to load instead.
+// user is told what to load instead. With the emulator it runs, and a
+// broken one is refused by name.
 TEST_F(ScenarioRunTest, AWindowsModuleInTheLinuxBuildSaysWhatToDo) {
   std::string pe(0x100, '\0');
   pe[0] = 'M', pe[1] = 'Z', pe[60] = static_cast<char>(0x80);
   pe.replace(0x80, 4, std::string("PE\0\0", 4));
   std::ofstream(dir / "Vantor.avmaster.gau", std::ios::binary) << pe;
+#ifdef GAUGE_EMULATED_MODULES
+  // The emulator runs a Windows module; this one is only a PE signature.
+  EXPECT_EQ(Run("load " + (dir / "Vantor.avmaster.gau").string() + "\nstart\n"), kScenarioFailed);
+  EXPECT_NE(err.str().find("Vantor.avmaster.gau: not a module for the i386"), std::string::npos) << err.str();
+#else
   EXPECT_EQ(Run("load " + (dir / "Vantor.avmaster.gau").string() + "\nstart\n"), kScenarioBadScript);
   EXPECT_NE(err.str().find("is a Windows module, which this Linux build cannot load; write `load Vantor.avmaster`"),
             std::string::npos)
       << err.str();
   EXPECT_EQ(err.str().find("protocol violation"), std::string::npos) << err.str();
+#endif
 }
 #endif
 

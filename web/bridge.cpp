@@ -53,7 +53,9 @@ const size_t kMaxViolations = 100;
 struct Session {
   Panel panel;
   PanelLayout layout;
-  Image image;
+  PanelPictures pictures;
+  int rendered = -1;        // the window PanelPixels hands out
+  int32_t changed[4] = {};  // x, y, width, height of what its last render changed
   std::vector<int16_t> samples;
   std::string text;  // the last string handed out
   std::set<std::string> violations;
@@ -131,21 +133,35 @@ EMSCRIPTEN_KEEPALIVE int PanelWindowShown(int window) {
   return ValidWindow(window) && session->layout.WindowShown(session->panel, window);
 }
 
-/* Draws a window into the pixel buffer (RGBA, width x height); 1 on
- * success. */
+/* Brings a window's picture up to date (RGBA, width x height, at
+ * PanelPixels): 0 on failure, 1 when it is as the last render of this
+ * window left it, 2 when the part PanelChanged gives changed. */
 EMSCRIPTEN_KEEPALIVE int PanelRender(int window) {
   if (!ValidWindow(window)) return 0;
   std::string error;
-  if (!RenderWindow(session->layout, session->panel, window, &session->image, &error)) {
+  if (!session->pictures.Render(session->layout, session->panel, window, &error)) {
     lastError = error;
+    session->rendered = -1;
     return 0;
   }
-  return 1;
+  session->rendered = window;
+  const WindowRect r = session->pictures.changed(window);
+  session->changed[0] = r.x;
+  session->changed[1] = r.y;
+  session->changed[2] = r.width;
+  session->changed[3] = r.height;
+  return r.empty() ? 1 : 2;
 }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t *PanelPixels() {
-  return session && !session->image.rgba.empty() ? session->image.rgba.data() : nullptr;
+  if (!session || session->rendered < 0) return nullptr;
+  const Image &image = session->pictures.image(static_cast<size_t>(session->rendered));
+  return image.rgba.empty() ? nullptr : image.rgba.data();
 }
+
+/* The part of the window the last PanelRender changed: four int32 words,
+ * x, y, width, height. */
+EMSCRIPTEN_KEEPALIVE const int32_t *PanelChanged() { return session ? session->changed : nullptr; }
 
 /* A mouse event at x, y of a shown window, to the gauge on top there. 1
  * when it reached a gauge. */

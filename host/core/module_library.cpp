@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "emulated_backend.h"
 #include "module_backend.h"
 
 bool ModuleLibrary::Open(const std::string &path, std::string *error, bool privateCopy) {
   Close();
   module_backend::Opened opened;
-  if (!module_backend::Open(path, privateCopy, &opened, error)) return false;
+  emulated_ = emulated_backend::Runs() && LooksLikeWindowsModule(path);
+  bool ok = emulated_ ? emulated_backend::Open(path, privateCopy, &opened, error)
+                      : module_backend::Open(path, privateCopy, &opened, error);
+  if (!ok) return false;
   handle_ = opened.handle;
   linkage_ = opened.linkage;
   importTable_ = opened.importTable;
@@ -26,20 +30,45 @@ bool ModuleLibrary::Open(const std::string &path, std::string *error, bool priva
 
 void ModuleLibrary::Close() {
   if (!handle_) return;
-  module_backend::Close(handle_);
+  if (emulated_)
+    emulated_backend::Close(handle_);
+  else
+    module_backend::Close(handle_);
   handle_ = nullptr;
+  emulated_ = false;
   linkage_ = nullptr;
   importTable_ = nullptr;
   resourceModule_ = nullptr;
 }
 
-bool ModuleLibrary::IsMapped(const std::string &path) { return module_backend::IsMapped(path); }
+bool ModuleLibrary::IsMapped(const std::string &path) {
+  return emulated_backend::IsMapped(path) || module_backend::IsMapped(path);
+}
+
+std::vector<std::string> ModuleLibrary::TakeFaults() {
+  return emulated_ ? emulated_backend::TakeFaults(handle_) : std::vector<std::string>();
+}
+
+bool ModuleLibrary::EmulatesWindowsModules() { return emulated_backend::Runs(); }
+
+std::string ModuleLibrary::InDirectory(const std::string &dir, const std::string &name) {
+  std::string native = (std::filesystem::path(dir) / (name + Suffix())).string();
+  if (!EmulatesWindowsModules() || Exists(native)) return native;
+  std::string delivered = (std::filesystem::path(dir) / (name + ".gau")).string();
+  return Exists(delivered) ? delivered : native;
+}
 
 const char *ModuleLibrary::Suffix() { return module_backend::Suffix(); }
 
 bool ModuleLibrary::Exists(const std::string &path) { return module_backend::Exists(path); }
 
 std::string ModuleLibrary::LoadablePath(const std::string &path, const std::string &nativeDir) {
+  if (EmulatesWindowsModules() && LooksLikeWindowsModule(path)) {
+    // The file itself, unless a native folder was named and holds its
+    // native build (sanitizer runs want that one).
+    std::string native = module_backend::NativeBuildOf(path, nativeDir);
+    return !nativeDir.empty() && Exists(native) ? native : path;
+  }
   return module_backend::LoadablePath(path, nativeDir);
 }
 

@@ -2,11 +2,13 @@
  * records: dlopen for native builds, LoadLibrary in the Windows build, and in
  * the browser build, where every module is linked into the one program, a
  * look-up in its registry (static_modules.h). The build chooses the backend
- * (module_backend.h); this interface is the same for all. */
+ * (module_backend.h); this interface is the same for all. Natively a
+ * delivered .gau runs in an x86 emulator (emulated_backend.h). */
 #ifndef GAUGE_HOST_MODULE_LIBRARY_H
 #define GAUGE_HOST_MODULE_LIBRARY_H
 
 #include <string>
+#include <vector>
 
 #include "gauge.h"
 
@@ -42,23 +44,37 @@ class ModuleLibrary {
   /* Whether the file is a Windows program or DLL (MZ with a PE signature
    * where its header points), which a Linux host's dlopen can only refuse. */
   static bool IsPeFile(const std::string &path);
-  /* The file the host loads for the module file `path`. A Linux host cannot
-   * load a Windows DLL, so natively a Windows module X.gau stands for the
-   * native build of the same sources, DIR/X.so, DIR being `nativeDir` or,
-   * when empty, the .gau's own folder; any other file, and every file in
-   * the Windows build, is loaded as it is. */
+  /* The file the host loads for the module file `path`. The Windows build
+   * loads every file as it is. Natively a Windows module X.gau stands for
+   * the native build of the same sources, DIR/X.so, when `nativeDir` names
+   * a folder that holds it (sanitizer runs want the native code); else,
+   * with the x86 emulator, the .gau itself runs; without it, X.so of the
+   * .gau's own folder. */
   static std::string LoadablePath(const std::string &path, const std::string &nativeDir);
+  /* Whether this build runs a delivered 32-bit .gau in the x86 emulator. */
+  static bool EmulatesWindowsModules();
+  /* The module file `name` (no suffix) names in `dir`: DIR/name + Suffix(),
+   * or, where that is missing and this build emulates Windows modules, the
+   * delivered DIR/name.gau. */
+  static std::string InDirectory(const std::string &dir, const std::string &name);
 
   GaugeLinkage *linkage() const { return linkage_; }
   GaugeImportTable *importTable() const { return importTable_; }
   /* What the host hands to install: the handle resources are found in. */
   void *resourceModule() const { return resourceModule_; }
+  /* Whether the module runs in the x86 emulator. */
+  bool emulated() const { return emulated_; }
+  /* What an emulated module did wrong since the last call (a fault, a wild
+   * jump, a loop that never ends), each a message naming what and where;
+   * always empty for a module the processor runs itself. */
+  std::vector<std::string> TakeFaults();
 
  private:
   void *handle_ = nullptr;
   GaugeLinkage *linkage_ = nullptr;
   GaugeImportTable *importTable_ = nullptr;
   void *resourceModule_ = nullptr;
+  bool emulated_ = false;  // handle_ is the emulated backend's
 };
 
 #endif

@@ -87,6 +87,7 @@ bool PanelHost::Load(const std::string &path, bool privateCopy) {
     Panel::Running running(*panel_, this);
     linkage->init();
   }
+  NoteModuleFaults();
   header_ = linkage->gauges[0];
   if (!header_) {
     Violation("Linkage: the gauge list is empty");
@@ -112,7 +113,12 @@ void PanelHost::CallRoutine(GaugePhase required, const char *name, const std::fu
   inRoutine_ = name;
   call();
   inRoutine_ = nullptr;
+  NoteModuleFaults();
   panel_->ObserveNamedWrites();
+}
+
+void PanelHost::NoteModuleFaults() {
+  for (const std::string &fault : library_.TakeFaults()) Violation("module: " + fault);
 }
 
 void PanelHost::Install() {
@@ -139,6 +145,7 @@ void PanelHost::Start() {
     inRoutine_ = "query";
     header_->query();
     inRoutine_ = nullptr;
+    NoteModuleFaults();
   }
   Install();
   Initialize();
@@ -165,6 +172,7 @@ void PanelHost::Kill() {
     inRoutine_ = "kill";
     header_->kill();
     inRoutine_ = nullptr;
+    NoteModuleFaults();
     panel_->ObserveNamedWrites();
   }
   if (phase_ != GaugePhase::kKilled) {
@@ -187,6 +195,7 @@ void PanelHost::Unload() {
     Panel::Running running(*panel_, this);
     library_.linkage()->deinit();
   }
+  NoteModuleFaults();
   ReleaseElements();
   library_.Close();
   header_ = nullptr;
@@ -221,6 +230,7 @@ std::optional<int32_t> PanelHost::Click(int32_t x, int32_t y, uint32_t events) {
   inRoutine_ = "mouse handler";
   int32_t result = box->handler(x, y);
   inRoutine_ = nullptr;
+  NoteModuleFaults();
   panel_->ObserveNamedWrites();
   return result;
 }

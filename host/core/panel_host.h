@@ -219,6 +219,8 @@ class PanelHost {
   void NoteCall(const char *op, uintptr_t a, uintptr_t b, int table);
 
   void Violation(const std::string &what);
+  /* Makes a violation of each fault an emulated module reported. */
+  void NoteModuleFaults();
   /* Declaration checks (declaration_checks.cpp). */
   void CheckDeclaration();
   void WalkElements(GaugeElement *element, int depth);

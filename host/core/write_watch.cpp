@@ -170,6 +170,27 @@ void WatchedWords::Store(int32_t *word, int32_t value) {
   Protect(word, false);
 }
 
+void WatchedWords::StoreSeen(int32_t *word, int32_t value) {
+  bool isWatched = false;
+  for (size_t i = 0; i < kMaxPages && !isWatched; ++i) isWatched = state.pages[i] == word;
+  if (!isWatched) {
+    *word = value;
+    return;
+  }
+  // A store of the value the word holds (a gauge writes its lights every
+  // update) needs no change of protection, which costs far more than the
+  // store: only its note.
+  if (*word != value) {
+    Protect(word, true);
+    *word = value;
+    Protect(word, false);
+  }
+  if (state.logCount < kLogSize)
+    state.log[state.logCount++] = Write{word, value, false};
+  else
+    ++state.lost;
+}
+
 std::vector<WatchedWords::Write> WatchedWords::Take() {
   CloseStaleStep();
   std::vector<Write> writes(state.log, state.log + state.logCount);

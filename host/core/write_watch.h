@@ -62,6 +62,11 @@ class WatchedWords {
   bool watched(const int32_t *word) const;
   /* The host's own store: not noted as a write. */
   void Store(int32_t *word, int32_t value);
+  /* A store a module made that was seen another way (the x86 emulator's
+   * write hook, for a module it runs): the word takes the value, and the
+   * store is noted, in order, as a faulting store would be. A word no
+   * WatchedWords watches just takes the value. */
+  static void StoreSeen(int32_t *word, int32_t value);
 
   struct Write {
     const int32_t *word;

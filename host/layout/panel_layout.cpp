@@ -117,7 +117,7 @@ bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *pan
   for (size_t wi = 0; wi < built.file.windows.size(); ++wi) {
     const PanelWindow &w = built.file.windows[wi];
     for (const PanelGauge &g : w.gauges) {
-      std::string module = moduleDir + "/" + g.module + ModuleLibrary::Suffix();
+      std::string module = ModuleLibrary::InDirectory(moduleDir, g.module);
       if (!ModuleLibrary::Exists(module)) return fail(At(path, g.line) + "no module " + g.module + " in " + moduleDir);
       PanelHost &host = panel->AddGauge(g.module + "!" + g.gauge, built.WindowKey(wi));
       bool again = !loaded.insert(module).second;

@@ -82,9 +82,31 @@ void DrawTurnedBitmap(Image &canvas, const Bitmap &bitmap, int pivotX, int pivot
   const int y0 = static_cast<int>(std::clamp(std::floor(top), 0.0, h));
   const int y1 = static_cast<int>(std::clamp(std::ceil(bottom), 0.0, h));
 
+  // Most of a turned needle's bounds is see-through. Every sample of a pixel
+  // lies within kSampleReach of its centre, and turning keeps distances, so
+  // a pixel whose centre falls back farther than that from the bitmap's
+  // opaque part has no sample there: skipping it leaves the pixel as the
+  // samples would. The reach is padded well past any rounding.
+  const double kSampleReach = 0.5 * std::sqrt(2.0) * (kSamples - 1) / kSamples + 0.25;
+  int opaqueLeft = bitmap.width, opaqueRight = -1, opaqueTop = bitmap.height, opaqueBottom = -1;
+  for (int v = 0; v < bitmap.height; ++v)
+    for (int u = 0; u < bitmap.width; ++u)
+      if (bitmap.At(u, v) != 0) {
+        opaqueLeft = std::min(opaqueLeft, u);
+        opaqueRight = std::max(opaqueRight, u + 1);
+        opaqueTop = std::min(opaqueTop, v);
+        opaqueBottom = std::max(opaqueBottom, v + 1);
+      }
+  if (opaqueRight < 0) return;  // nothing to draw
+  const double reachLeft = opaqueLeft - kSampleReach, reachRight = opaqueRight + kSampleReach;
+  const double reachTop = opaqueTop - kSampleReach, reachBottom = opaqueBottom + kSampleReach;
+
   const float share = 1.f / (kSamples * kSamples);
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
+      const double px = x + 0.5 - cx, py = y + 0.5 - cy;
+      const double u = bx + px * c + py * s, v = by - px * s + py * c;
+      if (u < reachLeft || u >= reachRight || v < reachTop || v >= reachBottom) continue;
       float r = 0, g = 0, b = 0, cover = 0;
       for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {

@@ -1,7 +1,9 @@
-/* panel_render.cpp - a panel window: background, then gauges. */
+/* panel_render.cpp - a panel window: background, then gauges; drawn whole,
+ * or kept and brought up to date. */
 #include "panel_render.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "image_scale.h"
 #include "png_writer.h"
@@ -26,15 +28,71 @@ Image FromBitmap(const Bitmap &bitmap) {
   return image;
 }
 
-/* Copies `from` onto `to` with its top left corner at x, y, clipped. */
-void Place(const Image &from, int x, int y, Image *to) {
-  int x0 = std::max(0, x), y0 = std::max(0, y);
-  int x1 = std::min(to->width, x + from.width), y1 = std::min(to->height, y + from.height);
-  for (int ty = y0; ty < y1; ++ty)
-    for (int tx = x0; tx < x1; ++tx) {
-      const uint8_t *s = PixelAt(from, tx - x, ty - y);
-      std::copy(s, s + 4, PixelAt(*to, tx, ty));
+/* The window before any gauge is drawn on it. */
+bool Background(const PanelLayout &layout, size_t window, Image *out, std::string *error) {
+  const PanelWindow &w = layout.file.windows[window];
+  const Bitmap &background = layout.backgrounds[window];
+  if (background.width > 0) {
+    Image picture = FromBitmap(background);
+    if (picture.width == w.designWidth && picture.height == layout.heights[window]) {
+      *out = std::move(picture);
+      return true;
     }
+    return ScaleImage(picture, w.designWidth, layout.heights[window], out, error);
+  }
+  out->width = w.designWidth;
+  out->height = layout.heights[window];
+  out->rgba.resize(static_cast<size_t>(out->width) * out->height * 4);
+  for (size_t i = 0; i < out->rgba.size(); i += 4) {
+    out->rgba[i] = kPanelPlainColour.r;
+    out->rgba[i + 1] = kPanelPlainColour.g;
+    out->rgba[i + 2] = kPanelPlainColour.b;
+    out->rgba[i + 3] = 255;
+  }
+  return true;
+}
+
+/* A gauge's picture at its size on the panel: `own` as drawn, and `scaled`
+ * when the panel gives it another size. Returns the one to place. */
+const Image *DrawGauge(const PlacedGauge &g, Image *own, Image *scaled, std::string *error) {
+  if (!RenderGauge(*g.host, own, error)) {
+    *error = g.host->label() + ": " + *error;
+    return nullptr;
+  }
+  if (g.map.scaledWidth == own->width && g.map.scaledHeight == own->height) return own;
+  if (!ScaleImage(*own, g.map.scaledWidth, g.map.scaledHeight, scaled, error)) {
+    *error = g.host->label() + ": " + *error;
+    return nullptr;
+  }
+  return scaled;
+}
+
+WindowRect Intersect(const WindowRect &a, const WindowRect &b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(int64_t(a.x) + a.width, int64_t(b.x) + b.width);
+  const int y1 = std::min(int64_t(a.y) + a.height, int64_t(b.y) + b.height);
+  if (x1 <= x0 || y1 <= y0) return WindowRect{};
+  return WindowRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+WindowRect Union(const WindowRect &a, const WindowRect &b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int64_t x1 = std::max(int64_t(a.x) + a.width, int64_t(b.x) + b.width);
+  const int64_t y1 = std::max(int64_t(a.y) + a.height, int64_t(b.y) + b.height);
+  return WindowRect{x0, y0, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+}
+
+WindowRect Whole(const Image &image) { return WindowRect{0, 0, image.width, image.height}; }
+
+/* Copies the part of `from`, its top left corner at x, y on `to`, that
+ * falls inside `clip` (a part of `to`). */
+void Place(const Image &from, int x, int y, const WindowRect &clip, Image *to) {
+  const WindowRect r = Intersect(WindowRect{x, y, from.width, from.height}, clip);
+  if (r.empty()) return;
+  for (int ty = r.y; ty < r.y + r.height; ++ty)
+    std::memcpy(PixelAt(*to, r.x, ty), PixelAt(from, r.x - x, ty - y), static_cast<size_t>(r.width) * 4);
 }
 
 }  // namespace
@@ -44,42 +102,14 @@ bool RenderWindow(const PanelLayout &layout, const Panel &panel, size_t window, 
     *error = "no window " + std::to_string(window);
     return false;
   }
-  const PanelWindow &w = layout.file.windows[window];
   Image canvas;
-  const Bitmap &background = layout.backgrounds[window];
-  if (background.width > 0) {
-    Image picture = FromBitmap(background);
-    if (picture.width == w.designWidth && picture.height == layout.heights[window])
-      canvas = std::move(picture);
-    else if (!ScaleImage(picture, w.designWidth, layout.heights[window], &canvas, error))
-      return false;
-  } else {
-    canvas.width = w.designWidth;
-    canvas.height = layout.heights[window];
-    canvas.rgba.resize(static_cast<size_t>(canvas.width) * canvas.height * 4);
-    for (size_t i = 0; i < canvas.rgba.size(); i += 4) {
-      canvas.rgba[i] = kPanelPlainColour.r;
-      canvas.rgba[i + 1] = kPanelPlainColour.g;
-      canvas.rgba[i + 2] = kPanelPlainColour.b;
-      canvas.rgba[i + 3] = 255;
-    }
-  }
+  if (!Background(layout, window, &canvas, error)) return false;
   for (const PlacedGauge &g : layout.gauges) {
     if (g.window != window || !panel.Runs(*g.host)) continue;
-    Image own, drawn;
-    if (!RenderGauge(*g.host, &own, error)) {
-      *error = g.host->label() + ": " + *error;
-      return false;
-    }
-    const Image *picture = &own;
-    if (g.map.scaledWidth != own.width || g.map.scaledHeight != own.height) {
-      if (!ScaleImage(own, g.map.scaledWidth, g.map.scaledHeight, &drawn, error)) {
-        *error = g.host->label() + ": " + *error;
-        return false;
-      }
-      picture = &drawn;
-    }
-    Place(*picture, g.place.x, g.place.y, &canvas);
+    Image own, scaled;
+    const Image *picture = DrawGauge(g, &own, &scaled, error);
+    if (!picture) return false;
+    Place(*picture, g.place.x, g.place.y, Whole(canvas), &canvas);
   }
   *out = std::move(canvas);
   return true;
@@ -89,4 +119,83 @@ bool RenderWindowToPng(const PanelLayout &layout, const Panel &panel, size_t win
                        std::string *error) {
   Image image;
   return RenderWindow(layout, panel, window, &image, error) && WritePng(image, path, error);
+}
+
+bool PanelPictures::UpdateGauge(const PlacedGauge &placed, GaugePicture &picture, std::string *error) {
+  key_.clear();
+  AppendPictureKey(*placed.host, &key_);
+  if (reuse_ && picture.drawn && key_ == picture.key) return true;
+  picture.drawn = false;
+  if (!DrawGauge(placed, &picture.own, &picture.scaled, error)) return false;
+  picture.key.swap(key_);
+  picture.drawn = true;
+  ++picture.generation;
+  return true;
+}
+
+bool PanelPictures::Render(const PanelLayout &layout, const Panel &panel, size_t window, std::string *error) {
+  if (window >= layout.file.windows.size()) {
+    *error = "no window " + std::to_string(window);
+    return false;
+  }
+  if (layout_ != &layout || gauges_.size() != layout.gauges.size() || windows_.size() != layout.file.windows.size()) {
+    layout_ = &layout;
+    gauges_.assign(layout.gauges.size(), GaugePicture{});
+    windows_.assign(layout.file.windows.size(), WindowPicture{});
+  }
+  WindowPicture &w = windows_[window];
+  if (!reuse_ || w.background.rgba.empty()) {
+    if (!Background(layout, window, &w.background, error)) return false;
+    w.composed = false;
+  }
+
+  // What the window shows now, and where that differs from its last image.
+  std::vector<std::pair<size_t, uint64_t>> shows;
+  WindowRect changed;
+  size_t before = 0;  // the next of w.shows to match
+  bool sameGauges = w.composed;
+  for (size_t i = 0; i < layout.gauges.size(); ++i) {
+    const PlacedGauge &g = layout.gauges[i];
+    if (g.window != window || !panel.Runs(*g.host)) continue;
+    GaugePicture &picture = gauges_[i];
+    if (!UpdateGauge(g, picture, error)) {
+      w.composed = false;
+      return false;
+    }
+    shows.emplace_back(i, picture.generation);
+    if (before < w.shows.size() && w.shows[before].first == i) {
+      if (w.shows[before].second != picture.generation)
+        changed = Union(changed, WindowRect{g.place.x, g.place.y, g.map.scaledWidth, g.map.scaledHeight});
+      ++before;
+    } else {
+      sameGauges = false;
+    }
+  }
+  if (before != w.shows.size()) sameGauges = false;
+  if (!reuse_ || !sameGauges) changed = Whole(w.background);
+  changed = Intersect(changed, Whole(w.background));
+
+  if (!changed.empty()) {
+    if (!w.composed) w.image = w.background;
+    else Place(w.background, 0, 0, changed, &w.image);
+    for (const auto &shown : shows) {
+      const PlacedGauge &g = layout.gauges[shown.first];
+      const GaugePicture &picture = gauges_[shown.first];
+      const bool scaled = g.map.scaledWidth != picture.own.width || g.map.scaledHeight != picture.own.height;
+      Place(scaled ? picture.scaled : picture.own, g.place.x, g.place.y, changed, &w.image);
+    }
+  }
+  w.shows.swap(shows);
+  w.composed = true;
+  w.changed = changed;
+  return true;
+}
+
+const Image &PanelPictures::image(size_t window) const {
+  static const Image none;
+  return window < windows_.size() ? windows_[window].image : none;
+}
+
+WindowRect PanelPictures::changed(size_t window) const {
+  return window < windows_.size() ? windows_[window].changed : WindowRect{};
 }

@@ -125,6 +125,100 @@ class Renderer {
   std::map<const GaugeElement *, size_t> stringIndex_;
 };
 
+/* Walks the tree as Renderer::Draw does and writes down what each drawn
+ * element's picture depends on. Kept beside the Renderer so that the two
+ * read the same fields: a field drawn but not keyed would leave a stale
+ * picture. */
+class KeyWriter {
+ public:
+  KeyWriter(const PanelHost &host, std::vector<uint8_t> &key) : host_(host), key_(key) {
+    strings_ = host.Strings();
+  }
+
+  void Walk(const GaugeElement *element, int depth) {
+    if (depth > kMaxTreeDepth || !Known(element)) {
+      Put(uint8_t{0});
+      return;
+    }
+    Put(element);
+    Put(element->imageFlags);
+    if (element->imageFlags & kHiddenBit) return;
+    Put(element->kind);
+    Put(element->x);
+    Put(element->y);
+    Put(host_.BitmapOf(element));
+    switch (element->kind) {
+      case kNeedleKind:
+        PutNeedle(reinterpret_cast<const NeedleElement *>(element));
+        break;
+      case kStringKind:
+        PutString(reinterpret_cast<const StringElement *>(element));
+        break;
+      default:
+        break;
+    }
+    if (element->children) {
+      for (int i = 0; i < kMaxListEntries && element->children[i]; ++i) Walk(element->children[i], depth + 1);
+    }
+    Put(uint8_t{0xFF});  // end of children, so that a moved child changes the key
+  }
+
+ private:
+  bool Known(const GaugeElement *element) const {
+    const std::vector<GaugeElement *> &all = host_.elements();
+    return std::find(all.begin(), all.end(), element) != all.end();
+  }
+
+  void PutNeedle(const NeedleElement *needle) {
+    const std::optional<double> value = host_.LastValue(&needle->head);
+    Put(value.has_value());
+    Put(value.value_or(0.0));
+    Put(needle->head.offsetX);
+    Put(needle->head.offsetY);
+    Put(needle->axisX);
+    Put(needle->axisY);
+    Put(needle->scale);
+    Put(needle->scaleCount);
+    // NeedleAngle reads no table longer than the host allows, nor one of these.
+    if (needle->scale && needle->scaleCount >= 1 && needle->scaleCount <= kMaxListEntries)
+      PutBytes(needle->scale, sizeof(NonlinearityPoint) * static_cast<size_t>(needle->scaleCount));
+  }
+
+  void PutString(const StringElement *s) {
+    const auto found = std::find(strings_.begin(), strings_.end(), s);
+    const std::string text =
+        found == strings_.end() ? std::string() : host_.Text(static_cast<size_t>(found - strings_.begin()));
+    Put(text.size());
+    PutBytes(text.data(), text.size());
+    Put(s->textLength);
+    Put(s->boxWidth);
+    Put(s->boxHeight);
+    Put(s->textColour);
+    Put(s->backgroundColour);
+    Put(s->highlightColour);
+    PutBytes(s->fontFace, sizeof s->fontFace);
+    Put(host_.highlightSelector());
+    Put(s->highlights);
+    if (s->highlights) {
+      for (int i = 0; i < kMaxListEntries && s->highlights[i].selector != 0; ++i)
+        PutBytes(&s->highlights[i], sizeof s->highlights[i]);
+    }
+  }
+
+  template <typename T>
+  void Put(const T &value) {
+    PutBytes(&value, sizeof value);
+  }
+  void PutBytes(const void *data, size_t size) {
+    const uint8_t *bytes = static_cast<const uint8_t *>(data);
+    key_.insert(key_.end(), bytes, bytes + size);
+  }
+
+  const PanelHost &host_;
+  std::vector<uint8_t> &key_;
+  std::vector<StringElement *> strings_;
+};
+
 }  // namespace
 
 bool RenderGauge(const PanelHost &host, Image *out, std::string *error) {
@@ -159,4 +253,16 @@ bool RenderGauge(const PanelHost &host, Image *out, std::string *error) {
 bool RenderToPng(const PanelHost &host, const std::string &path, std::string *error) {
   Image image;
   return RenderGauge(host, &image, error) && WritePng(image, path, error);
+}
+
+void AppendPictureKey(const PanelHost &host, std::vector<uint8_t> *key) {
+  const GaugeElement *root = host.root();
+  key->push_back(root != nullptr);
+  if (!root) return;
+  // The canvas's size.
+  const Bitmap *background = host.BitmapOf(root);
+  const int32_t frame[4] = {root->x, root->y, background ? background->width : 0, background ? background->height : 0};
+  const uint8_t *bytes = reinterpret_cast<const uint8_t *>(frame);
+  key->insert(key->end(), bytes, bytes + sizeof frame);
+  KeyWriter(host, *key).Walk(root, 0);
 }

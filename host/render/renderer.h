@@ -10,7 +10,9 @@
 #ifndef GAUGE_HOST_RENDERER_H
 #define GAUGE_HOST_RENDERER_H
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image.h"
 #include "panel_host.h"
@@ -20,6 +22,14 @@
  * update). False, with the reason in `error`, when there is nothing to draw
  * (no gauge installed, no root bitmap) or a font is missing. */
 bool RenderGauge(const PanelHost &host, Image *out, std::string *error);
+
+/* Appends to `key` everything RenderGauge reads that a running gauge can
+ * change: the drawn elements in drawing order with their places, hidden
+ * bits and options, needle values and scale tables, string texts, colours
+ * and highlights, and the panel's highlight selector. Two equal keys of the
+ * same host draw the same picture; the bitmaps themselves are fixed once
+ * installed. */
+void AppendPictureKey(const PanelHost &host, std::vector<uint8_t> *key);
 
 /* RenderGauge, then WritePng. */
 bool RenderToPng(const PanelHost &host, const std::string &path, std::string *error);

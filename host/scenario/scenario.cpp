@@ -15,7 +15,7 @@
 namespace fs = std::filesystem;
 
 ScenarioRun::ScenarioRun(const std::string &name, const ScenarioOptions &options)
-    : name_(name), options_(options) {
+    : name_(name), options_(options), pictures_(options.reusePictures) {
   ReportViolations(nullptr, "");  // a host that found another one active says so at birth
   host_.onTick = [this](uint32_t) { mix_.Collect(); };  // the mix is taken tick by tick
   host_.panel().SetModelEnabled(options.simulator);

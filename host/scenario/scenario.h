@@ -58,6 +58,7 @@ struct ScenarioOptions {
   std::string outDir = ".";  // every file a script writes lands under it; made when missing
   std::string moduleDir;     // where bare module names are found; empty = $GAUGEHOST_MODULES
   bool simulator = true;     // the simulator model answers key events (docs/simulator.md)
+  bool reusePictures = true;  // snapshots redraw only the gauges whose pictures changed
   std::ostream *out = nullptr;  // "wrote FILE", `print` and the closing summary; null = nowhere
   std::ostream *err = nullptr;  // errors, warnings, failed expects and violations; null = nowhere
 };

@@ -13,6 +13,7 @@
 #include "module_library.h"
 #include "modules_folder.h"
 #include "panel_render.h"
+#include "png_writer.h"
 #include "renderer.h"
 #include "scenario_verbs.h"
 #include "stand_in_controls.h"
@@ -102,13 +103,13 @@ bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
     if (dir.empty())
       return r.Fatal(c, "load: the module name " + Quoted(spec) + " needs --modules DIR or GAUGEHOST_MODULES",
                      kScenarioBadScript);
-    path = fs::path(dir) / (spec + ModuleLibrary::Suffix());
+    path = ModuleLibrary::InDirectory(dir, spec);
   }
   std::error_code ec;
   if (!fs::is_regular_file(path, ec))
     return r.Fatal(c, "load: no module file at " + path.string(), kScenarioBadScript);
 #ifndef _WIN32
-  if (ModuleLibrary::IsPeFile(path.string())) {
+  if (!ModuleLibrary::EmulatesWindowsModules() && ModuleLibrary::IsPeFile(path.string())) {
     std::string stem = path.stem().string();
     return r.Fatal(c,
                    "load: " + path.string() + " is a Windows module, which this Linux build cannot load; " +
@@ -393,12 +394,17 @@ bool ParseSnapshot(ScenarioWords &w, ScenarioCommand *c) {
 bool ParseTrace(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.OutputFile(0, ".jsonl", "trace", &c->text); }
 bool ParseSound(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.OutputFile(0, ".wav", "sound", &c->text); }
 
+bool SnapshotWindow(ScenarioRun &r, size_t window, const std::string &path, std::string *error) {
+  PanelPictures &pictures = r.pictures();
+  return pictures.Render(r.layout(), r.host().panel(), window, error) && WritePng(pictures.image(window), path, error);
+}
+
 bool RunSnapshot(ScenarioRun &r, const ScenarioCommand &c) {
   size_t window = 0;
   if (r.panelLoaded() ? !FindWindow(r, c, &window) : !r.Running(c, "snapshot")) return false;
   std::string error;
   fs::path path = r.OutPath(c, &error);
-  if (error.empty() && (r.panelLoaded() ? RenderWindowToPng(r.layout(), r.host().panel(), window, path.string(), &error)
+  if (error.empty() && (r.panelLoaded() ? SnapshotWindow(r, window, path.string(), &error)
                                         : RenderToPng(r.host(), path.string(), &error)))
     r.Wrote(path);
   else

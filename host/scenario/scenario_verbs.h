@@ -14,6 +14,7 @@
 #include "mix_recording.h"
 #include "panel_host.h"
 #include "panel_layout.h"
+#include "panel_render.h"
 #include "scenario.h"
 
 /* What one script's parse remembers from line to line. */
@@ -81,6 +82,8 @@ class ScenarioRun {
   /* The panel a `panel` line loaded; its gauges run in host()'s panel. */
   PanelLayout &layout() { return layout_; }
   bool panelLoaded() const { return panelLoaded_; }
+  /* The panel's windows as snapshots last drew them. */
+  PanelPictures &pictures() { return pictures_; }
   void SetPanelLoaded() { panelLoaded_ = true; }
   const ScenarioOptions &options() const { return options_; }
 
@@ -115,6 +118,7 @@ class ScenarioRun {
   PanelHost host_;
   MixRecording mix_;
   PanelLayout layout_;
+  PanelPictures pictures_;
   bool panelLoaded_ = false;
   int status_ = kScenarioPassed;
   size_t seenViolations_ = 0;

@@ -60,7 +60,10 @@
         const sorted = times.slice().sort((a, b) => a - b);
         return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] : NaN;
       };
+      // The browser's timer steps by 0.1 ms or so: below that only the mean tells.
+      const mean = (times) => times.reduce((a, b) => a + b, 0) / times.length;
       return { ticks: tickTimes.length, medianMs: quantile(tickTimes, 0.5), p95Ms: quantile(tickTimes, 0.95),
+               meanMs: mean(tickTimes), stepMeanMs: mean(stepTimes),
                stepMedianMs: quantile(stepTimes, 0.5), firstPictureMs: firstPicture };
     },
   };
@@ -74,13 +77,20 @@
   function makeProgram() {
     return createPanelModule({
       instantiateWasm(imports, receive) {
-        const ready = compiled ? Promise.resolve(compiled)
-          : fetch('panel.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
+        const ready = compiled ? Promise.resolve(compiled) : fetch('panel.wasm').then(compile);
         ready.then((m) => { compiled = m; return WebAssembly.instantiate(m, imports); })
           .then((instance) => receive(instance, compiled));
         return {};
       },
     });
+  }
+
+  // Compiled while it arrives where the server names its type; a server
+  // that does not gets it compiled once it is all there.
+  function compile(response) {
+    if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm')
+      return WebAssembly.compileStreaming(response);
+    return response.arrayBuffer().then((b) => WebAssembly.compile(b));
   }
 
   async function load() {
@@ -126,18 +136,30 @@
       });
       figure.append(caption, canvas);
       host.append(figure);
-      windows.push({ figure, canvas, context: canvas.getContext('2d') });
+      windows.push({ figure, canvas, context: canvas.getContext('2d'), shown: false, image: null });
     }
   }
 
+  // Each window keeps one ImageData; only the part the program says changed
+  // is copied into it and put on the canvas, and a window just shown is put
+  // whole, since its canvas may show a picture from before it was hidden.
   function drawWindows() {
     windows.forEach((w, i) => {
       const shown = !!program._PanelWindowShown(i);
-      w.figure.hidden = !shown;
-      if (!shown || !program._PanelRender(i)) return;
+      if (w.figure.hidden === shown) w.figure.hidden = !shown;
+      const justShown = shown && !w.shown;
+      w.shown = shown;
+      if (!shown) return;
+      const drawn = program._PanelRender(i);
+      if (!drawn || (drawn === 1 && !justShown)) return;
       const { width, height } = w.canvas;
-      const pixels = new Uint8ClampedArray(program.HEAPU8.buffer, program._PanelPixels(), width * height * 4);
-      w.context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+      if (!w.image) w.image = new ImageData(width, height);
+      const [x, y, cx, cy] = justShown ? [0, 0, width, height]
+        : new Int32Array(program.HEAPU8.buffer, program._PanelChanged(), 4);
+      // Whole rows are one run of bytes: copy them at once, put only the part.
+      const from = y * width * 4, to = (y + cy) * width * 4;
+      w.image.data.set(new Uint8Array(program.HEAPU8.buffer, program._PanelPixels() + from, to - from), from);
+      w.context.putImageData(w.image, 0, 0, x, y, cx, cy);
     });
   }
 

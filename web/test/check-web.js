@@ -344,15 +344,22 @@ async function figures() {
   rows.push(['one panel tick, median (every gauge updated, both windows drawn)', `${stats.medianMs.toFixed(2)} ms`]);
   rows.push(['one panel tick, 95th percentile', `${stats.p95Ms.toFixed(2)} ms`]);
   rows.push(['of which gauges and model alone, median', `${stats.stepMedianMs.toFixed(2)} ms`]);
+  rows.push([`one panel tick, mean of ${stats.ticks}`, `${stats.meanMs.toFixed(3)} ms`]);
+  rows.push(['of which gauges and model alone, mean', `${stats.stepMeanMs.toFixed(3)} ms`]);
   await page.close();
-  const times = [];
+  const times = [], fetched = [];
   for (let i = 0; i < 5; ++i) {
     const p = await openPage('');
     times.push(await p.evaluate(() => panel.stats().firstPictureMs));
+    // When the program's last byte arrived: what is left after it is compiling and starting.
+    fetched.push(await p.evaluate(() => Math.max(...performance.getEntriesByType('resource')
+      .filter((e) => e.name.endsWith('/panel.wasm')).map((e) => e.responseEnd))));
     await p.close();
   }
   times.sort((a, b) => a - b);
+  fetched.sort((a, b) => a - b);
   rows.push(['time to first picture, median of 5 loads from 127.0.0.1', `${times[2].toFixed(0)} ms`]);
+  rows.push(['of which until the program has arrived, median', `${fetched[2].toFixed(0)} ms`]);
   let raw = 0, packed = 0;
   for (const f of fs.readdirSync(siteDir)) {
     const bytes = fs.readFileSync(path.join(siteDir, f));

@@ -1,0 +1,421 @@
+/* guest_machine.cpp - the emulated address space, its stubs and the loop
+ * that runs guest calls between them. */
+#include "guest_machine.h"
+
+#include <sys/mman.h>
+#include <unicorn/unicorn.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const uint32_t kPage = 0x1000;
+/* Where the machine's own regions lie: below and above every image base a
+ * linker picks (0x10000000 and up), and page 0 never mapped. */
+const uint32_t kStackBase = 0x00100000, kStackSize = 0x00100000;
+const uint32_t kHeapBase = 0x01000000, kHeapSize = 0x01000000;
+const uint32_t kStubBase = 0x7FFD0000, kStubSlot = 16, kStubCount = 0x10000 / kStubSlot;
+const uint32_t kTrampolineBase = 0x7FFC0000;
+/* In the trampoline page: a return here ends a call; a return to kStoreDouble
+ * stores the x87 result to kResultSlot and then ends the call at kEndDouble. */
+const uint32_t kReturn = kTrampolineBase;
+const uint32_t kStoreDouble = kTrampolineBase + 0x10;
+const uint32_t kEndDouble = kStoreDouble + 6;
+/* Every stub loads its number into EAX and jumps here. */
+const uint32_t kStubExit = kTrampolineBase + 0x20;
+/* The emulator's own end address: 0, never mapped, and the one address
+ * whose translated code the emulator does not drop after every run. */
+const uint32_t kNever = 0;
+const uint32_t kResultSlot = kTrampolineBase + kPage;
+const uint32_t kImageSearchFrom = 0x10000000;
+/* Marks an image's region: its parts are mapped one by one. */
+const uint32_t kImagePerms = 0x80000000u;
+
+std::string Hex(uint32_t v) {
+  char b[16];
+  snprintf(b, sizeof b, "0x%08X", v);
+  return b;
+}
+
+}  // namespace
+
+/* The emulator's callbacks, with access to the machine. */
+struct GuestHooks {
+  static void Block(uc_engine *uc, uint64_t, uint32_t, void *data) {
+    auto *m = static_cast<GuestMachine *>(data);
+    if (++m->blocks_ > GuestMachine::kBlockBudget && m->fault_.empty()) {
+      m->fault_ = "ran more than " + std::to_string(GuestMachine::kBlockBudget) +
+                  " blocks of code without returning (a loop that never ends?)";
+      uc_emu_stop(uc);
+    }
+  }
+  static void Stop(uc_engine *uc, uint64_t address, uint32_t, void *) {
+    if (address == kReturn || address == kEndDouble || address == kStubExit) uc_emu_stop(uc);
+  }
+  static bool Invalid(uc_engine *uc, uc_mem_type type, uint64_t addr, int size, int64_t, void *data) {
+    auto *m = static_cast<GuestMachine *>(data);
+    const char *what = "touched";
+    switch (type) {
+      case UC_MEM_READ_UNMAPPED: what = "read unmapped memory at"; break;
+      case UC_MEM_WRITE_UNMAPPED: what = "wrote unmapped memory at"; break;
+      case UC_MEM_FETCH_UNMAPPED: what = "jumped to unmapped memory at"; break;
+      case UC_MEM_WRITE_PROT: what = "wrote read-only memory at"; break;
+      case UC_MEM_READ_PROT: what = "read protected memory at"; break;
+      case UC_MEM_FETCH_PROT: what = "ran data as code at"; break;
+      default: break;
+    }
+    uint32_t eip = 0;
+    uc_reg_read(uc, UC_X86_REG_EIP, &eip);
+    if (m->fault_.empty())
+      m->fault_ = std::string(what) + " " + Hex(uint32_t(addr)) + " (" + std::to_string(size) + " bytes)" +
+                  (type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT ? "" : ", by code at " + m->Where(eip));
+    return false;
+  }
+  /* Every guest store passes here (one hook, set before any code is
+   * translated, so that no translated block ever skips it); only stores
+   * that touch a watched range go further. */
+  static void Write(uc_engine *, uc_mem_type, uint64_t addr, int size, int64_t value, void *data) {
+    auto *m = static_cast<GuestMachine *>(data);
+    if (m->watches_.empty()) return;
+    uint64_t v = size >= 8 ? uint64_t(value) : uint64_t(value) & ((uint64_t(1) << (8 * size)) - 1);
+    for (auto &[id, w] : m->watches_)
+      if (addr + uint64_t(size) > w.addr && addr < uint64_t(w.addr) + w.size) w.handler(uint32_t(addr), size, v);
+  }
+};
+
+GuestMachine *GuestMachine::Get(std::string *error) {
+  static std::unique_ptr<GuestMachine> machine;
+  static std::string failure;
+  if (!machine && failure.empty()) {
+    std::unique_ptr<GuestMachine> m(new GuestMachine);
+    if (m->Start(&failure))
+      machine = std::move(m);
+    else if (failure.empty())
+      failure = "the x86 emulator did not start";
+  }
+  if (!machine) *error = failure;
+  return machine.get();
+}
+
+GuestMachine::~GuestMachine() {
+  if (uc_) uc_close(uc_);
+  for (auto &[base, r] : regions_) munmap(r.host, r.size);
+}
+
+bool GuestMachine::Start(std::string *error) {
+  uc_err err = uc_open(UC_ARCH_X86, UC_MODE_32, &uc_);
+  if (err != UC_ERR_OK) {
+    uc_ = nullptr;
+    *error = std::string("the x86 emulator did not start: ") + uc_strerror(err);
+    return false;
+  }
+  if (!MapRegion(kStackBase, kStackSize, UC_PROT_READ | UC_PROT_WRITE, error) ||
+      !MapRegion(kHeapBase, kHeapSize, UC_PROT_READ | UC_PROT_WRITE, error) ||
+      !MapRegion(kStubBase, kStubCount * kStubSlot, UC_PROT_READ | UC_PROT_EXEC, error) ||
+      !MapRegion(kTrampolineBase, 2 * kPage, UC_PROT_ALL, error))
+    return false;
+  uc_mem_protect(uc_, kResultSlot, kPage, UC_PROT_READ | UC_PROT_WRITE);
+  uint8_t *stubs = Host(kStubBase, kStubCount * kStubSlot);
+  std::memset(stubs, 0xF4, kStubCount * kStubSlot);
+  for (uint32_t i = 0; i < kStubCount; ++i) {
+    uint8_t *slot = stubs + i * kStubSlot;
+    int32_t jump = int32_t(kStubExit - (kStubBase + i * kStubSlot + 10));
+    slot[0] = 0xB8;  // mov eax, i
+    std::memcpy(slot + 1, &i, 4);
+    slot[5] = 0xE9;  // jmp kStubExit
+    std::memcpy(slot + 6, &jump, 4);
+  }
+  uint8_t *t = Host(kTrampolineBase, kPage);
+  std::memset(t, 0xF4, kPage);
+  const uint8_t fstp[] = {0xDD, 0x1D, uint8_t(kResultSlot), uint8_t(kResultSlot >> 8), uint8_t(kResultSlot >> 16),
+                          uint8_t(kResultSlot >> 24)};  // fstp qword [kResultSlot]
+  std::memcpy(t + (kStoreDouble - kTrampolineBase), fstp, sizeof fstp);
+
+  // A run stops at kReturn, kEndDouble and kStubExit, each a jump to
+  // itself, by a code hook on the trampoline's few bytes. Not the
+  // emulator's exit list: it drops the code translated at every exit after
+  // every run, which made each entry cost a translation.
+  for (uint32_t at : {kReturn, kEndDouble, kStubExit}) {
+    t[at - kTrampolineBase] = 0xEB;  // jmp $
+    t[at - kTrampolineBase + 1] = 0xFE;
+  }
+  uc_hook stop;
+  uc_hook_add(uc_, &stop, UC_HOOK_CODE, reinterpret_cast<void *>(&GuestHooks::Stop), this, kTrampolineBase,
+              kTrampolineBase + 0x3F);
+
+  uc_hook hook;
+  uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void *>(&GuestHooks::Block), this, 1, 0);
+  uc_hook_add(uc_, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void *>(&GuestHooks::Invalid), this, 1, 0);
+  uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(&GuestHooks::Write), this, 1, 0);
+  heapTop_ = kHeapBase;
+  uint32_t esp = kStackBase + kStackSize - 16;
+  uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
+  return true;
+}
+
+bool GuestMachine::MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::string *error) {
+  void *host = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (host == MAP_FAILED) {
+    *error = "no memory for " + std::to_string(size) + " bytes of guest memory";
+    return false;
+  }
+  // An image's parts are handed to the emulator one by one (MapPart).
+  uc_err err = perms == kImagePerms ? UC_ERR_OK : uc_mem_map_ptr(uc_, base, size, perms, host);
+  if (err != UC_ERR_OK) {
+    munmap(host, size);
+    *error = "cannot map guest memory at " + Hex(base) + ": " + uc_strerror(err);
+    return false;
+  }
+  regions_[base] = Region{base, size, static_cast<uint8_t *>(host)};
+  return true;
+}
+
+void GuestMachine::MapPart(uint32_t addr, uint32_t size, bool read, bool write, bool execute) {
+  const Region *r = RegionAt(addr);
+  if (!r || size == 0 || size > r->size - (addr - r->base)) return;
+  uint32_t perms = (read ? UC_PROT_READ : 0) | (write ? UC_PROT_WRITE : 0) | (execute ? UC_PROT_EXEC : 0);
+  uc_mem_map_ptr(uc_, addr, size, perms, r->host + (addr - r->base));
+}
+
+const GuestMachine::Region *GuestMachine::RegionAt(uint32_t addr) const {
+  if (lastRegion_ && addr - lastRegion_->base < lastRegion_->size) return lastRegion_;
+  auto it = regions_.upper_bound(addr);
+  if (it == regions_.begin()) return nullptr;
+  --it;
+  if (addr - it->second.base >= it->second.size) return nullptr;
+  lastRegion_ = &it->second;
+  return lastRegion_;
+}
+
+uint8_t *GuestMachine::Host(uint32_t addr, uint32_t len) const {
+  const Region *r = RegionAt(addr);
+  if (!r || len > r->size - (addr - r->base)) return nullptr;
+  return r->host + (addr - r->base);
+}
+
+uint32_t GuestMachine::GuestOf(const void *p) const {
+  auto *b = static_cast<const uint8_t *>(p);
+  for (const auto &[base, r] : regions_)
+    if (b >= r.host && b < r.host + r.size) return base + uint32_t(b - r.host);
+  return 0;
+}
+
+bool GuestMachine::String(uint32_t addr, std::string *out, size_t max) const {
+  out->clear();
+  const Region *r = RegionAt(addr);
+  if (!r) return false;
+  const uint8_t *p = r->host + (addr - r->base);
+  size_t left = r->size - (addr - r->base);
+  for (size_t i = 0; i < left && i <= max; ++i) {
+    if (!p[i]) return true;
+    out->push_back(static_cast<char>(p[i]));
+  }
+  return false;
+}
+
+bool GuestMachine::MapImage(uint32_t preferred, uint32_t size, uint32_t *base, uint8_t **memory, std::string *error) {
+  // Never where an image was before: the emulator finds translated code
+  // by address, and forgetting all of it costs far more than a move.
+  auto free = [&](uint32_t at) {
+    if (uint64_t(at) + size > kTrampolineBase) return false;
+    for (const auto &[b, r] : regions_)
+      if (at < b + r.size && b < at + size) return false;
+    for (const auto &[b, n] : retired_)
+      if (at < b + n && b < at + size) return false;
+    return true;
+  };
+  auto search = [&]() -> uint32_t {
+    if (free(preferred)) return preferred;
+    for (uint32_t probe = kImageSearchFrom; uint64_t(probe) + size <= kTrampolineBase; probe += 0x10000)
+      if (free(probe)) return probe;
+    return 0;
+  };
+  uint32_t at = search();
+  if (!at && !retired_.empty()) {
+    uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0));
+    retired_.clear();
+    at = search();
+  }
+  if (!at) {
+    *error = "no room in the guest address space for an image of " + std::to_string(size) + " bytes";
+    return false;
+  }
+  if (!MapRegion(at, size, kImagePerms, error)) return false;
+  *base = at;
+  *memory = regions_[at].host;
+  return true;
+}
+
+
+void GuestMachine::UnmapImage(uint32_t base) {
+  auto it = regions_.find(base);
+  if (it == regions_.end()) return;
+  lastRegion_ = nullptr;
+  retired_.emplace_back(base, it->second.size);
+  for (uint32_t page = base; page < base + it->second.size; page += kPage) uc_mem_unmap(uc_, page, kPage);
+  munmap(it->second.host, it->second.size);
+  regions_.erase(it);
+}
+
+uint32_t GuestMachine::Alloc(uint32_t bytes) {
+  uint32_t size = (std::max<uint32_t>(bytes, 1) + 15) & ~15u;
+  if (bytes > kHeapSize) return 0;
+  auto fit = heapFree_.lower_bound(size);
+  uint32_t addr;
+  if (fit != heapFree_.end()) {
+    addr = fit->second;
+    size = fit->first;
+    heapFree_.erase(fit);
+  } else {
+    if (size > kHeapBase + kHeapSize - heapTop_) return 0;
+    addr = heapTop_;
+    heapTop_ += size;
+  }
+  heapBlocks_[addr] = size;
+  std::memset(Host(addr, size), 0, size);
+  return addr;
+}
+
+bool GuestMachine::Free(uint32_t addr) {
+  auto it = heapBlocks_.find(addr);
+  if (it == heapBlocks_.end()) return false;
+  heapFree_.emplace(it->second, addr);
+  heapBlocks_.erase(it);
+  return true;
+}
+
+/* ---- Stubs ---------------------------------------------------------------- */
+
+uint32_t GuestMachine::Args::operator[](int i) const {
+  uint32_t v = 0;
+  const uint8_t *p = m_.Host(esp_ + 4 + 4 * uint32_t(i), 4);
+  if (!p) {
+    const_cast<GuestMachine &>(m_).Abort("a stub's argument " + std::to_string(i) + " lies past the guest stack");
+    return 0;
+  }
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+uint32_t GuestMachine::Args::returnAddress() const {
+  uint32_t v = 0;
+  if (const uint8_t *p = m_.Host(esp_, 4)) std::memcpy(&v, p, 4);
+  return v;
+}
+
+uint32_t GuestMachine::AddStub(const std::string &name, int argWords, StubHandler handler) {
+  if (stubs_.size() >= kStubCount) return 0;
+  stubs_.push_back(Stub{name, argWords, std::move(handler)});
+  return kStubBase + uint32_t(stubs_.size() - 1) * kStubSlot;
+}
+
+std::string GuestMachine::StubName(uint32_t addr) const {
+  if (addr < kStubBase || (addr - kStubBase) % kStubSlot) return "";
+  size_t i = (addr - kStubBase) / kStubSlot;
+  return i < stubs_.size() ? stubs_[i].name : "";
+}
+
+void GuestMachine::Abort(const std::string &why) {
+  if (abort_.empty()) abort_ = why;
+}
+
+/* ---- Calls ---------------------------------------------------------------- */
+
+std::string GuestMachine::Where(uint32_t eip) const {
+  std::string stub = StubName(eip);
+  if (!stub.empty()) return Hex(eip) + " (" + stub + ")";
+  return Hex(eip);
+}
+
+bool GuestMachine::Call(uint32_t target, const std::vector<uint32_t> &args, bool returnsDouble, Result *result,
+                        std::string *error) {
+  // A callback inside a stub's handler runs below the stack of the run
+  // that called the stub; that run's registers come back afterwards.
+  int regs[] = {UC_X86_REG_ESP, UC_X86_REG_EBP, UC_X86_REG_EBX, UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EIP};
+  uint32_t saved[6];
+  void *savedPtrs[6];
+  for (int i = 0; i < 6; ++i) savedPtrs[i] = &saved[i];
+  uc_reg_read_batch(uc_, regs, savedPtrs, 6);
+  if (depth_ == 0) blocks_ = 0;
+
+  uint32_t esp = saved[0] - 64;  // room past the caller's red zone
+  esp &= ~15u;
+  uint32_t stopEsp = esp;
+  esp -= 4 * uint32_t(args.size()) + 4;
+  uint8_t *stack = Host(esp, 4 * uint32_t(args.size()) + 4);
+  if (!stack || esp < kStackBase + 0x1000) {
+    *error = "the guest stack is exhausted (callbacks nested too deep)";
+    return false;
+  }
+  uint32_t ret = returnsDouble ? kStoreDouble : kReturn;
+  std::memcpy(stack, &ret, 4);
+  if (!args.empty()) std::memcpy(stack + 4, args.data(), 4 * args.size());
+  uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
+
+  ++depth_;
+  bool ok = Run(target, stopEsp, error);
+  --depth_;
+  if (ok) {
+    uc_reg_read(uc_, UC_X86_REG_EAX, &result->eax);
+    if (returnsDouble) std::memcpy(&result->st0, Host(kResultSlot, 8), 8);
+  }
+  uc_reg_write_batch(uc_, regs, savedPtrs, 6);
+  return ok;
+}
+
+bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, std::string *error) {
+  uint32_t eip = begin;
+  for (;;) {
+    fault_.clear();
+    abort_.clear();
+    ++entries_;
+    uc_err err = uc_emu_start(uc_, eip, kNever, 0, 0);
+    uc_reg_read(uc_, UC_X86_REG_EIP, &eip);
+    if (!fault_.empty() || err != UC_ERR_OK) {
+      *error = !fault_.empty() ? fault_ : std::string(uc_strerror(err)) + " at " + Where(eip);
+      return false;
+    }
+    if (eip == kReturn || eip == kEndDouble) {
+      uint32_t esp;
+      uc_reg_read(uc_, UC_X86_REG_ESP, &esp);
+      if (esp != stopEsp) {
+        int32_t off = int32_t(esp - stopEsp);
+        *error = "returned with its stack moved by " + std::to_string(off) +
+                 " bytes (called with the wrong number of arguments, or not stdcall)";
+        return false;
+      }
+      return true;
+    }
+    uint32_t index;
+    uc_reg_read(uc_, UC_X86_REG_EAX, &index);
+    if (eip != kStubExit || index >= stubs_.size()) {
+      *error = "stopped at " + Where(eip) + ", neither a stub nor a return";
+      return false;
+    }
+    Stub &stub = stubs_[index];
+    uint32_t esp;
+    uc_reg_read(uc_, UC_X86_REG_ESP, &esp);
+    Args args(*this, esp);
+    uint32_t ret = args.returnAddress();
+    uint32_t eax = stub.handler(*this, args);
+    if (!abort_.empty() || !fault_.empty()) {
+      *error = (!abort_.empty() ? abort_ : fault_) + " (in " + stub.name + ", called from " + Where(ret) + ")";
+      return false;
+    }
+    esp += 4 + (stub.argWords > 0 ? 4 * uint32_t(stub.argWords) : 0);
+    uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
+    uc_reg_write(uc_, UC_X86_REG_EAX, &eax);
+    eip = ret;
+  }
+}
+
+/* ---- Watching stores -------------------------------------------------------- */
+
+int GuestMachine::WatchWrites(uint32_t addr, uint32_t size, WriteHandler handler) {
+  int id = nextWatch_++;
+  watches_[id] = Watch{addr, size, std::move(handler)};
+  return id;
+}
+
+void GuestMachine::Unwatch(int id) { watches_.erase(id); }

@@ -1,0 +1,171 @@
+/* guest_machine.h - one emulated 32-bit x86 address space (Unicorn) in which
+ * Windows modules run: their images at their bases, a stack, a heap, and
+ * stubs that stand for the functions they import.
+ *
+ * Memory. Every guest region is backed by host memory the machine owns, so
+ * the host reads and writes guest data through plain pointers (Host). What
+ * is mapped: each image (headers read-only, sections with their own
+ * protections, so running data stops), the stack, the heap, the stub and
+ * trampoline pages. Everything else, address 0 first, is unmapped: a wild
+ * read, write or jump stops the run with a message naming the address.
+ *
+ * Calls. Call() starts a guest function with 32-bit stack words and runs
+ * until it returns to the host. A call the guest makes to a stub stops the
+ * run; the machine reads the arguments from the guest stack, runs the
+ * stub's C++ handler, sets EAX, pops the arguments (stdcall) or leaves them
+ * (cdecl) and resumes at the return address. A handler may itself Call()
+ * the guest (a callback): that is a new run started from this loop, never
+ * from inside an emulator hook. Translated code stays cached between runs:
+ * the stub and return addresses are the emulator's exit list, set once.
+ *
+ * Faults. A run that faults, runs past its budget, or returns with its
+ * stack moved is stopped; Call() answers false with a message naming what
+ * happened and where. A handler stops the run it serves with Abort().
+ *
+ * One machine serves the whole process: the host runs one thing at a time
+ * on one thread, and the modules of a panel share one address space, as in
+ * the simulator.
+ */
+#ifndef GAUGE_HOST_EMU_GUEST_MACHINE_H
+#define GAUGE_HOST_EMU_GUEST_MACHINE_H
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct uc_struct;
+
+class GuestMachine {
+ public:
+  /* The process's machine, made on first use; null (and why) when the
+   * emulator cannot start. */
+  static GuestMachine *Get(std::string *error);
+  ~GuestMachine();
+  GuestMachine(const GuestMachine &) = delete;
+  GuestMachine &operator=(const GuestMachine &) = delete;
+
+  /* ---- Memory ---- */
+
+  /* The host address of guest [addr, addr + len), or null unless the range
+   * lies inside one mapped region. */
+  uint8_t *Host(uint32_t addr, uint32_t len) const;
+  /* The guest address of host pointer `p` into guest memory, or 0. */
+  uint32_t GuestOf(const void *p) const;
+  /* A guest C string at `addr`, at most `max` characters; false when it
+   * leaves guest memory or is not terminated within max. */
+  bool String(uint32_t addr, std::string *out, size_t max = 4096) const;
+
+  /* Reserves `size` bytes of zeroed memory for an image at
+   * `preferred`, or, where that is taken or an image was before, at another
+   * free 64 KB boundary (the caller applies the fix-ups). */
+  bool MapImage(uint32_t preferred, uint32_t size, uint32_t *base, uint8_t **memory, std::string *error);
+  /* Hands one part of an image (its headers, a section) to the emulator,
+   * with its protection. Each part is a region of the emulator's own: its
+   * stores into data then never pass the checks for code written over,
+   * which a region that also holds code costs every store. Pages of the
+   * image in no part stay unmapped. */
+  void MapPart(uint32_t addr, uint32_t size, bool read, bool write, bool execute);
+  void UnmapImage(uint32_t base);
+
+  /* Zeroed heap memory, 8-byte aligned; 0 when the heap is exhausted. */
+  uint32_t Alloc(uint32_t bytes);
+  /* False when `addr` is not a live block of the heap. */
+  bool Free(uint32_t addr);
+
+  /* ---- Stubs ---- */
+
+  /* What a stub handler sees: the stack words after the return address. */
+  class Args {
+   public:
+    Args(const GuestMachine &m, uint32_t esp) : m_(m), esp_(esp) {}
+    /* The i-th argument word; 0 (and the run aborted) past the stack. */
+    uint32_t operator[](int i) const;
+    uint32_t esp() const { return esp_; }
+    uint32_t returnAddress() const;
+
+   private:
+    const GuestMachine &m_;
+    uint32_t esp_;
+  };
+  using StubHandler = std::function<uint32_t(GuestMachine &, const Args &)>;
+  static const int kCdecl = -1;
+  /* A new stub address: a guest call there runs `handler` and returns its
+   * result in EAX, popping `argWords` stack words, or none for kCdecl.
+   * 0 when every stub slot is used. */
+  uint32_t AddStub(const std::string &name, int argWords, StubHandler handler);
+  /* The name of the stub at `addr`, or empty. */
+  std::string StubName(uint32_t addr) const;
+  /* Stops the run the handler serves; Call() reports `why`. */
+  void Abort(const std::string &why);
+
+  /* ---- Calls ---- */
+
+  /* Most basic blocks one Call() may run, stubs' own callbacks included;
+   * a loop that never ends stops here. */
+  static const uint64_t kBlockBudget = 20000000;
+  struct Result {
+    uint32_t eax = 0;
+    double st0 = 0;  // the x87 result of a function returning a double
+  };
+  /* Calls guest `target` with `args` (first argument first; stdcall, the
+   * callee pops them). `returnsDouble` stores the callee's x87 result. */
+  bool Call(uint32_t target, const std::vector<uint32_t> &args, bool returnsDouble, Result *result, std::string *error);
+  /* Whether a Call() is under way (a handler runs inside one). */
+  bool running() const { return depth_ > 0; }
+  /* Guest calls entered (Call and every resumption after a stub). */
+  uint64_t entries() const { return entries_; }
+
+  /* ---- Watching stores ---- */
+
+  /* Every guest store that touches [addr, addr + size) is reported, in
+   * order, with its address, width and the value stored. Returns an id for
+   * Unwatch. */
+  using WriteHandler = std::function<void(uint32_t addr, int width, uint64_t value)>;
+  int WatchWrites(uint32_t addr, uint32_t size, WriteHandler handler);
+  void Unwatch(int id);
+
+ private:
+  GuestMachine() = default;
+  bool Start(std::string *error);
+  struct Region {
+    uint32_t base, size;
+    uint8_t *host;
+  };
+  bool MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::string *error);
+  const Region *RegionAt(uint32_t addr) const;
+  mutable const Region *lastRegion_ = nullptr;  // most look-ups hit the one before
+  bool Run(uint32_t begin, uint32_t stopEsp, std::string *error);
+  std::string Where(uint32_t eip) const;
+
+  uc_struct *uc_ = nullptr;
+  std::map<uint32_t, Region> regions_;  // by base
+  /* Where images were: code translated from them may still be cached. */
+  std::vector<std::pair<uint32_t, uint32_t>> retired_;
+  struct Stub {
+    std::string name;
+    int argWords;
+    StubHandler handler;
+  };
+  std::vector<Stub> stubs_;
+  std::map<uint32_t, uint32_t> heapBlocks_;  // live blocks: address -> size
+  std::multimap<uint32_t, uint32_t> heapFree_;  // free blocks: size -> address
+  uint32_t heapTop_ = 0;
+  int depth_ = 0;
+  uint64_t blocks_ = 0;
+  uint64_t entries_ = 0;
+  std::string abort_;
+  std::string fault_;
+  struct Watch {
+    uint32_t addr, size;
+    WriteHandler handler;
+  };
+  std::map<int, Watch> watches_;
+  int nextWatch_ = 1;
+
+  friend struct GuestHooks;
+};
+
+#endif

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The differential check of the emulated backend: every scenario in
+# scenarios/ and every script of every panel runs twice, once on the native
+# modules of the build and once on the delivered 32-bit .gau files in the
+# x86 emulator, and everything the runs write must be the same, byte for
+# byte: traces (with their key events and named-variable writes), pictures,
+# recorded sound, and what the runs print (texts, `print` lines, results).
+#
+#   scripts/check-emulated.sh [BUILD] [DELIVERED]
+#
+# BUILD is a native build folder (default build/native: its gaugehost and
+# modules/), DELIVERED the folder of the .gau files (default
+# build/win32/modules, else dist/).
+#
+# Normalised, here and only here: the output folder's name in what a run
+# prints, which differs between the two runs by construction. Nothing else
+# is: the mirrors pass guest records to the host by value, so no pointer
+# value reaches a trace, and the gauges' arithmetic gives the same doubles
+# on the x87 as with SSE (every value a gauge shows is rounded to its
+# display before it is compared).
+set -u
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build/native}
+delivered=${2:-}
+if [ -z "$delivered" ]; then
+  delivered=$here/build/win32/modules
+  [ -d "$delivered" ] || delivered=$here/dist
+fi
+gaugehost=$build/host/gaugehost
+if [ ! -x "$gaugehost" ] || ! ls "$delivered"/*.gau >/dev/null 2>&1; then
+  echo "check-emulated: needs $gaugehost and the delivered .gau files in $delivered" >&2
+  exit 2
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+status=0
+count=0
+for script in "$here"/scenarios/*.txt "$here"/panels/*/*.txt; do
+  [ -e "$script" ] || continue
+  name=${script#"$here"/}
+  for side in native emulated; do
+    modules=$build/modules
+    [ $side = emulated ] && modules=$delivered
+    mkdir -p "$work/$side"
+    rm -rf "${work:?}/$side"/*
+    "$gaugehost" run "$script" --modules "$modules" --out "$work/$side/out" >"$work/$side/said" 2>&1
+    echo "exit $?" >>"$work/$side/said"
+    sed -i "s|$work/$side/out|OUT|g" "$work/$side/said"
+  done
+  count=$((count + 1))
+  if ! diff -r "$work/native" "$work/emulated" >"$work/diff"; then
+    echo "check-emulated: $name differs between the native modules and the delivered .gau:" >&2
+    head -20 "$work/diff" >&2
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "check-emulated: $count scripts, native and emulated runs identical"
+exit $status
