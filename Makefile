@@ -7,8 +7,9 @@
 #               modules in the x86 emulator against the native ones, the
 #               validator on every module, and bounded fuzz runs of the wave parser, the module
 #               file reader, the panel file reader, scenario scripts and the
-#               trace writer (two minutes shared), and the demo panel's web
-#               page in headless chromium
+#               trace writer (two minutes shared), the demo panel's web
+#               page in headless chromium, and two checks of the sources:
+#               every contract number named, every file formatted
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps native win32 win64 asan dist web check bench clean
@@ -43,6 +44,8 @@ dist: win32 native
 	@JOBS=$(JOBS) bash scripts/build-web.sh --optional
 
 check: dist asan win64
+	bash scripts/check-numbers.sh
+	bash scripts/check-format.sh
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset native -j $(JOBS)
 	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset asan -j $(JOBS)
 	# The delivered .gau in the x86 emulator against the native modules:

@@ -2,6 +2,8 @@
 #include "bench_gauges.h"
 
 #include <unistd.h>
+#include "named_vars.h"
+#include "sim_tokens.h"
 
 namespace {
 
@@ -9,34 +11,34 @@ void Nothing(PanelHost &) {}
 
 // Quantities that put both needles mid-scale, so every callback computes.
 void FuelMidScale(PanelHost &host) {
-  host.SetToken(291, 4.45e6);  // MAIN needle near 12300
-  host.SetToken(293, 6.6e6);   // AUX needle near 2300
+  host.SetToken(kTokenFuelMain, 4.45e6);  // MAIN needle near 12300
+  host.SetToken(kTokenFuelAux, 6.6e6);   // AUX needle near 2300
 }
 
 // NAV 113.30, ADF 350.0 in ADF mode.
 void RadioTuned(PanelHost &host) {
-  host.SetTokenWord(27, 0x1330);
-  host.SetTokenWord(16, 0x0350);
-  host.SetToken(17, 1.0);
-  host.SetTokenWord(18, 0x0000);
+  host.SetTokenWord(kTokenNavFrequency, 0x1330);
+  host.SetTokenWord(kTokenAdfDigits, 0x0350);
+  host.SetToken(kTokenAdfMode, 1.0);
+  host.SetTokenWord(kTokenAdfExtension, 0x0000);
 }
 
-void StarterPartners(PanelHost &host) { host.RegisterPartnerVar("start3_light"); }
-void StarterPowered(PanelHost &host) { host.SetNamed("startvolts3_on", 1); }
+void StarterPartners(PanelHost &host) { host.RegisterPartnerVar(kStartLightVar); }
+void StarterPowered(PanelHost &host) { host.SetNamed(kStarterPowerVar, 1); }
 
 void PumpPartners(PanelHost &host) {
-  host.RegisterPartnerVar("pump3_ok");
-  host.RegisterPartnerVar("pump3_light");
+  host.RegisterPartnerVar(kPumpOkLightVar);
+  host.RegisterPartnerVar(kPumpLightVar);
 }
-void PumpPowered(PanelHost &host) { host.SetNamed("volts3_on", 1); }
+void PumpPowered(PanelHost &host) { host.SetNamed(kPumpPowerVar, 1); }
 
 // The switches it powers are there, and every light is lit.
 void PowerPartners(PanelHost &host) {
-  host.RegisterPartnerVar("startvolts3_on");
-  host.RegisterPartnerVar("volts3_on");
+  host.RegisterPartnerVar(kStarterPowerVar);
+  host.RegisterPartnerVar(kPumpPowerVar);
 }
 void PowerLit(PanelHost &host) {
-  for (const char *light : {"start3_light", "pump3_ok", "pump3_light"}) host.SetNamed(light, 1);
+  for (const char *light : {kStartLightVar, kPumpOkLightVar, kPumpLightVar}) host.SetNamed(light, 1);
 }
 
 }  // namespace

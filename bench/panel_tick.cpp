@@ -14,6 +14,7 @@
 #include "panel.h"
 #include "panel_layout.h"
 #include "panel_render.h"
+#include "sim_tokens.h"
 
 namespace {
 
@@ -33,10 +34,10 @@ bool OpenDemoPanel(Panel &panel, PanelLayout &layout, std::string *error) {
   if (!LoadPanel(std::string(GAUGE_SOURCE_DIR) + "/panels/demo/panel.cfg", GAUGE_MODULE_DIR, &panel, &layout,
                  error, &notes))
     return false;
-  panel.SetTokenWord(27, 0x1030);
-  panel.SetTokenWord(16, 0x234);
-  panel.SetToken(291, 6000000);
-  panel.SetToken(293, 7034500);
+  panel.SetTokenWord(kTokenNavFrequency, 0x1030);
+  panel.SetTokenWord(kTokenAdfDigits, 0x234);
+  panel.SetToken(kTokenFuelMain, 6000000);
+  panel.SetToken(kTokenFuelAux, 7034500);
   panel.Step(1);
   // The avionics master, engine 3's power, its pump and START.
   const int clicks[][2] = {{366, 68}, {554, 278}, {446, 275}, {370, 275}};

@@ -1,5 +1,6 @@
-# gauge_module(<target> OUTPUT <delivered file name without .gau>
-#              SOURCES <files...> RC <file.rc> [IMPORTS <win32 libs...>])
+# gauge_module(<target> OUTPUT <delivered file name without .gau> FOLDER <folder>
+#              SOURCES <files...> RC <file.rc> [IMPORTS <win32 libs...>] [SOUND_LAYER])
+# Called for each entry of cmake/gauges.cmake; sources and .rc are in FOLDER.
 #
 # win32: a PE32 DLL named <OUTPUT>.gau that links no C or C++ runtime: our own
 # entry point, exports exactly Linkage and ImportTable (through a generated
@@ -7,18 +8,28 @@
 # native: a shared library <OUTPUT>.so with the same records, its resources
 # embedded from the same .rc by rcembed, linked to the stand-in platform.
 function(gauge_module target)
-  cmake_parse_arguments(G "" "OUTPUT;RC" "SOURCES;IMPORTS" ${ARGN})
+  cmake_parse_arguments(G "SOUND_LAYER" "OUTPUT;RC;FOLDER" "SOURCES;IMPORTS" ${ARGN})
   set(frame ${PROJECT_SOURCE_DIR}/frame)
+  set(dir ${PROJECT_SOURCE_DIR}/${G_FOLDER})
+  set(sources)
+  foreach(s ${G_SOURCES})
+    if(NOT IS_ABSOLUTE ${s})
+      set(s ${dir}/${s})
+    endif()
+    list(APPEND sources ${s})
+  endforeach()
+  set(G_SOURCES ${sources})
+  set(G_RC ${dir}/${G_RC})
   # The files the .rc names: a changed bitmap or sound is built in anew
   # (windres's own dependencies are not known to the build).
   set(payload)
   file(STRINGS ${G_RC} rclines REGEX "\"[^\"]+\\.(bmp|wav)\"")
   foreach(l ${rclines})
     string(REGEX MATCH "\"([^\"]+)\"" _ "${l}")
-    list(APPEND payload ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1})
+    list(APPEND payload ${dir}/${CMAKE_MATCH_1})
   endforeach()
   if(GAUGE_WIN32)
-    set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
+    set(def ${CMAKE_BINARY_DIR}/gauge-sources/${target}.def)
     # Written only when its content changes: a rewritten .def relinks the
     # module at every configure, which make runs every time.
     file(CONFIGURE OUTPUT ${def} CONTENT "LIBRARY \"${G_OUTPUT}.gau\"\nEXPORTS\n  Linkage DATA\n  ImportTable DATA\n" @ONLY)
@@ -54,12 +65,12 @@ function(gauge_module target)
     target_link_libraries(${target} PRIVATE ${libs} -lgcc)
     set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${G_OUTPUT} SUFFIX ".gau"
       RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR} LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR})
-    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${target} PRIVATE ${dir})
   else()
-    set(embedded ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+    set(embedded ${CMAKE_BINARY_DIR}/gauge-sources/${target}_resources.cpp)
     add_custom_command(OUTPUT ${embedded}
-      COMMAND rcembed ${CMAKE_CURRENT_SOURCE_DIR}/${G_RC} ${embedded}
-      DEPENDS rcembed ${CMAKE_CURRENT_SOURCE_DIR}/${G_RC} ${payload}
+      COMMAND rcembed ${G_RC} ${embedded}
+      DEPENDS rcembed ${G_RC} ${payload}
       COMMENT "Embedding resources of ${G_OUTPUT}")
     add_library(${target} MODULE ${G_SOURCES} ${frame}/frame.cpp ${embedded})
     target_link_libraries(${target} PRIVATE gaugeplatform)
@@ -69,6 +80,6 @@ function(gauge_module target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -fno-exceptions -fno-rtti)
   endif()
   target_include_directories(${target} PRIVATE ${frame} ${PROJECT_SOURCE_DIR}/platform
-                             ${CMAKE_CURRENT_SOURCE_DIR})
+                             ${dir})
   set_property(GLOBAL APPEND PROPERTY GAUGE_MODULES ${target})
 endfunction()

@@ -7,10 +7,7 @@
 
 namespace {
 
-const uint32_t kPumpOffEvent = 65997;    // sent on every update without the pump
 const uint32_t kSpoolDownDelay = 48;     // ticks after the engine is last seen running
-/* The engine runs on its own above this speed; 8092, not 8192. */
-const double kRunningSpeed = 8092.0;
 
 }  // namespace
 
@@ -129,9 +126,9 @@ static void GAUGE_CALL PumpUpdate(void) {
   } else {
     WriteOutput(&pumpOkVar, 0);
     WriteOutput(&pumpLightVar, 0);
-    Panel()->SendKeyEvent(kPumpOffEvent, 0);
+    Panel()->SendKeyEvent(kEngine3NoPumpEvent, 0);
     // Pushed forward on every such update, so it trails the engine.
-    if (engineVar.v.value > kRunningSpeed) downTick = DeadlineAfter(tick, kSpoolDownDelay);
+    if (engineVar.v.value > kEngine3SelfSustainingSpeed) downTick = DeadlineAfter(tick, kSpoolDownDelay);
     if (DeadlineFires(downTick, tick)) {
       SoundEntryPlay(&downSound, 0);
       downTick = kNoDeadline;
@@ -147,13 +144,13 @@ static void GAUGE_CALL PumpQuery(void) { FrameQuery(root); }
 static void GAUGE_CALL PumpInstall(void *resourceModule) {
   FrameInstall(root, &pumpHeader, pumpMouseRects, resourceModule);
   SoundLayerOpen(pumpSounds, resourceModule);
-  Panel()->RegisterNamedVar(&voltsOn, kNamedVarType32, "volts3_on");
+  Panel()->RegisterNamedVar(&voltsOn, kNamedVarType32, kPumpPowerVar);
 }
 
 static void GAUGE_CALL PumpInitialize(void) {
   FrameInitialize(root);
-  Panel()->BindNamedVar(&pumpOkVar, "pump3_ok");
-  Panel()->BindNamedVar(&pumpLightVar, "pump3_light");
+  Panel()->BindNamedVar(&pumpOkVar, kPumpOkLightVar);
+  Panel()->BindNamedVar(&pumpLightVar, kPumpLightVar);
 }
 
 static void GAUGE_CALL PumpGenerate(uint32_t word) { FrameGenerate(root, word); }
@@ -164,5 +161,5 @@ static void GAUGE_CALL PumpKill(void) {
   Panel()->ElementsKill(root);
   Panel()->MouseUnregister(pumpMouseRects, &pumpHeader);
   SoundLayerClose(pumpSounds);
-  Panel()->UnregisterNamedVar("volts3_on");
+  Panel()->UnregisterNamedVar(kPumpPowerVar);
 }

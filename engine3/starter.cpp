@@ -7,13 +7,9 @@
 
 namespace {
 
-const uint32_t kRoarEvent = 65940;   // the roar loop begins
-const uint32_t kAbortEvent = 65939;  // a second press aborts the start
 const uint32_t kReleaseDelay = 9;    // ticks until the rocker springs back
 const uint32_t kRoarDelay = 102;     // ticks from the start to the roar
 const uint32_t kSpoolDownDelay = 48; // ticks from the cut-out to "DOWN"
-/* The engine runs on its own above this speed; 8092, not 8192. */
-const double kCutoutSpeed = 8092.0;
 /* Below this speed an abort also winds the starter's sounds down. */
 const double kAbortWindDownSpeed = 5000.0;
 
@@ -138,7 +134,7 @@ static void StarterPresses(double engine, double tick) {
   if (pressCount == 2) {
     pressCount = 0;
     WriteStartLight(0);
-    Panel()->SendKeyEvent(kAbortEvent, 0);
+    Panel()->SendKeyEvent(kEngine3AbortEvent, 0);
     // The aborted press must not bring the roar in later.
     roarTick = kNoDeadline;
     if (startVoltsOn == 1 && engine < kAbortWindDownSpeed) {
@@ -146,7 +142,7 @@ static void StarterPresses(double engine, double tick) {
       SoundEntryStop(&roarSound);
       SoundEntryPlay(&downSound, 0);
     }
-  } else if (startVoltsOn == 0 || engine > kCutoutSpeed) {
+  } else if (startVoltsOn == 0 || engine > kEngine3SelfSustainingSpeed) {
     pressCount = 0;
     WriteStartLight(0);
   } else if (startVoltsOn == 1 && pressCount == 1) {
@@ -172,7 +168,7 @@ static void GAUGE_CALL StarterUpdate(void) {
   }
   if (DeadlineFires(roarTick, tick) && !roarStarted) {
     roarTick = kNoDeadline;
-    Panel()->SendKeyEvent(kRoarEvent, 0);
+    Panel()->SendKeyEvent(kEngine3LightEvent, 0);
     SoundEntryPlay(&roarSound, kDsbPlayLooping);
     roarStarted = 1;
   }
@@ -181,7 +177,7 @@ static void GAUGE_CALL StarterUpdate(void) {
     spoolStarted = 0;
     roarStarted = 0;
   }
-  if (engine > kCutoutSpeed && !cutoutLatch) {
+  if (engine > kEngine3SelfSustainingSpeed && !cutoutLatch) {
     spoolDownTick = DeadlineAfter(tick, kSpoolDownDelay);
     cutoutLatch = 1;
   }
@@ -200,12 +196,12 @@ static void GAUGE_CALL StarterQuery(void) { FrameQuery(root); }
 static void GAUGE_CALL StarterInstall(void *resourceModule) {
   FrameInstall(root, &starterHeader, starterMouseRects, resourceModule);
   SoundLayerOpen(starterSounds, resourceModule);
-  Panel()->RegisterNamedVar(&startVoltsOn, kNamedVarType32, "startvolts3_on");
+  Panel()->RegisterNamedVar(&startVoltsOn, kNamedVarType32, kStarterPowerVar);
 }
 
 static void GAUGE_CALL StarterInitialize(void) {
   FrameInitialize(root);
-  Panel()->BindNamedVar(&startLightVar, "start3_light");
+  Panel()->BindNamedVar(&startLightVar, kStartLightVar);
 }
 
 static void GAUGE_CALL StarterGenerate(uint32_t word) { FrameGenerate(root, word); }
@@ -216,5 +212,5 @@ static void GAUGE_CALL StarterKill(void) {
   Panel()->ElementsKill(root);
   Panel()->MouseUnregister(starterMouseRects, &starterHeader);
   SoundLayerClose(starterSounds);
-  Panel()->UnregisterNamedVar("startvolts3_on");
+  Panel()->UnregisterNamedVar(kStarterPowerVar);
 }

@@ -1,7 +1,8 @@
-/* contract.h - the numbers a module and its host both go by: mouse event
- * flags and cursors of the mouse lists, the drawing options of the image
- * flags, the text format of strings, and the simulator's token variables
- * these gauges read. Defined once here; gauges and host both use them. */
+/* contract.h - the numbers a module and its host both go by in the records:
+ * mouse event flags and cursors of the mouse lists, the drawing options of
+ * the image flags, the text format of strings. Defined once here; gauges and
+ * host both use them. The simulator's own numbers are in sim_tokens.h,
+ * sim_events.h and named_vars.h. */
 #ifndef GAUGE_FRAME_CONTRACT_H
 #define GAUGE_FRAME_CONTRACT_H
 
@@ -30,16 +31,5 @@
 /* A string's text format flags, by the Windows text-drawing values:
  * DT_CENTER 0x1 | DT_VCENTER 0x4 | DT_SINGLELINE 0x20. */
 #define kTextCentredSingleLine 0x25u
-
-/* ---- The simulator's tokens -------------------------------------------- */
-
-#define kTokenTick 1            /* the tick counter, 18 a second */
-#define kTokenAdfDigits 16      /* ADF frequency: BCD digits word */
-#define kTokenAdfMode 17        /* ADF mode: non-zero for extended */
-#define kTokenAdfExtension 18   /* ADF frequency: thousands and tenths word */
-#define kTokenNavFrequency 27   /* NAV 1 frequency: BCD code above 100 MHz */
-#define kTokenEngine3Speed 205  /* engine 3's speed */
-#define kTokenFuelMain 291      /* MAIN tank quantity */
-#define kTokenFuelAux 293       /* AUX tank quantity */
 
 #endif

@@ -8,7 +8,10 @@
 #include "contract.h"
 #include "declare.h"
 #include "gauge.h"
+#include "named_vars.h"
 #include "panel_services.h"
+#include "sim_events.h"
+#include "sim_tokens.h"
 
 #ifdef __cplusplus
 extern "C" {

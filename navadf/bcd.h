@@ -11,10 +11,9 @@
 
 #include <stdint.h>
 
-/* Key events that carry an ADF frequency. */
-const uint32_t kAdfSetPlainEvent = 0x100B2;     // the digits word, whole
-const uint32_t kAdfSetBelow1000Event = 0x1024A;  // four digits: hundreds..tenths
-const uint32_t kAdfSetFrom1000Event = 0x1024B;   // the same, 1000 kHz added
+/* The key events that carry an ADF frequency: kAdfSetPlainEvent,
+ * kAdfSetBelow1000Event and kAdfSetFrom1000Event. */
+#include "sim_events.h"
 
 /* Any bit under this mask in an ADF extension word adds 1000 kHz; the radio
  * writes the mark as kAdfThousandsMark. */

@@ -8,22 +8,6 @@ namespace {
 
 const uint32_t kKnobEvents = kMouseLeftClick | kMouseKnob;
 
-/* The simulator's own step events (value 0) for the active windows. */
-const uint32_t kNavWholeDownEvent = 0x1006C;
-const uint32_t kNavWholeUpEvent = 0x1006D;
-const uint32_t kNavFractionDownEvent = 0x1006E;
-const uint32_t kNavFractionUpEvent = 0x1006F;
-const uint32_t kAdfHundredsUpEvent = 0x10070;
-const uint32_t kAdfTensUpEvent = 0x10071;
-const uint32_t kAdfUnitsUpEvent = 0x10072;
-const uint32_t kAdfHundredsDownEvent = 0x10082;
-const uint32_t kAdfTensDownEvent = 0x10083;
-const uint32_t kAdfUnitsDownEvent = 0x10084;
-/* Sets the NAV active frequency; its value is a NAV frequency code. */
-const uint32_t kNavSetEvent = 0x100AD;
-const uint32_t kNavIdentEvent = 0x10133;
-const uint32_t kAdfIdentEvent = 0x10136;
-
 /* NAV frequencies in hundredths of a megahertz above 100 MHz. */
 const int32_t kNavLowest = 800;    // 108.00
 const int32_t kNavHighest = 1795;  // 117.95

@@ -116,8 +116,8 @@ static int32_t GAUGE_CALL OnPowerSwitchPress(int32_t, int32_t) {
 }
 
 static void GAUGE_CALL PowerUpdate(void) {
-  WritePower(&startVoltsVar, "startvolts3_on");
-  WritePower(&voltsVar, "volts3_on");
+  WritePower(&startVoltsVar, kStarterPowerVar);
+  WritePower(&voltsVar, kPumpPowerVar);
   ShowWhile(&StartLightImage, startLight == 1);
   ShowWhile(&PumpOkLightImage, pumpOk == 1);
   ShowWhile(&PumpLightImage, pumpLight == 1);
@@ -132,9 +132,9 @@ static void GAUGE_CALL PowerQuery(void) { FrameQuery(root); }
  * starter and the pump bind them once, in their initialize. */
 static void GAUGE_CALL PowerInstall(void *resourceModule) {
   FrameInstall(root, &powerHeader, powerMouseRects, resourceModule);
-  Panel()->RegisterNamedVar(&startLight, kNamedVarType32, "start3_light");
-  Panel()->RegisterNamedVar(&pumpOk, kNamedVarType32, "pump3_ok");
-  Panel()->RegisterNamedVar(&pumpLight, kNamedVarType32, "pump3_light");
+  Panel()->RegisterNamedVar(&startLight, kNamedVarType32, kStartLightVar);
+  Panel()->RegisterNamedVar(&pumpOk, kNamedVarType32, kPumpOkLightVar);
+  Panel()->RegisterNamedVar(&pumpLight, kNamedVarType32, kPumpLightVar);
 }
 
 static void GAUGE_CALL PowerInitialize(void) { FrameInitialize(root); }
@@ -143,7 +143,7 @@ static void GAUGE_CALL PowerDraw(void) { FrameDraw(root); }
 
 static void GAUGE_CALL PowerKill(void) {
   FrameKill(root, &powerHeader, powerMouseRects);
-  Panel()->UnregisterNamedVar("start3_light");
-  Panel()->UnregisterNamedVar("pump3_ok");
-  Panel()->UnregisterNamedVar("pump3_light");
+  Panel()->UnregisterNamedVar(kStartLightVar);
+  Panel()->UnregisterNamedVar(kPumpOkLightVar);
+  Panel()->UnregisterNamedVar(kPumpLightVar);
 }

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm clang-format-14
   googletest libgtest-dev libbenchmark-dev valgrind
   libstb-dev fonts-liberation help2man libunicorn-dev
   wine wine32:i386 wine64

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "panel_host.h"
+#include "sim_tokens.h"
 
 /* Something done to the gauge before the update of its tick, or (kSkip) a
  * tick that passes without an update, as when the simulator's frames come
@@ -77,7 +78,7 @@ inline std::vector<std::string> RunTimeline(PanelHost &host, const TimelineGauge
       if (act.tick != tick) continue;
       switch (act.what) {
         case TimelineAct::kPress: host.Click(28, 47); break;
-        case TimelineAct::kEngine: host.SetToken(205, act.value); break;
+        case TimelineAct::kEngine: host.SetToken(kTokenEngine3Speed, act.value); break;
         case TimelineAct::kPower: host.SetNamed(gauge.powerName, int32_t(act.value)); break;
         case TimelineAct::kSkip: skipped = true; break;
       }

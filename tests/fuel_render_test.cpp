@@ -10,6 +10,7 @@
 #include "module_path.h"
 #include "panel_host.h"
 #include "renderer.h"
+#include "sim_tokens.h"
 
 namespace {
 
@@ -148,8 +149,8 @@ TEST_F(FuelRender, TheReadoutsNeverCoverALabelOrAMark) {
   // Quantities from empty to past both scales: every digit in every place.
   for (int step = 0; step <= 100; ++step) {
     const double quantity = step * 246.7;
-    host.SetToken(291, quantity * 4);
-    host.SetToken(293, quantity / 2);
+    host.SetToken(kTokenFuelMain, quantity * 4);
+    host.SetToken(kTokenFuelAux, quantity / 2);
     host.Step();
     const Image shown = Render();
     for (int y = 0; y < dial.height; ++y)

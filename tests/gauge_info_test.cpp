@@ -14,7 +14,9 @@
 
 #include "gauge_info.h"
 #include "module_path.h"
+#include "named_vars.h"
 #include "panel_host.h"
+#include "sim_events.h"
 #include "strict_json.h"
 #include "watched_writes.h"
 
@@ -48,9 +50,9 @@ TEST(GaugeInfo, ListsExactlyTheAreasAndNamesEachGaugeDeclares) {
       {"Vantor.avmaster", "Vantor.avmaster.gau", 1, {}, {}},
       {"Vantor.fuel-l", "Vantor.fuel", 0, {}, {}},
       {"KORV_NAV_ADF", "KORV_NAV_ADF", 32, {}, {}},
-      {"engine3_power", "engine3_power", 1, {"pump3_light", "pump3_ok", "start3_light"}, {"startvolts3_on", "volts3_on"}},
-      {"mox_jetstarter", "MOX Jet Engine 3 Starter", 1, {"startvolts3_on"}, {"start3_light"}},
-      {"mox_fuelpump", "MOX Jet Engine 3 Fuel Pump", 1, {"volts3_on"}, {"pump3_light", "pump3_ok"}},
+      {"engine3_power", "engine3_power", 1, {kPumpLightVar, kPumpOkLightVar, kStartLightVar}, {kStarterPowerVar, kPumpPowerVar}},
+      {"mox_jetstarter", "MOX Jet Engine 3 Starter", 1, {kStarterPowerVar}, {kStartLightVar}},
+      {"mox_fuelpump", "MOX Jet Engine 3 Fuel Pump", 1, {kPumpPowerVar}, {kPumpLightVar, kPumpOkLightVar}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.module);
@@ -98,17 +100,17 @@ TEST(GaugeInfo, FindsWhatAClickDoes) {
   } cases[] = {
       {"the avionics master's button does not show window 50", "Vantor.avmaster", 0,
        {InfoEffect::kWindow, "", 50, 1}, true},
-      {"the NAV ident button sends no ident event", "KORV_NAV_ADF", 30, {InfoEffect::kKey, "", 0x10133, 0}, true},
-      {"the NAV active MHz up area sends no step event", "KORV_NAV_ADF", 17, {InfoEffect::kKey, "", 0x1006D, 0}, true},
+      {"the NAV ident button sends no ident event", "KORV_NAV_ADF", 30, {InfoEffect::kKey, "", kNavIdentEvent, 0}, true},
+      {"the NAV active MHz up area sends no step event", "KORV_NAV_ADF", 17, {InfoEffect::kKey, "", kNavWholeUpEvent, 0}, true},
       {"the NAV standby MHz up area's new text is not seen", "KORV_NAV_ADF", 21, {InfoEffect::kText, "109.00", 1, 0},
        true},
       {"the power switch does not power the starter", "engine3_power", 0,
-       {InfoEffect::kNamed, "startvolts3_on", 0, 1}, true},
-      {"the starter, powered, does not light START", "mox_jetstarter", 0, {InfoEffect::kNamed, "start3_light", 0, 1},
+       {InfoEffect::kNamed, kStarterPowerVar, 0, 1}, true},
+      {"the starter, powered, does not light START", "mox_jetstarter", 0, {InfoEffect::kNamed, kStartLightVar, 0, 1},
        true},
       {"the pump's every-tick starve event is taken for the click's", "mox_fuelpump", 0,
-       {InfoEffect::kKey, "", 65997, 0}, false},
-      {"the pump, powered, does not light PUMP OK", "mox_fuelpump", 0, {InfoEffect::kNamed, "pump3_ok", 0, 1}, true},
+       {InfoEffect::kKey, "", kEngine3NoPumpEvent, 0}, false},
+      {"the pump, powered, does not light PUMP OK", "mox_fuelpump", 0, {InfoEffect::kNamed, kPumpOkLightVar, 0, 1}, true},
   };
   // A click's named writes are told from the ones of every tick by
   // watching each store; where that cannot be, those rows are left out, named.

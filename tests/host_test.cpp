@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "module_path.h"
+#include "named_vars.h"
 #include "panel_host.h"
+#include "sim_events.h"
+#include "sim_tokens.h"
 
 namespace {
 
@@ -25,17 +28,17 @@ TEST(Host, RoutinesOutOfOrderAreReported) {
 
 TEST(Host, TickCounterIsToken1AndWraps) {
   PanelHost host;
-  host.SetToken(1, 4294967295.0);
+  host.SetToken(kTokenTick, 4294967295.0);
   EXPECT_EQ(host.tick(), 4294967295u);
-  host.SetToken(1, 4294967296.0 + 5);
+  host.SetToken(kTokenTick, 4294967296.0 + 5);
   EXPECT_EQ(host.tick(), 5u);
-  host.SetToken(1, std::numeric_limits<double>::quiet_NaN());
+  host.SetToken(kTokenTick, std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(host.tick(), 0u);
 }
 
 TEST(Host, TraceIsJsonLines) {
-  std::vector<TraceEvent> trace = {{3, "key", "", 65940, 0, ""},
-                                   {4, "named", "start3_light", 0, 1, ""},
+  std::vector<TraceEvent> trace = {{3, "key", "", kEngine3LightEvent, 0, ""},
+                                   {4, "named", kStartLightVar, 0, 1, ""},
                                    {5, "window", "", 50, 1, ""}};
   EXPECT_EQ(TraceToJsonLines(trace),
             "{\"tick\":3,\"kind\":\"key\",\"id\":65940,\"value\":0}\n"
@@ -52,7 +55,7 @@ TEST(Host, TraceNamesAreAlwaysValidJson) {
     std::string name;
     std::string json;
   } cases[] = {
-      {"plain ASCII is copied", "pump3_ok", "\"pump3_ok\""},
+      {"plain ASCII is copied", kPumpOkLightVar, "\"pump3_ok\""},
       {"quotes and backslashes are escaped", "a\"b\\c", "\"a\\\"b\\\\c\""},
       {"control bytes and DEL are escaped", std::string("a\x01\x1f\x7f", 4), "\"a\\u0001\\u001f\\u007f\""},
       {"a NUL byte inside a name is escaped", std::string("a\0b", 3), "\"a\\u0000b\""},

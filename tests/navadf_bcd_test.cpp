@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../navadf/bcd.h"
+#include "sim_events.h"
 
 namespace {
 
@@ -125,12 +126,12 @@ TEST(NavAdfBcd, AdfEventCarriesTheThousandsInItsIdOnlyInExtendedMode) {
     int32_t mode;
     uint32_t id, value;
   } cases[] = {
-      {0x234, 0x105, 1, 0x1024B, 0x2345}, {0x234, 0x005, 1, 0x1024A, 0x2345},
-      {0x234, 0x105, 0, 0x100B2, 0x234},  {0x1050, 0x0, 1, 0x1024A, 0x0500},
-      {0x1050, 0x0, 0, 0x100B2, 0x1050},  // plain mode sends the word whole
-      {0xFFFFFFFF, 0xFFFFFFFF, 0, 0x100B2, 0xFFFFFFFF},
-      {0xFFFFFFFF, 0xFFFFFFFF, 1, 0x1024B, 0xFFFF},
-      {0x999, 0x019, 1, 0x1024A, 0x9999},  // nibble 1 of the extension travels nowhere
+      {0x234, 0x105, 1, kAdfSetFrom1000Event, 0x2345}, {0x234, 0x005, 1, kAdfSetBelow1000Event, 0x2345},
+      {0x234, 0x105, 0, kAdfSetPlainEvent, 0x234},  {0x1050, 0x0, 1, kAdfSetBelow1000Event, 0x0500},
+      {0x1050, 0x0, 0, kAdfSetPlainEvent, 0x1050},  // plain mode sends the word whole
+      {0xFFFFFFFF, 0xFFFFFFFF, 0, kAdfSetPlainEvent, 0xFFFFFFFF},
+      {0xFFFFFFFF, 0xFFFFFFFF, 1, kAdfSetFrom1000Event, 0xFFFF},
+      {0x999, 0x019, 1, kAdfSetBelow1000Event, 0x9999},  // nibble 1 of the extension travels nowhere
   };
   for (const Case &c : cases) {
     AdfFrequencyEvent e = EncodeAdfFrequencyEvent(c.digits, c.extension, c.mode);

@@ -12,6 +12,8 @@
 
 #include "module_path.h"
 #include "panel_host.h"
+#include "sim_events.h"
+#include "sim_tokens.h"
 
 namespace {
 
@@ -65,10 +67,10 @@ void StartRadio(PanelHost &host) {
 
 // What the simulator holds; the next host cycle shows it to the gauge.
 void Simulator(PanelHost &host, uint32_t nav, uint32_t adfDigits, double adfMode, uint32_t adfExtension) {
-  host.SetTokenWord(27, nav);
-  host.SetTokenWord(16, adfDigits);
-  host.SetToken(17, adfMode);
-  host.SetTokenWord(18, adfExtension);
+  host.SetTokenWord(kTokenNavFrequency, nav);
+  host.SetTokenWord(kTokenAdfDigits, adfDigits);
+  host.SetToken(kTokenAdfMode, adfMode);
+  host.SetTokenWord(kTokenAdfExtension, adfExtension);
   host.Step();
 }
 
@@ -276,13 +278,13 @@ TEST_F(Radio, BothAdfWindowsFollowTheSimulatorsMode) {
   EXPECT_EQ(host.Text(kAdfStandby), " 200");
   EXPECT_EQ(Highlights(host, kAdfActive), kAdfPlainList);
 
-  host.SetToken(17, 1.0);
+  host.SetToken(kTokenAdfMode, 1.0);
   host.Step();
   EXPECT_EQ(host.Text(kAdfActive), "1234.5");
   EXPECT_EQ(host.Text(kAdfStandby), " 200.1");
   EXPECT_EQ(Highlights(host, kAdfActive), kAdfExtendedList);
 
-  host.SetToken(17, 0.0);
+  host.SetToken(kTokenAdfMode, 0.0);
   host.Step();
   EXPECT_EQ(host.Text(kAdfActive), " 234");
   EXPECT_EQ(host.Text(kAdfStandby), " 200");
@@ -301,7 +303,7 @@ TEST_F(Radio, ModeTokenTruncatesTowardZeroAndStaysDefinedForAnyDouble) {
   };
   Simulator(host, 0x1030, 0x234, 0.0, 0x105);
   for (const Case &c : cases) {
-    host.SetToken(17, c.mode);
+    host.SetToken(kTokenAdfMode, c.mode);
     host.Step();
     EXPECT_EQ(host.Text(kAdfActive), c.extended ? "1234.5" : " 234") << c.mode;
     EXPECT_EQ(Highlights(host, kAdfActive), c.extended ? kAdfExtendedList : kAdfPlainList) << c.mode;
@@ -334,12 +336,12 @@ TEST(RadioAreas, EachAreaDoesItsOneThing) {
     const char *shows;
     int image;                // ident image shown afterwards, or -1
   } cases[] = {
-      {1, {}, {{0x10070, 0}}, -1, "", -1},
-      {2, {}, {{0x10071, 0}}, -1, "", -1},
-      {3, {}, {{0x10072, 0}}, -1, "", -1},
-      {4, {}, {{0x10082, 0}}, -1, "", -1},
-      {5, {}, {{0x10083, 0}}, -1, "", -1},
-      {6, {}, {{0x10084, 0}}, -1, "", -1},
+      {1, {}, {{kAdfHundredsUpEvent, 0}}, -1, "", -1},
+      {2, {}, {{kAdfTensUpEvent, 0}}, -1, "", -1},
+      {3, {}, {{kAdfUnitsUpEvent, 0}}, -1, "", -1},
+      {4, {}, {{kAdfHundredsDownEvent, 0}}, -1, "", -1},
+      {5, {}, {{kAdfTensDownEvent, 0}}, -1, "", -1},
+      {6, {}, {{kAdfUnitsDownEvent, 0}}, -1, "", -1},
       {kAdfStandbyMarkUp, {}, {}, kAdfStandby, "1200.1", -1},
       {kAdfStandbyHundredsUp, {}, {}, kAdfStandby, " 300.1", -1},
       {kAdfStandbyTensUp, {}, {}, kAdfStandby, " 210.1", -1},
@@ -350,22 +352,22 @@ TEST(RadioAreas, EachAreaDoesItsOneThing) {
       {kAdfStandbyTensDown, {}, {}, kAdfStandby, " 190.1", -1},
       {kAdfStandbyUnitsDown, {}, {}, kAdfStandby, " 199.1", -1},
       {kAdfStandbyTenthsDown, {}, {}, kAdfStandby, " 200.0", -1},
-      {kAdfSwap, {}, {{0x1024A, 0x2001}}, kAdfStandby, "1234.5", -1},
-      {18, {}, {{0x1006D, 0}}, -1, "", -1},
-      {19, {}, {{0x1006C, 0}}, -1, "", -1},
-      {20, {}, {{0x1006F, 0}}, -1, "", -1},
-      {21, {}, {{0x1006E, 0}}, -1, "", -1},
+      {kAdfSwap, {}, {{kAdfSetBelow1000Event, 0x2001}}, kAdfStandby, "1234.5", -1},
+      {18, {}, {{kNavWholeUpEvent, 0}}, -1, "", -1},
+      {19, {}, {{kNavWholeDownEvent, 0}}, -1, "", -1},
+      {20, {}, {{kNavFractionUpEvent, 0}}, -1, "", -1},
+      {21, {}, {{kNavFractionDownEvent, 0}}, -1, "", -1},
       {kNavStandbyWholeUp, {}, {}, kNavStandby, "109.00", -1},
       {kNavStandbyWholeDown, {kNavStandbyWholeUp, kNavStandbyWholeUp}, {}, kNavStandby, "109.00", -1},
       {kNavStandbyFractionUp, {}, {}, kNavStandby, "108.05", -1},
       {kNavStandbyFractionDown, {kNavStandbyFractionUp, kNavStandbyFractionUp}, {}, kNavStandby, "108.05", -1},
-      {kNavSwap, {}, {{0x100AD, 0x0800}}, kNavStandby, "110.30", -1},
-      {kNavKnobDown, {}, {{0x100AD, 0x1025}}, -1, "", -1},
-      {kNavKnobUp, {}, {{0x100AD, 0x1035}}, -1, "", -1},
-      {kAdfKnobDown, {}, {{0x1024B, 0x2344}}, -1, "", -1},
-      {kAdfKnobUp, {}, {{0x1024B, 0x2346}}, -1, "", -1},
-      {kNavIdent, {}, {{0x10133, 0}}, -1, "", kNavIdentElement},
-      {kAdfIdent, {}, {{0x10136, 0}}, -1, "", kAdfIdentElement},
+      {kNavSwap, {}, {{kNavSetEvent, 0x0800}}, kNavStandby, "110.30", -1},
+      {kNavKnobDown, {}, {{kNavSetEvent, 0x1025}}, -1, "", -1},
+      {kNavKnobUp, {}, {{kNavSetEvent, 0x1035}}, -1, "", -1},
+      {kAdfKnobDown, {}, {{kAdfSetFrom1000Event, 0x2344}}, -1, "", -1},
+      {kAdfKnobUp, {}, {{kAdfSetFrom1000Event, 0x2346}}, -1, "", -1},
+      {kNavIdent, {}, {{kNavIdentEvent, 0}}, -1, "", kNavIdentElement},
+      {kAdfIdent, {}, {{kAdfIdentEvent, 0}}, -1, "", kAdfIdentElement},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE("area " + std::to_string(c.area));
@@ -394,8 +396,11 @@ TEST_F(Radio, ActiveWindowStepsReadTheSimulatorBeforeTheyStep) {
     int32_t token;
     uint32_t event;
   } cases[] = {
-      {1, 16, 0x10070}, {2, 16, 0x10071}, {3, 16, 0x10072}, {4, 16, 0x10082}, {5, 16, 0x10083},
-      {6, 16, 0x10084}, {18, 27, 0x1006D}, {19, 27, 0x1006C}, {20, 27, 0x1006F}, {21, 27, 0x1006E},
+      {1, kTokenAdfDigits, kAdfHundredsUpEvent},     {2, kTokenAdfDigits, kAdfTensUpEvent},
+      {3, kTokenAdfDigits, kAdfUnitsUpEvent},        {4, kTokenAdfDigits, kAdfHundredsDownEvent},
+      {5, kTokenAdfDigits, kAdfTensDownEvent},       {6, kTokenAdfDigits, kAdfUnitsDownEvent},
+      {18, kTokenNavFrequency, kNavWholeUpEvent},    {19, kTokenNavFrequency, kNavWholeDownEvent},
+      {20, kTokenNavFrequency, kNavFractionUpEvent}, {21, kTokenNavFrequency, kNavFractionDownEvent},
   };
   for (const Case &c : cases) {
     host.ClearLog();
@@ -460,10 +465,10 @@ TEST(RadioAreas, NavKnobWrapsAndShowsItsNumberUntilTheNextCycle) {
     SCOPED_TRACE(c.number);
     PanelHost host;
     StartRadio(host);
-    host.SetTokenWord(27, c.active);  // the knob reads the simulator afresh
+    host.SetTokenWord(kTokenNavFrequency, c.active);  // the knob reads the simulator afresh
     size_t sent = host.keyEvents().size();
     EXPECT_EQ(ClickArea(host, c.area), 1);
-    EXPECT_EQ(KeysSince(host, sent), (Keys{{0x100AD, c.sent}}));
+    EXPECT_EQ(KeysSince(host, sent), (Keys{{kNavSetEvent, c.sent}}));
     EXPECT_EQ(host.Text(kNavActive), c.number);
     host.Step();
     EXPECT_EQ(host.Text(kNavActive).substr(3, 1), ".");  // the frequency is back
@@ -478,26 +483,26 @@ TEST(RadioAreas, AdfKnobWrapsWithinTheModesRange) {
     int area;
     uint32_t id, value;
   } cases[] = {
-      {0x200, 0x001, 1, kAdfKnobDown, 0x1024B, 0x6999},  // 200.1 to 1699.9
-      {0x699, 0x109, 1, kAdfKnobUp, 0x1024A, 0x2001},    // 1699.9 to 200.1
-      {0x999, 0x009, 1, kAdfKnobUp, 0x1024B, 0x0000},    // 999.9 to 1000.0
-      {0x000, 0x100, 1, kAdfKnobDown, 0x1024A, 0x9999},  // 1000.0 to 999.9
-      {0x239, 0x009, 1, kAdfKnobUp, 0x1024A, 0x2400},
-      {0x200, 0x000, 1, kAdfKnobDown, 0x1024A, 0x1999},  // 200.0 is no wrap point
-      {0x000, 0x000, 1, kAdfKnobDown, 0x1024B, 0x6999},  // nor is 0.0 a way below it
-      {0x999, 0x000, 0, kAdfKnobUp, 0x100B2, 0x200},
-      {0x200, 0x000, 0, kAdfKnobDown, 0x100B2, 0x999},
-      {0x234, 0x105, 0, kAdfKnobUp, 0x100B2, 0x235},     // plain mode ignores the extension
-      {0x000, 0x000, 0, kAdfKnobDown, 0x100B2, 0x999},
+      {0x200, 0x001, 1, kAdfKnobDown, kAdfSetFrom1000Event, 0x6999},  // 200.1 to 1699.9
+      {0x699, 0x109, 1, kAdfKnobUp, kAdfSetBelow1000Event, 0x2001},    // 1699.9 to 200.1
+      {0x999, 0x009, 1, kAdfKnobUp, kAdfSetFrom1000Event, 0x0000},    // 999.9 to 1000.0
+      {0x000, 0x100, 1, kAdfKnobDown, kAdfSetBelow1000Event, 0x9999},  // 1000.0 to 999.9
+      {0x239, 0x009, 1, kAdfKnobUp, kAdfSetBelow1000Event, 0x2400},
+      {0x200, 0x000, 1, kAdfKnobDown, kAdfSetBelow1000Event, 0x1999},  // 200.0 is no wrap point
+      {0x000, 0x000, 1, kAdfKnobDown, kAdfSetFrom1000Event, 0x6999},  // nor is 0.0 a way below it
+      {0x999, 0x000, 0, kAdfKnobUp, kAdfSetPlainEvent, 0x200},
+      {0x200, 0x000, 0, kAdfKnobDown, kAdfSetPlainEvent, 0x999},
+      {0x234, 0x105, 0, kAdfKnobUp, kAdfSetPlainEvent, 0x235},     // plain mode ignores the extension
+      {0x000, 0x000, 0, kAdfKnobDown, kAdfSetPlainEvent, 0x999},
       // One step short of each wrap end stays inside.
-      {0x998, 0x000, 0, kAdfKnobUp, 0x100B2, 0x999},
-      {0x201, 0x000, 0, kAdfKnobDown, 0x100B2, 0x200},
-      {0x699, 0x108, 1, kAdfKnobUp, 0x1024B, 0x6999},    // 1699.8 to 1699.9
-      {0x200, 0x002, 1, kAdfKnobDown, 0x1024A, 0x2001},  // 200.2 to 200.1
+      {0x998, 0x000, 0, kAdfKnobUp, kAdfSetPlainEvent, 0x999},
+      {0x201, 0x000, 0, kAdfKnobDown, kAdfSetPlainEvent, 0x200},
+      {0x699, 0x108, 1, kAdfKnobUp, kAdfSetFrom1000Event, 0x6999},    // 1699.8 to 1699.9
+      {0x200, 0x002, 1, kAdfKnobDown, kAdfSetBelow1000Event, 0x2001},  // 200.2 to 200.1
       // Digits that are no frequency stop at the codec's end, as every
       // other step of the radio does, rather than sending a low value.
-      {0x99500, 0x105, 1, kAdfKnobDown, 0x1024B, 0x9994},
-      {0xA0000, 0x105, 1, kAdfKnobDown, 0x1024B, 0x9994},
+      {0x99500, 0x105, 1, kAdfKnobDown, kAdfSetFrom1000Event, 0x9994},
+      {0xA0000, 0x105, 1, kAdfKnobDown, kAdfSetFrom1000Event, 0x9994},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.digits) + "/" + std::to_string(c.extension) + " mode " +
@@ -514,11 +519,11 @@ TEST(RadioAreas, AdfKnobWrapsWithinTheModesRange) {
 
 TEST_F(Radio, AdfKnobAndTransferStartFromWhatTheWindowLastSaw) {
   Simulator(host, 0, 0x234, 1.0, 0x105);
-  host.SetTokenWord(16, 0x500);  // not yet evaluated
-  host.SetTokenWord(18, 0x000);
+  host.SetTokenWord(kTokenAdfDigits, 0x500);  // not yet evaluated
+  host.SetTokenWord(kTokenAdfExtension, 0x000);
   ClickArea(host, kAdfKnobUp);
   ClickArea(host, kAdfSwap);
-  EXPECT_EQ(KeysSince(host, 0), (Keys{{0x1024B, 0x2346}, {0x1024A, 0x2001}}));
+  EXPECT_EQ(KeysSince(host, 0), (Keys{{kAdfSetFrom1000Event, 0x2346}, {kAdfSetBelow1000Event, 0x2001}}));
   host.Step();
   EXPECT_EQ(host.Text(kAdfStandby), "1234.5");
 }
@@ -533,27 +538,27 @@ TEST(RadioAreas, AdfStandbyStopsAtTheEndsOfItsDigits) {
     int area;  // 0: no step
     uint32_t id, value;
   } cases[] = {
-      {0x999, 0x009, 1, kAdfStandbyUnitsUp, 0x1024A, 0x9999},      // 999 + 1 stays 999
-      {0x995, 0x000, 1, kAdfStandbyTensUp, 0x1024A, 0x9990},        // 995 + 10 stops at 999
-      {0x950, 0x000, 1, kAdfStandbyHundredsUp, 0x1024A, 0x9990},
-      {0x005, 0x000, 1, kAdfStandbyTensDown, 0x1024A, 0x0000},      // 005 - 10 gives 000
-      {0x050, 0x000, 1, kAdfStandbyHundredsDown, 0x1024A, 0x0000},
-      {0x000, 0x000, 1, kAdfStandbyUnitsDown, 0x1024A, 0x0000},
-      {0x239, 0x000, 1, kAdfStandbyUnitsUp, 0x1024A, 0x2400},       // carries as addition does
-      {0x305, 0x000, 1, kAdfStandbyTensDown, 0x1024A, 0x2950},
-      {0x234, 0x109, 1, kAdfStandbyTenthsUp, 0x1024B, 0x2349},      // tenths 9 + 1 stays 9
-      {0x234, 0x100, 1, kAdfStandbyTenthsDown, 0x1024B, 0x2340},    // tenths 0 - 1 stays 0, mark kept
-      {0x234, 0x000, 1, kAdfStandbyTenthsDown, 0x1024A, 0x2340},
-      {0x234, 0x103, 1, kAdfStandbyTenthsUp, 0x1024B, 0x2344},
-      {0x234, 0x103, 1, kAdfStandbyTenthsDown, 0x1024B, 0x2342},
-      {0x234, 0x005, 1, kAdfStandbyMarkUp, 0x1024B, 0x2345},
-      {0x234, 0x105, 1, kAdfStandbyMarkUp, 0x1024B, 0x2345},        // setting again keeps it
-      {0x234, 0x105, 1, kAdfStandbyMarkDown, 0x1024A, 0x2345},
-      {0x234, 0x005, 1, kAdfStandbyMarkDown, 0x1024A, 0x2345},      // clearing again keeps it clear
-      {0x000, 0x100, 1, kAdfStandbyMarkDown, 0x1024A, 0x0000},      // 1000.0 clears to 000.0
-      {0x1050, 0x000, 0, 0, 0x100B2, 0x1050},                         // plain transfer sends it whole
-      {0x1050, 0x000, 0, kAdfStandbyUnitsDown, 0x100B2, 0x999},     // a fourth digit is out of range
-      {0x234, 0x105, 0, kAdfStandbyTenthsUp, 0x100B2, 0x234},       // plain mode keeps the digits
+      {0x999, 0x009, 1, kAdfStandbyUnitsUp, kAdfSetBelow1000Event, 0x9999},      // 999 + 1 stays 999
+      {0x995, 0x000, 1, kAdfStandbyTensUp, kAdfSetBelow1000Event, 0x9990},        // 995 + 10 stops at 999
+      {0x950, 0x000, 1, kAdfStandbyHundredsUp, kAdfSetBelow1000Event, 0x9990},
+      {0x005, 0x000, 1, kAdfStandbyTensDown, kAdfSetBelow1000Event, 0x0000},      // 005 - 10 gives 000
+      {0x050, 0x000, 1, kAdfStandbyHundredsDown, kAdfSetBelow1000Event, 0x0000},
+      {0x000, 0x000, 1, kAdfStandbyUnitsDown, kAdfSetBelow1000Event, 0x0000},
+      {0x239, 0x000, 1, kAdfStandbyUnitsUp, kAdfSetBelow1000Event, 0x2400},       // carries as addition does
+      {0x305, 0x000, 1, kAdfStandbyTensDown, kAdfSetBelow1000Event, 0x2950},
+      {0x234, 0x109, 1, kAdfStandbyTenthsUp, kAdfSetFrom1000Event, 0x2349},      // tenths 9 + 1 stays 9
+      {0x234, 0x100, 1, kAdfStandbyTenthsDown, kAdfSetFrom1000Event, 0x2340},    // tenths 0 - 1 stays 0, mark kept
+      {0x234, 0x000, 1, kAdfStandbyTenthsDown, kAdfSetBelow1000Event, 0x2340},
+      {0x234, 0x103, 1, kAdfStandbyTenthsUp, kAdfSetFrom1000Event, 0x2344},
+      {0x234, 0x103, 1, kAdfStandbyTenthsDown, kAdfSetFrom1000Event, 0x2342},
+      {0x234, 0x005, 1, kAdfStandbyMarkUp, kAdfSetFrom1000Event, 0x2345},
+      {0x234, 0x105, 1, kAdfStandbyMarkUp, kAdfSetFrom1000Event, 0x2345},        // setting again keeps it
+      {0x234, 0x105, 1, kAdfStandbyMarkDown, kAdfSetBelow1000Event, 0x2345},
+      {0x234, 0x005, 1, kAdfStandbyMarkDown, kAdfSetBelow1000Event, 0x2345},      // clearing again keeps it clear
+      {0x000, 0x100, 1, kAdfStandbyMarkDown, kAdfSetBelow1000Event, 0x0000},      // 1000.0 clears to 000.0
+      {0x1050, 0x000, 0, 0, kAdfSetPlainEvent, 0x1050},                         // plain transfer sends it whole
+      {0x1050, 0x000, 0, kAdfStandbyUnitsDown, kAdfSetPlainEvent, 0x999},     // a fourth digit is out of range
+      {0x234, 0x105, 0, kAdfStandbyTenthsUp, kAdfSetPlainEvent, 0x234},       // plain mode keeps the digits
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.digits) + "/" + std::to_string(c.extension) + " area " +
@@ -578,12 +583,12 @@ TEST(RadioAtLoad, AdfKnobAndTransferBeforeTheFirstCycleUseTheEmptyCache) {
   PanelHost host;
   ASSERT_TRUE(host.Load(ModulePath("KORV_NAV_ADF"))) << host.violations().front();
   host.Start();
-  host.SetTokenWord(16, 0x500);
-  host.SetToken(17, 1.0);
-  host.SetTokenWord(18, 0x105);
+  host.SetTokenWord(kTokenAdfDigits, 0x500);
+  host.SetToken(kTokenAdfMode, 1.0);
+  host.SetTokenWord(kTokenAdfExtension, 0x105);
   EXPECT_EQ(ClickArea(host, kAdfKnobUp), 1);
   EXPECT_EQ(ClickArea(host, kAdfSwap), 1);
-  EXPECT_EQ(KeysSince(host, 0), (Keys{{0x100B2, 0x001}, {0x100B2, 0x200}}));
+  EXPECT_EQ(KeysSince(host, 0), (Keys{{kAdfSetPlainEvent, 0x001}, {kAdfSetPlainEvent, 0x200}}));
   host.Step();  // now extended: the standby shows the cache's digits and extension
   EXPECT_EQ(host.Text(kAdfStandby), " 000.0");
   EXPECT_TRUE(host.violations().empty()) << host.violations().front();
@@ -604,22 +609,22 @@ TEST(RadioAreas, TransfersTakeTheWholeActiveFrequency) {
     const char *shows;
   } cases[] = {
       {"the NAV transfer kept the frequency of the last cycle", 0x1030, 0, 0, 0.0, 0x1150, kNavSwap,
-       {{0x100AD, 0x0800}}, 0.0, kNavStandby, "111.50"},
+       {{kNavSetEvent, 0x0800}}, 0.0, kNavStandby, "111.50"},
       {"the plain-mode ADF transfer left the extension behind", 0, 0x234, 0x105, 0.0, 0, kAdfSwap,
-       {{0x100B2, 0x200}}, 1.0, kAdfStandby, "1234.5"},
+       {{kAdfSetPlainEvent, 0x200}}, 1.0, kAdfStandby, "1234.5"},
       {"the extended-mode ADF transfer lost a word", 0, 0x350, 0x002, 1.0, 0, kAdfSwap,
-       {{0x1024A, 0x2001}}, 1.0, kAdfStandby, " 350.2"},
+       {{kAdfSetBelow1000Event, 0x2001}}, 1.0, kAdfStandby, " 350.2"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.wrong);
     PanelHost host;
     StartRadio(host);
     Simulator(host, c.nav, c.adfDigits, c.mode, c.adfExtension);
-    host.SetTokenWord(27, c.navNow);
+    host.SetTokenWord(kTokenNavFrequency, c.navNow);
     size_t sent = host.keyEvents().size();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     EXPECT_EQ(KeysSince(host, sent), c.keys);
-    host.SetToken(17, c.modeAfter);
+    host.SetToken(kTokenAdfMode, c.modeAfter);
     host.Step();
     EXPECT_EQ(host.Text(c.text), c.shows);
     EXPECT_TRUE(host.violations().empty()) << host.violations().front();
@@ -649,7 +654,7 @@ TEST_F(Radio, IdentKnobsToggleTheirImageAndSendEveryClick) {
   host.Step();
   EXPECT_FALSE(Shown(host, kNavIdentElement));
   EXPECT_TRUE(Shown(host, kAdfIdentElement));
-  EXPECT_EQ(KeysSince(host, 0), (Keys{{0x10133, 0}, {0x10136, 0}, {0x10133, 0}}));
+  EXPECT_EQ(KeysSince(host, 0), (Keys{{kNavIdentEvent, 0}, {kAdfIdentEvent, 0}, {kNavIdentEvent, 0}}));
 }
 
 TEST_F(Radio, BadHostValuesNeverOverrunOrCrash) {

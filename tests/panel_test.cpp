@@ -14,6 +14,7 @@
 #include "panel_layout.h"
 #include "panel_render.h"
 #include "renderer.h"
+#include "sim_tokens.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST_F(DemoPanelTest, TheAvionicsMasterShowsAndHidesTheRadioWindow) {
 }
 
 TEST_F(DemoPanelTest, TheSimulatorsStateReachesTheGaugeThatReadsIt) {
-  panel.SetToken(291, 4510100);  // MAIN half: 12.5 on the dial
+  panel.SetToken(kTokenFuelMain, 4510100);  // MAIN half: 12.5 on the dial
   panel.Step();
   const PlacedGauge *fuel = nullptr;
   for (const PlacedGauge &g : layout.gauges)

@@ -7,15 +7,17 @@
 #include <optional>
 
 #include "module_path.h"
+#include "named_vars.h"
 #include "panel_host.h"
+#include "sim_events.h"
 
 namespace {
 
-const char *const kLights[] = {"start3_light", "pump3_ok", "pump3_light"};
+const char *const kLights[] = {kStartLightVar, kPumpOkLightVar, kPumpLightVar};
 
 /* Each light's image, found by the lens it is drawn on. */
 const GaugeElement *LightOf(const PanelHost &host, const std::string &name) {
-  const int32_t id = name == "start3_light" ? 8194 : name == "pump3_ok" ? 8196 : 8198;
+  const int32_t id = name == kStartLightVar ? 8194 : name == kPumpOkLightVar ? 8196 : 8198;
   for (const GaugeElement *e : host.elements())
     if (e->bitmapId == id) return e;
   return nullptr;
@@ -35,9 +37,9 @@ TEST(PowerPanel, EachLightIsLitOnlyWhileItsOwnNameHoldsOne) {
     int32_t value;
     bool lit;
   } cases[] = {
-      {"start3_light", 1, true},  {"pump3_ok", 1, true},        {"pump3_light", 1, true},
-      {"start3_light", 0, false}, {"pump3_ok", 2, false},       {"pump3_light", -1, false},
-      {"start3_light", INT32_MIN, false}, {"pump3_ok", INT32_MAX, false},
+      {kStartLightVar, 1, true},  {kPumpOkLightVar, 1, true},        {kPumpLightVar, 1, true},
+      {kStartLightVar, 0, false}, {kPumpOkLightVar, 2, false},       {kPumpLightVar, -1, false},
+      {kStartLightVar, INT32_MIN, false}, {kPumpOkLightVar, INT32_MAX, false},
   };
   PanelHost host;
   ASSERT_TRUE(host.Load(ModulePath("engine3_power")));
@@ -100,8 +102,8 @@ TEST(PowerPanel, TheRockerWritesEveryPowerNameItFinds) {
     PanelHost host;
     ASSERT_TRUE(host.Load(ModulePath("engine3_power")));
     // 7 is neither state, so a write of 0 shows.
-    if (run.starterFirst) host.RegisterPartnerVar("startvolts3_on", 7);
-    if (run.pumpFirst) host.RegisterPartnerVar("volts3_on", 7);
+    if (run.starterFirst) host.RegisterPartnerVar(kStarterPowerVar, 7);
+    if (run.pumpFirst) host.RegisterPartnerVar(kPumpPowerVar, 7);
     host.Start();
     int n = 0;
     for (const PowerStep &step : run.steps) {
@@ -109,13 +111,13 @@ TEST(PowerPanel, TheRockerWritesEveryPowerNameItFinds) {
         case Act::kNone: break;
         case Act::kTwoClicks: host.Click(kSwitchX, kSwitchY); [[fallthrough]];
         case Act::kClick: EXPECT_EQ(host.Click(kSwitchX, kSwitchY), 0) << run.what; break;
-        case Act::kStarterArrives: host.RegisterPartnerVar("startvolts3_on", 7); break;
-        case Act::kPumpArrives: host.RegisterPartnerVar("volts3_on", 7); break;
+        case Act::kStarterArrives: host.RegisterPartnerVar(kStarterPowerVar, 7); break;
+        case Act::kPumpArrives: host.RegisterPartnerVar(kPumpPowerVar, 7); break;
       }
       host.Update();
       ++n;
-      EXPECT_EQ(host.Named("startvolts3_on"), step.startVolts) << run.what << ", step " << n;
-      EXPECT_EQ(host.Named("volts3_on"), step.volts) << run.what << ", step " << n;
+      EXPECT_EQ(host.Named(kStarterPowerVar), step.startVolts) << run.what << ", step " << n;
+      EXPECT_EQ(host.Named(kPumpPowerVar), step.volts) << run.what << ", step " << n;
     }
     EXPECT_TRUE(host.violations().empty()) << run.what << ": " << host.violations().front();
   }
@@ -127,7 +129,7 @@ TEST(PowerPanel, OwnsTheLightsFromInstallToKill) {
   // The switches bind the lights once, in their initialize: the names must be
   // there before any gauge of the panel initializes.
   host.Install();
-  EXPECT_EQ(host.OwnNamedVars(), (std::vector<std::string>{"pump3_light", "pump3_ok", "start3_light"}));
+  EXPECT_EQ(host.OwnNamedVars(), (std::vector<std::string>{kPumpLightVar, kPumpOkLightVar, kStartLightVar}));
   host.Initialize();
   host.Update();
   host.Kill();
@@ -158,15 +160,15 @@ TEST(PowerPanel, PowersTheRealStarterAndPumpAndShowsTheirLights) {
     ASSERT_TRUE(pump->Load(ModulePath("mox_fuelpump")));
     panel.Start();
     panel.Step();
-    EXPECT_EQ(panel.Named("startvolts3_on"), 0) << order.what;
-    EXPECT_EQ(panel.Named("volts3_on"), 0) << order.what;
+    EXPECT_EQ(panel.Named(kStarterPowerVar), 0) << order.what;
+    EXPECT_EQ(panel.Named(kPumpPowerVar), 0) << order.what;
 
     power->Click(kSwitchX, kSwitchY);
     pump->Click(28, 47);     // ON
     starter->Click(28, 47);  // START, with the engine cold
     panel.Step(2);           // the switches act on the power; then the lights show
-    EXPECT_EQ(panel.Named("startvolts3_on"), 1) << order.what;
-    EXPECT_EQ(panel.Named("volts3_on"), 1) << order.what;
+    EXPECT_EQ(panel.Named(kStarterPowerVar), 1) << order.what;
+    EXPECT_EQ(panel.Named(kPumpPowerVar), 1) << order.what;
     for (const char *light : kLights) {
       EXPECT_EQ(panel.Named(light), order.lightsWork ? 1 : 0) << order.what << ": " << light;
       EXPECT_EQ(Lit(*power, light), order.lightsWork) << order.what << ": " << light;
@@ -174,7 +176,7 @@ TEST(PowerPanel, PowersTheRealStarterAndPumpAndShowsTheirLights) {
     // The pump's event goes out only while it does not run: powered, it stops.
     const uint32_t tick = panel.tick() - 1;
     for (const KeyEvent &k : panel.keyEvents())
-      EXPECT_FALSE(k.id == 65997 && k.tick == tick) << order.what << ": the pump does not run";
+      EXPECT_FALSE(k.id == kEngine3NoPumpEvent && k.tick == tick) << order.what << ": the pump does not run";
 
     power->Click(kSwitchX, kSwitchY);  // OFF: the start resets, the pump stops
     panel.Step(2);

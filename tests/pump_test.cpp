@@ -9,13 +9,16 @@
 #include "dsound.h"
 #include "engine3_timeline.h"
 #include "module_path.h"
+#include "named_vars.h"
 #include "panel_host.h"
+#include "sim_events.h"
+#include "sim_tokens.h"
 #include "watched_writes.h"
 
 namespace {
 
-const TimelineGauge kPump = {"volts3_on", "ON", {"pump3_ok", "pump3_light"}};
-const uint32_t kPumpOffEvent = 65997;
+const TimelineGauge kPump = {kPumpPowerVar, "ON", {kPumpOkLightVar, kPumpLightVar}};
+const uint32_t kPumpOffEvent = kEngine3NoPumpEvent;
 
 struct PumpRun {
   const char *what;
@@ -39,11 +42,11 @@ std::vector<std::string> RunPump(const PumpRun &c, std::vector<uint32_t> *offTic
   EXPECT_TRUE(host.Load(ModulePath("mox_fuelpump")));
   if (c.partner) {
     // Not 0, so that the first update's writes show.
-    host.RegisterPartnerVar("pump3_ok", 7);
-    host.RegisterPartnerVar("pump3_light", 7);
+    host.RegisterPartnerVar(kPumpOkLightVar, 7);
+    host.RegisterPartnerVar(kPumpLightVar, 7);
   }
   host.Start();
-  host.SetNamed("volts3_on", c.power);
+  host.SetNamed(kPumpPowerVar, c.power);
   std::vector<std::string> lines = RunTimeline(host, kPump, 1000, c.to, c.acts, c.everyWrite);
   if (offTicks) {
     for (const KeyEvent &k : host.keyEvents())
@@ -93,7 +96,7 @@ TEST(Pump, RunsOnlyWithPowerOneAndTheSwitchOn) {
     std::vector<std::string> lines = RunPump(run, &offTicks);
     std::vector<std::string> expected;
     std::string out = c.runs ? "1" : "0";
-    for (const char *name : {"pump3_ok", "pump3_light"})
+    for (const char *name : {kPumpOkLightVar, kPumpLightVar})
       expected.push_back(std::string("1000 ") + name + ' ' + out);
     EXPECT_EQ(Without(Without(lines, "CLICK"), " ON"), expected)
         << "power " << c.power << " switch " << c.switchOn;
@@ -134,7 +137,7 @@ TEST(Pump, SpoolDownTrailsTheEngineWhileThePumpIsOff) {
        {EngineAt(1000, std::nan("")), EngineAt(1020, 0)},
        {"1000 pump3_ok 0", "1000 pump3_light 0"}, 0},
       {"8092 itself never arms it",
-       {EngineAt(1000, 8092), EngineAt(1020, 0)},
+       {EngineAt(1000, kEngine3SelfSustainingSpeed), EngineAt(1020, 0)},
        {"1000 pump3_ok 0", "1000 pump3_light 0"}, 0},
       {"a running pump sets no deadline; the count starts when it stops",
        {PressAt(1000), EngineAt(1000, 9000), PressAt(1050), EngineAt(1080, 0)},
@@ -213,8 +216,8 @@ class PumpGauge : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(host.Load(ModulePath("mox_fuelpump"))) << host.violations().front();
-    host.RegisterPartnerVar("pump3_ok");
-    host.RegisterPartnerVar("pump3_light");
+    host.RegisterPartnerVar(kPumpOkLightVar);
+    host.RegisterPartnerVar(kPumpLightVar);
     host.Start();
   }
   void TearDown() override {
@@ -254,7 +257,7 @@ TEST_F(PumpGauge, RoutinesCallTheHostInTheirOrder) {
   std::vector<std::string> bound;
   for (const ServiceCall &c : host.calls())
     if (c.op == "BindNamedVar") bound.push_back(reinterpret_cast<const char *>(c.arg2));
-  EXPECT_EQ(bound, (std::vector<std::string>{"pump3_ok", "pump3_light"}));
+  EXPECT_EQ(bound, (std::vector<std::string>{kPumpOkLightVar, kPumpLightVar}));
   host.ClearLog();
   host.Update();
   EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ReadVar", "ReadVar", "SendKeyEvent", "ElementsUpdate"}));
@@ -265,7 +268,7 @@ TEST_F(PumpGauge, RoutinesCallTheHostInTheirOrder) {
 #ifndef _WIN32
   EXPECT_EQ(StandInSoundLiveObjects(), 0);
 #endif
-  EXPECT_EQ(host.Named("volts3_on"), std::nullopt);
+  EXPECT_EQ(host.Named(kPumpPowerVar), std::nullopt);
 }
 
 }  // namespace

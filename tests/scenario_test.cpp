@@ -15,6 +15,7 @@
 #include "module_path.h"
 #include "scenario.h"
 #include "scenario_verbs.h"
+#include "sim_events.h"
 
 namespace fs = std::filesystem;
 
@@ -105,7 +106,7 @@ TEST(ScenarioParse, QuotesCommentsAndNumbersReadAsWritten) {
   ASSERT_EQ(c.size(), 6u);
   EXPECT_EQ(c[0].text, "a \"b\" # c\\");
   EXPECT_EQ(c[0].a, 1);
-  EXPECT_EQ(c[1].a, 0x100AD);
+  EXPECT_EQ(c[1].a, kNavSetEvent);
   EXPECT_EQ(c[1].b, 4400);
   EXPECT_EQ(c[2].word, 0x1130u);  // a word is always hex, 0x or not
   EXPECT_TRUE(c[3].flag);

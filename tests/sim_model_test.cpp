@@ -11,8 +11,10 @@
 
 #include "engine3_timeline.h"
 #include "module_path.h"
+#include "named_vars.h"
 #include "panel_host.h"
 #include "sim_model.h"
+#include "sim_tokens.h"
 #include "validation_probe.h"
 #include "watched_writes.h"
 
@@ -120,20 +122,21 @@ TEST(SimFrequencies, AdfBandIsTheKnobsBand) {
 /* ---- Spool curve ---------------------------------------------------------- */
 
 TEST(SimSpool, CurveAndDuration) {
+  const double kIdle = SimModel::kIdleSpeed;
   const struct {
     const char *what;
     double from, to;
     uint32_t elapsed, duration;
     double expected;
   } curve[] = {
-      {"a rise starts where the engine is", 1000, 10650, 0, 108, 1000},
-      {"a rise is not halfway at half time", 0, 10650, 54, 108, 5325},
-      {"a rise eases in", 0, 10650, 27, 108, 10650 * (0.0625 * 2.5)},
-      {"a fall is not three quarters down at half time", 10650, 0, 108, 216, 2662.5},
-      {"a spool ends on its target", 0, 10650, 108, 108, 10650},
-      {"a spool overshoots after its end", 0, 10650, 4000000000u, 108, 10650},
+      {"a rise starts where the engine is", 1000, kIdle, 0, 108, 1000},
+      {"a rise is not halfway at half time", 0, kIdle, 54, 108, 5325},
+      {"a rise eases in", 0, kIdle, 27, 108, kIdle * (0.0625 * 2.5)},
+      {"a fall is not three quarters down at half time", kIdle, 0, 108, 216, 2662.5},
+      {"a spool ends on its target", 0, kIdle, 108, 108, kIdle},
+      {"a spool overshoots after its end", 0, kIdle, 4000000000u, 108, kIdle},
       {"a spool of no ticks is not at once at its target", 500, 0, 0, 0, 0},
-      {"a NaN start poisons the curve", kNaN, 10650, 54, 108, 5325},
+      {"a NaN start poisons the curve", kNaN, kIdle, 54, 108, 5325},
   };
   for (const auto &c : curve) EXPECT_DOUBLE_EQ(SpoolSpeed(c.from, c.to, c.elapsed, c.duration), c.expected) << c.what;
 
@@ -142,14 +145,14 @@ TEST(SimSpool, CurveAndDuration) {
     double distance, seconds;
     uint32_t perSecond, expected;
   } ticks[] = {
-      {"the whole light-up takes its six seconds", 10650, 6, 18, 108},
+      {"the whole light-up takes its six seconds", kIdle, 6, 18, 108},
       {"a half distance takes half the time", 5325, 6, 18, 54},
-      {"a fall takes the same time as a rise", -10650, 12, 18, 216},
+      {"a fall takes the same time as a rise", -kIdle, 12, 18, 216},
       {"no distance takes no tick", 0, 6, 18, 1},
       {"a fraction of a tick is lost", 1, 6, 18, 1},
       {"a NaN or endless distance is unbounded", kNaN, 6, 18, 86400u * 18},
       {"a huge distance is unbounded", 1e300, 6, 18, 86400u * 18},
-      {"a huge tick rate overflows the count", 10650, 6, 4294967295u, 4294967295u},
+      {"a huge tick rate overflows the count", kIdle, 6, 4294967295u, 4294967295u},
   };
   for (const auto &c : ticks) EXPECT_EQ(SpoolTicks(c.distance, c.seconds, c.perSecond), c.expected) << c.what;
 }
@@ -179,10 +182,10 @@ struct Receivers {
 void StartRadio(PanelHost &host, const Receivers &r) {
   ASSERT_TRUE(host.Load(ModulePath("KORV_NAV_ADF"))) << host.violations().front();
   host.Start();
-  host.SetTokenWord(27, r.nav);
-  host.SetTokenWord(16, r.adfDigits);
-  host.SetToken(17, r.adfMode);
-  host.SetTokenWord(18, r.adfExtension);
+  host.SetTokenWord(kTokenNavFrequency, r.nav);
+  host.SetTokenWord(kTokenAdfDigits, r.adfDigits);
+  host.SetToken(kTokenAdfMode, r.adfMode);
+  host.SetTokenWord(kTokenAdfExtension, r.adfExtension);
   host.Step();  // the radio sees the receivers, as the knobs start from it
 }
 
@@ -274,13 +277,13 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
     PanelHost host;
     StartRadio(host, c.from);
     for (RadioArea a : c.before) Press(host, a);
-    if (c.plainAtClick) host.SetToken(17, 0);
+    if (c.plainAtClick) host.SetToken(kTokenAdfMode, 0);
     Press(host, c.area);
-    EXPECT_EQ(host.panel().TokenWord(27), c.expected.nav) << c.what << std::hex << ": NAV 0x" << host.panel().TokenWord(27);
-    EXPECT_EQ(host.panel().TokenWord(16), c.expected.adfDigits)
-        << c.what << std::hex << ": ADF digits 0x" << host.panel().TokenWord(16);
-    EXPECT_EQ(host.panel().TokenWord(18), c.expected.adfExtension)
-        << c.what << std::hex << ": ADF extension 0x" << host.panel().TokenWord(18);
+    EXPECT_EQ(host.panel().TokenWord(kTokenNavFrequency), c.expected.nav) << c.what << std::hex << ": NAV 0x" << host.panel().TokenWord(kTokenNavFrequency);
+    EXPECT_EQ(host.panel().TokenWord(kTokenAdfDigits), c.expected.adfDigits)
+        << c.what << std::hex << ": ADF digits 0x" << host.panel().TokenWord(kTokenAdfDigits);
+    EXPECT_EQ(host.panel().TokenWord(kTokenAdfExtension), c.expected.adfExtension)
+        << c.what << std::hex << ": ADF extension 0x" << host.panel().TokenWord(kTokenAdfExtension);
     EXPECT_TRUE(host.violations().empty()) << c.what;
   }
 }
@@ -329,12 +332,12 @@ TEST(SimRadio, TheValidatorsRunGetsNoAnswer) {
   probe.Exercise("exercise");
   EXPECT_FALSE(probe.host().keyEvents().empty());
   for (const TraceEvent &e : probe.host().trace()) EXPECT_NE(e.kind, "sim") << e.name << " " << e.detail;
-  EXPECT_EQ(probe.host().panel().TokenWord(27), 0u);
+  EXPECT_EQ(probe.host().panel().TokenWord(kTokenNavFrequency), 0u);
 }
 
 /* ---- Engine 3 with the real starter and pump ------------------------------ */
 
-const TimelineGauge kStarterGauge = {"startvolts3_on", "START", {"start3_light"}};
+const TimelineGauge kStarterGauge = {kStarterPowerVar, "START", {kStartLightVar}};
 
 struct EngineRun {
   const char *what;
@@ -355,11 +358,11 @@ struct EnginePanel {
     pump = &panel.AddGauge("pump");
     EXPECT_TRUE(starter->Load(ModulePath("mox_jetstarter")));
     EXPECT_TRUE(pump->Load(ModulePath("mox_fuelpump")));
-    for (const char *light : {"start3_light", "pump3_ok", "pump3_light"}) panel.RegisterPartnerVar(light);
+    for (const char *light : {kStartLightVar, kPumpOkLightVar, kPumpLightVar}) panel.RegisterPartnerVar(light);
     panel.Start();
-    panel.SetNamed("startvolts3_on", 1);
-    panel.SetNamed("volts3_on", 1);
-    panel.SetToken(291, 9000000);
+    panel.SetNamed(kStarterPowerVar, 1);
+    panel.SetNamed(kPumpPowerVar, 1);
+    panel.SetToken(kTokenFuelMain, 9000000);
     panel.SetTick(990);
     if (c.pumpOn) pump->Click(28, 47);
     panel.Step(10);
@@ -398,7 +401,7 @@ TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
                                       "1009 play CLICK", "1009 OFF", "1102 key 65940", "1102 sim engine3",
                                       "1102 loop ROAR", "1176 start3_light 0", "1209 sim engine3",
                                       "1224 stop ROAR", "1224 play DOWN"}));
-  EXPECT_EQ(p.panel.Token(205), SimModel::kRunningSpeed);
+  EXPECT_EQ(p.panel.Token(kTokenEngine3Speed), SimModel::kIdleSpeed);
   EXPECT_EQ(p.panel.model().engine(), SimModel::Engine::kRunning);
   EXPECT_TRUE(p.panel.Violations().empty()) << p.panel.Violations().front();
   // The simulator answered the starter's event, but its lines are its own.
@@ -415,7 +418,7 @@ TEST(SimEngine, PumpOffWindsTheRunningEngineDownAndThePumpFollows) {
   // Starved at 1300, the engine is last above 8092 at 1327; the pump plays
   // its spool-down 48 ticks later, and the engine stops 216 ticks in.
   EXPECT_EQ(after, Heard({"1300 sim engine3", "1375 play DOWN", "1515 sim engine3"}));
-  EXPECT_EQ(p.panel.Token(205), 0);
+  EXPECT_EQ(p.panel.Token(kTokenEngine3Speed), 0);
 }
 
 TEST(SimEngine, WhatEachStartEndsIn) {
@@ -424,7 +427,7 @@ TEST(SimEngine, WhatEachStartEndsIn) {
     SimModel::Engine engine;
     double speed;
   } cases[] = {
-      {{"a start with the pump on does not run", {1000}, {}}, SimModel::Engine::kRunning, SimModel::kRunningSpeed},
+      {{"a start with the pump on does not run", {1000}, {}}, SimModel::Engine::kRunning, SimModel::kIdleSpeed},
       {{"an abort before the roar lights the engine", {1000, 1030}, {}}, SimModel::Engine::kStopped, 0},
       {{"an abort during the light-up does not bring it back", {1000, 1120}, {}}, SimModel::Engine::kStopped, 0},
       {{"a start with the pump off runs without fuel", {1000}, {}, false}, SimModel::Engine::kStopped, 0},
@@ -435,18 +438,18 @@ TEST(SimEngine, WhatEachStartEndsIn) {
     EnginePanel p;
     std::vector<std::string> lines = p.Run(c.run, 1700);
     EXPECT_EQ(p.panel.model().engine(), c.engine) << c.run.what;
-    EXPECT_EQ(p.panel.Token(205), c.speed) << c.run.what;
+    EXPECT_EQ(p.panel.Token(kTokenEngine3Speed), c.speed) << c.run.what;
     EXPECT_TRUE(p.panel.Violations().empty()) << c.run.what;
   }
 }
 
 TEST(SimEngine, MainBurnsWhileTheEngineIsLitAndAuxStays) {
   EnginePanel p;
-  p.panel.SetToken(293, 1000000);
+  p.panel.SetToken(kTokenFuelAux, 1000000);
   p.Run({"start", {1000}, {}}, 1000 + 102 + 18 * 10);
   // Lit at the end of tick 1102: ten whole seconds of burn by tick 1282.
-  EXPECT_EQ(p.panel.Token(291), 9000000 - 10 * SimModel::kMainBurnPerSecond);
-  EXPECT_EQ(p.panel.Token(293), 1000000);
+  EXPECT_EQ(p.panel.Token(kTokenFuelMain), 9000000 - 10 * SimModel::kMainBurnPerSecond);
+  EXPECT_EQ(p.panel.Token(kTokenFuelAux), 1000000);
 }
 
 }  // namespace

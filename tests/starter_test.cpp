@@ -9,7 +9,9 @@
 #include "dsound.h"
 #include "engine3_timeline.h"
 #include "module_path.h"
+#include "named_vars.h"
 #include "panel_host.h"
+#include "sim_tokens.h"
 #include "stand_in_controls.h"
 #include "watched_writes.h"
 #ifndef _WIN32
@@ -18,7 +20,7 @@
 
 namespace {
 
-const TimelineGauge kStarter = {"startvolts3_on", "START", {"start3_light"}};
+const TimelineGauge kStarter = {kStarterPowerVar, "START", {kStartLightVar}};
 const int32_t kNoPowerWritten = INT32_MIN;
 
 struct StarterRun {
@@ -44,12 +46,12 @@ std::vector<std::string> RunStarter(const StarterRun &c) {
   GaugePlatformFailLocalAlloc(c.failAlloc);
 #endif
   EXPECT_TRUE(host.Load(ModulePath("mox_jetstarter")));
-  if (c.partner) host.RegisterPartnerVar("start3_light");
+  if (c.partner) host.RegisterPartnerVar(kStartLightVar);
   host.Start();
 #ifndef _WIN32
   GaugePlatformFailLocalAlloc(0);
 #endif
-  if (c.power != kNoPowerWritten) host.SetNamed("startvolts3_on", c.power);
+  if (c.power != kNoPowerWritten) host.SetNamed(kStarterPowerVar, c.power);
   std::vector<std::string> lines = RunTimeline(host, kStarter, c.from, c.to, c.acts, c.everyWrite);
   host.Unload();
   EXPECT_TRUE(host.violations().empty()) << c.what << ": " << host.violations().front();
@@ -80,7 +82,7 @@ TEST(Starter, StartSequenceEdges) {
   SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS();
   const StarterRun cases[] = {
       {"8092 itself is not above the cut-out: the roar goes on",
-       {PressAt(1000), EngineAt(1150, 8092)},
+       {PressAt(1000), EngineAt(1150, kEngine3SelfSustainingSpeed)},
        {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
         "1009 play CLICK", "1009 OFF",
         "1102 key 65940", "1102 loop ROAR"}},
@@ -118,7 +120,7 @@ TEST(Starter, StartSequenceEdges) {
         "1152 key 65940", "1152 loop ROAR"}},
       {"without a partner the light is skipped and the rest runs",
        kNormalStart.acts,
-       Without(kNormalStart.expected, "start3_light"),
+       Without(kNormalStart.expected, kStartLightVar),
        1000, 1300, 1, false},
   };
   for (const StarterRun &c : cases) Check(c);
@@ -141,7 +143,7 @@ TEST(Starter, Aborts) {
         "1050 play CLICK", "1050 start3_light 0", "1050 key 65939", "1050 START",
         "1059 play CLICK", "1059 OFF"}},
       {"abort from 5000 to 8092 keeps the roar looping until an abort below 5000",
-       {PressAt(1000), EngineAt(1110, 8092), PressAt(1120), EngineAt(1200, 3000),
+       {PressAt(1000), EngineAt(1110, kEngine3SelfSustainingSpeed), PressAt(1120), EngineAt(1200, 3000),
         PressAt(1200), PressAt(1201)},
        {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
         "1009 play CLICK", "1009 OFF",
@@ -265,7 +267,7 @@ class StarterGauge : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(host.Load(ModulePath("mox_jetstarter"))) << host.violations().front();
-    host.RegisterPartnerVar("start3_light");
+    host.RegisterPartnerVar(kStartLightVar);
     host.Start();
   }
   void TearDown() override {
@@ -321,7 +323,7 @@ TEST_F(StarterGauge, RoutinesCallTheHostInTheirOrder) {
 #ifndef _WIN32
   EXPECT_EQ(StandInSoundLiveObjects(), 0);
 #endif
-  EXPECT_EQ(host.Named("startvolts3_on"), std::nullopt);
+  EXPECT_EQ(host.Named(kStarterPowerVar), std::nullopt);
 }
 
 /* The host's services with two of them wrapped: each notes how far the
@@ -352,7 +354,7 @@ TEST(StarterInstall, OpensItsSoundsBetweenTheMouseAndItsPowerVariable) {
     GTEST_SKIP() << "the real DirectSound does not say when the sound layer opens; the stand-in counts its calls";
   PanelHost host;
   ASSERT_TRUE(host.Load(ModulePath("mox_jetstarter"))) << host.violations().front();
-  host.RegisterPartnerVar("start3_light");
+  host.RegisterPartnerVar(kStartLightVar);
   hostServices = static_cast<PanelServices *>(host.importTable()->entries[0].table);
   static PanelServices noting;
   noting = *hostServices;

@@ -1,4 +1,4 @@
-// The validator: it passes the five gauges and a correct test gauge, and it
+// The validator: it passes the six gauges and a correct test gauge, and it
 // names the check that catches each fault of the faulty test gauges.
 #include <gtest/gtest.h>
 

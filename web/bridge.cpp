@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "contract.h"
+#include "sim_tokens.h"
 #include "image.h"
 #include "panel.h"
 #include "panel_host.h"
@@ -31,13 +32,21 @@ const char *const kModuleDir = "/modules";
 /* The simulator variables the page may set, with the range each takes. */
 struct SettableToken {
   int32_t token;
+  const char *name;  // the page's name for it
   double low, high;
 };
 const SettableToken kSettable[] = {
-    {kTokenFuelMain, 0, 2e7},        // the fuel gauge's units (9020200 is its 25)
-    {kTokenFuelAux, 0, 2e7},         // (14069000 is its 5)
-    {kTokenEngine3Speed, 0, 16384},  // 16384 full
+    {kTokenFuelMain, "fuelMain", 0, 2e7},            // the fuel gauge's units (9020200 is its 25)
+    {kTokenFuelAux, "fuelAux", 0, 2e7},              // (14069000 is its 5)
+    {kTokenEngine3Speed, "engine3Speed", 0, 16384},  // 16384 full
 };
+/* The 32-bit word tokens the page fills in, by the page's names. */
+struct NamedToken {
+  int32_t token;
+  const char *name;
+};
+const NamedToken kWordTokens[] = {
+    {kTokenNavFrequency, "navFrequency"}, {kTokenAdfDigits, "adfDigits"}, {kTokenAdfExtension, "adfExtension"}};
 /* Distinct violations kept for the page; a long run repeats the same few. */
 const size_t kMaxViolations = 100;
 
@@ -162,6 +171,25 @@ EMSCRIPTEN_KEEPALIVE int PanelClick(int window, int x, int y, uint32_t events) {
   if (!hit.gauge) return 0;
   hit.gauge->host->Click(hit.x, hit.y, events);
   return 1;
+}
+
+/* The contract's numbers the page goes by, as one JSON object, so that the
+ * page writes none of them itself: the left button's event flag, the ticks
+ * a second, the word tokens and the settable tokens by name, the latter with
+ * their ranges. */
+EMSCRIPTEN_KEEPALIVE const char *PanelNumbers() {
+  static std::string json;
+  if (!json.empty()) return json.c_str();
+  json = "{\"leftClick\":" + std::to_string(kMouseLeftClick) +
+         ",\"ticksPerSecond\":" + std::to_string(Panel().ticksPerSecond()) + ",\"wordTokens\":{";
+  for (const NamedToken &t : kWordTokens)
+    json += std::string(&t == kWordTokens ? "" : ",") + "\"" + t.name + "\":" + std::to_string(t.token);
+  json += "},\"tokens\":{";
+  for (const SettableToken &t : kSettable)
+    json += std::string(&t == kSettable ? "" : ",") + "\"" + t.name + "\":{\"id\":" + std::to_string(t.token) +
+            ",\"low\":" + std::to_string(t.low) + ",\"high\":" + std::to_string(t.high) + "}";
+  json += "}}";
+  return json.c_str();
 }
 
 /* Sets one of the simulator variables the page offers; a token not

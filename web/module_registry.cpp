@@ -9,22 +9,13 @@
   extern "C" GaugeImportTable prefix##_ImportTable;    \
   extern "C" const NativeResourceDirectory prefix##_gaugeResourceDirectory;
 
-LINKED_MODULE(avmaster)
-LINKED_MODULE(fuel)
-LINKED_MODULE(navadf)
-LINKED_MODULE(starter)
-LINKED_MODULE(pump)
-LINKED_MODULE(power)
+/* Every module of cmake/gauges.cmake, by its target name. */
+#include "linked_modules.inc"
 
 #define ENTRY(name, prefix) \
   {name, &prefix##_Linkage, &prefix##_ImportTable, const_cast<NativeResourceDirectory *>(&prefix##_gaugeResourceDirectory)}
 
 const StaticModule kStaticModules[] = {
-    ENTRY("Vantor.avmaster", avmaster),
-    ENTRY("Vantor.fuel-l", fuel),
-    ENTRY("KORV_NAV_ADF", navadf),
-    ENTRY("mox_jetstarter", starter),
-    ENTRY("mox_fuelpump", pump),
-    ENTRY("engine3_power", power),
+#include "linked_entries.inc"
     {nullptr, nullptr, nullptr, nullptr},
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "gauge_info.h"
 #include "load_probe.h"
 #include "module_load_check.h"
+#include "modules_folder.h"
 #include "nearest_name.h"
 #include "panel_layout.h"
 #include "panel_render.h"
@@ -27,19 +29,39 @@
 
 namespace {
 
+/* An option a command knows. --help and -h are every command's and are not
+ * listed. */
+struct Option {
+  const char *name;
+  const char *value;  // what its value is, for "--out needs a directory"; null for a flag
+};
+
+/* A command line read against a command's options: the options given, each
+ * with its value (empty for a flag), and the words that are not options. */
+struct CommandLine {
+  std::map<std::string, std::string> options;
+  std::vector<std::string> words;
+
+  bool Has(const char *option) const { return options.count(option) != 0; }
+  std::string Value(const char *option, const std::string &otherwise = "") const {
+    auto found = options.find(option);
+    return found == options.end() ? otherwise : found->second;
+  }
+};
+
 struct Command {
   const char *name;
   const char *usage;  // the synopsis lines and what the command does
-  const char *const *options;  // the options it knows, for "did you mean"
-  int (*run)(const std::vector<std::string> &args, const char *argv0);
+  const Option *options;  // ends with a null name
+  int (*run)(const CommandLine &line, const char *argv0);
   void (*moreHelp)(std::ostream &out);  // after the usage in --help, or null
 };
 
-const char *const kRunOptions[] = {"--out", "--modules", "--no-sim", "--help", nullptr};
-const char *const kValidateOptions[] = {"--level", "--seed", "--modules", "--help", nullptr};
-const char *const kSheetOptions[] = {"--help", nullptr};
-const char *const kPanelOptions[] = {"--out", "--modules", "--no-sim", "--help", nullptr};
-const char *const kInfoOptions[] = {"--json", "--modules", "--help", nullptr};
+const Option kRunOptions[] = {{"--out", "a directory"}, {"--modules", "a directory"}, {"--no-sim", nullptr}, {}};
+const Option kValidateOptions[] = {{"--level", "a value"}, {"--seed", "a value"}, {"--modules", "a value"}, {}};
+const Option kSheetOptions[] = {{}};
+const Option kPanelOptions[] = {{"--out", "a directory"}, {"--modules", "a directory"}, {"--no-sim", nullptr}, {}};
+const Option kInfoOptions[] = {{"--json", nullptr}, {"--modules", "a directory"}, {}};
 
 const char kRunUsage[] =
     "  gaugehost run SCRIPT [--out DIR] [--modules DIR] [--no-sim]\n"
@@ -84,11 +106,11 @@ const char kSheetUsage[] =
     "      pictures that are the same pixel for pixel are shown once, captioned\n"
     "      with every name they have.\n";
 
-int Run(const std::vector<std::string> &args, const char *argv0);
-int Validate(const std::vector<std::string> &args, const char *argv0);
-int Sheet(const std::vector<std::string> &args, const char *argv0);
-int DrawPanel(const std::vector<std::string> &args, const char *argv0);
-int Info(const std::vector<std::string> &args, const char *argv0);
+int Run(const CommandLine &line, const char *argv0);
+int Validate(const CommandLine &line, const char *argv0);
+int Sheet(const CommandLine &line, const char *argv0);
+int DrawPanel(const CommandLine &line, const char *argv0);
+int Info(const CommandLine &line, const char *argv0);
 
 const Command kCommands[] = {
     {"run", kRunUsage, kRunOptions, Run, nullptr},
@@ -122,9 +144,28 @@ int Usage(const std::string &problem) {
 
 int UnknownOption(const std::string &option) {
   std::vector<std::string> known;
-  for (const char *const *o = current->options; *o; ++o) known.push_back(*o);
+  for (const Option *o = current->options; o->name; ++o) known.push_back(o->name);
+  known.push_back("--help");
   std::string near = NearestName(option, known);
   return Usage("unknown option " + option + (near.empty() ? "" : "; did you mean " + near + "?"));
+}
+
+/* Reads the arguments against the current command's options; a lone "-" is
+ * a word. Answers 0, or the usage error's exit status. */
+int ReadCommandLine(const std::vector<std::string> &args, CommandLine *line) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string &a = args[i];
+    if (a.size() < 2 || a[0] != '-') {
+      line->words.push_back(a);
+      continue;
+    }
+    const Option *o = current->options;
+    while (o->name && a != o->name) ++o;
+    if (!o->name) return UnknownOption(a);
+    if (o->value && i + 1 == args.size()) return Usage(a + " needs " + o->value);
+    line->options[a] = o->value ? args[++i] : "";
+  }
+  return 0;
 }
 
 bool WantsHelp(const std::vector<std::string> &args) {
@@ -136,7 +177,8 @@ bool WantsHelp(const std::vector<std::string> &args) {
 /* The modules folder of the build gaugehost belongs to (build/X/modules
  * beside build/X/host), unless $GAUGEHOST_MODULES names one. */
 std::string DefaultModuleDir(const char *argv0) {
-  if (const char *env = std::getenv("GAUGEHOST_MODULES")) return env;
+  std::string named = ModulesFolder("");
+  if (!named.empty()) return named;
   std::error_code ec;
   std::filesystem::path self;
 #ifndef _WIN32
@@ -150,88 +192,51 @@ std::string DefaultModuleDir(const char *argv0) {
   return "";
 }
 
-int Run(const std::vector<std::string> &args, const char *argv0) {
-  std::string script;
+int Run(const CommandLine &line, const char *argv0) {
+  if (line.words.size() > 1) return Usage("one script at a time");
+  if (line.words.empty() || line.words[0].empty()) return Usage("run needs a script");
   ScenarioOptions options;
   options.out = &std::cout;
   options.err = &std::cerr;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string &a = args[i];
-    if (a == "--out" || a == "--modules") {
-      if (i + 1 == args.size()) return Usage(a + " needs a directory");
-      (a == "--out" ? options.outDir : options.moduleDir) = args[++i];
-    } else if (a == "--no-sim") {
-      options.simulator = false;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return UnknownOption(a);
-    } else if (script.empty()) {
-      script = a;
-    } else {
-      return Usage("one script at a time");
-    }
-  }
-  if (script.empty()) return Usage("run needs a script");
+  options.outDir = line.Value("--out");
+  options.moduleDir = line.Value("--modules");
+  options.simulator = !line.Has("--no-sim");
   if (options.moduleDir.empty()) options.moduleDir = DefaultModuleDir(argv0);
-  return RunScenarioFile(script, options);
+  return RunScenarioFile(line.words[0], options);
 }
 
-int Validate(const std::vector<std::string> &args, const char *argv0) {
+int Validate(const CommandLine &line, const char *argv0) {
   ValidationOptions options;
   options.out = &std::cout;
   options.isolate = true;
   options.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) % 1000000007u;
-  std::vector<std::string> modules;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string &a = args[i];
-    if (a == "--level" || a == "--seed" || a == "--modules") {
-      if (i + 1 == args.size()) return Usage(a + " needs a value");
-      const std::string &value = args[++i];
-      if (a == "--level") {
-        if (!ParseValidationLevel(value, &options.level)) return Usage("unknown level " + value);
-      } else if (a == "--seed") {
-        char *end = nullptr;
-        errno = 0;
-        options.seed = std::strtoull(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || value[0] < '0' || value[0] > '9' || errno == ERANGE)
-          return Usage("the seed is a whole number from 0 to 18446744073709551615, not " + value);
-      } else {
-        options.nativeModuleDir = value;
-      }
-    } else if (a.size() > 1 && a[0] == '-') {
-      return UnknownOption(a);
-    } else {
-      modules.push_back(a);
-    }
+  if (line.Has("--level") && !ParseValidationLevel(line.Value("--level"), &options.level))
+    return Usage("unknown level " + line.Value("--level"));
+  if (line.Has("--seed")) {
+    std::string value = line.Value("--seed");
+    char *end = nullptr;
+    errno = 0;
+    options.seed = std::strtoull(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || value[0] < '0' || value[0] > '9' || errno == ERANGE)
+      return Usage("the seed is a whole number from 0 to 18446744073709551615, not " + value);
   }
-  if (modules.empty()) return Usage("validate needs at least one module");
+  options.nativeModuleDir = line.Value("--modules");
+  if (line.words.empty()) return Usage("validate needs at least one module");
   if (options.nativeModuleDir.empty()) options.nativeModuleDir = DefaultModuleDir(argv0);
   // Each module runs in a child whose stderr carries only its result, so a
   // write watch that cannot work here is said once, by this process.
   WatchedWords::WhyUnwatched();
-  ValidationSummary summary = ValidateModules(modules, options);
+  ValidationSummary summary = ValidateModules(line.words, options);
   if (summary.passed == 0 && summary.failed == 0) std::cout << "nothing was validated\n";
   return summary.failed > 0 || summary.passed == 0 ? 1 : 0;
 }
 
-int DrawPanel(const std::vector<std::string> &args, const char *argv0) {
-  std::string file, outDir = ".", moduleDir;
-  bool simulator = true;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string &a = args[i];
-    if (a == "--out" || a == "--modules") {
-      if (i + 1 == args.size()) return Usage(a + " needs a directory");
-      (a == "--out" ? outDir : moduleDir) = args[++i];
-    } else if (a == "--no-sim") {
-      simulator = false;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return UnknownOption(a);
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      return Usage("one panel file at a time");
-    }
-  }
-  if (file.empty()) return Usage("panel needs a panel file");
+int DrawPanel(const CommandLine &line, const char *argv0) {
+  if (line.words.size() > 1) return Usage("one panel file at a time");
+  if (line.words.empty() || line.words[0].empty()) return Usage("panel needs a panel file");
+  const std::string &file = line.words[0];
+  std::string outDir = line.Value("--out", "."), moduleDir = line.Value("--modules");
+  bool simulator = !line.Has("--no-sim");
   if (moduleDir.empty()) moduleDir = DefaultModuleDir(argv0);
   if (moduleDir.empty()) return Usage("no modules folder: give --modules DIR");
 
@@ -270,25 +275,12 @@ int DrawPanel(const std::vector<std::string> &args, const char *argv0) {
   return status;
 }
 
-int Info(const std::vector<std::string> &args, const char *argv0) {
-  std::string module, moduleDir;
-  bool json = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string &a = args[i];
-    if (a == "--json") {
-      json = true;
-    } else if (a == "--modules") {
-      if (i + 1 == args.size()) return Usage(a + " needs a directory");
-      moduleDir = args[++i];
-    } else if (a.size() > 1 && a[0] == '-') {
-      return UnknownOption(a);
-    } else if (module.empty()) {
-      module = a;
-    } else {
-      return Usage("one module at a time");
-    }
-  }
-  if (module.empty()) return Usage("info needs a module");
+int Info(const CommandLine &line, const char *argv0) {
+  if (line.words.size() > 1) return Usage("one module at a time");
+  if (line.words.empty() || line.words[0].empty()) return Usage("info needs a module");
+  const std::string &module = line.words[0];
+  bool json = line.Has("--json");
+  std::string moduleDir = line.Value("--modules");
   if (moduleDir.empty()) moduleDir = DefaultModuleDir(argv0);
   GaugeInfo info;
   std::string error;
@@ -301,9 +293,8 @@ int Info(const std::vector<std::string> &args, const char *argv0) {
   return info.problems.empty() ? 0 : 1;
 }
 
-int Sheet(const std::vector<std::string> &args, const char *) {
-  for (const std::string &a : args)
-    if (a.size() > 1 && a[0] == '-') return UnknownOption(a);
+int Sheet(const CommandLine &line, const char *) {
+  const std::vector<std::string> &args = line.words;
   if (args.size() < 2) return Usage("sheet needs an output file and at least one picture");
   std::string error;
   if (!MakeContactSheet(std::vector<std::string>(args.begin() + 1, args.end()), args[0], &error)) {
@@ -319,7 +310,9 @@ int Sheet(const std::vector<std::string> &args, const char *) {
  * is unloaded on the way out. */
 int Guarded(const Command &c, const std::vector<std::string> &args, const char *argv0) {
   try {
-    return c.run(args, argv0);
+    CommandLine line;
+    if (int status = ReadCommandLine(args, &line)) return status;
+    return c.run(line, argv0);
   } catch (const std::bad_alloc &) {
     std::cerr << "gaugehost " << c.name << ": out of memory; stopped\n";
   } catch (const std::exception &e) {

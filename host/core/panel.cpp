@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "contract.h"
+#include "sim_tokens.h"
 #include "panel_host.h"
 #include "sim_model.h"
 #include "stand_in_controls.h"
@@ -169,7 +169,7 @@ bool Panel::IsWordToken(int32_t token) {
 }
 
 void Panel::SetToken(int32_t token, double value) {
-  if (token == 1) {
+  if (token == kTokenTick) {
     // The tick counter: values outside 32 bits wrap as the counter would.
     tick_ = std::isfinite(value) ? static_cast<uint32_t>(static_cast<int64_t>(std::fmod(value, 4294967296.0)))
                                  : 0;
@@ -198,7 +198,7 @@ uint32_t Panel::TokenWord(int32_t token) const {
 }
 
 double Panel::Token(int32_t token) const {
-  if (token == 1) return tick_;
+  if (token == kTokenTick) return tick_;
   if (IsWordToken(token)) return TokenWord(token);
   auto it = tokens_.find(token);
   return it == tokens_.end() ? 0.0 : it->second;

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "hex_text.h"
 #include "panel.h"
 #include "sim_events.h"
+#include "sim_tokens.h"
 
 namespace {
 
@@ -31,12 +33,6 @@ int Decimal(uint32_t word, int count) {
 int Turn(int value, int direction, int lo, int hi) {
   int span = hi - lo + 1;
   return lo + ((value - lo + direction) % span + span) % span;
-}
-
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
 }
 
 std::string Key(uint32_t id, uint32_t value) {
@@ -157,7 +153,7 @@ double SpoolSpeed(double from, double to, uint32_t elapsed, uint32_t duration) {
 }
 
 uint32_t SpoolTicks(double distance, double fullRangeSeconds, uint32_t ticksPerSecond) {
-  double ticks = std::fabs(distance) / SimModel::kRunningSpeed * fullRangeSeconds * ticksPerSecond;
+  double ticks = std::fabs(distance) / SimModel::kIdleSpeed * fullRangeSeconds * ticksPerSecond;
   // A day, and never past what the count holds at any tick rate.
   const double kMost = std::min(86400.0 * ticksPerSecond, 4294967295.0);
   if (!(ticks < kMost)) ticks = kMost;  // NaN too
@@ -175,30 +171,30 @@ void SimModel::Refuse(const std::string &name, double value, const std::string &
 }
 
 void SimModel::SetNav(uint32_t code, const std::string &cause) {
-  panel_.SetTokenWord(kNavActiveToken, code);
+  panel_.SetTokenWord(kTokenNavFrequency, code);
   Note("token 27", code, "NAV " + NavText(code) + " from " + cause);
 }
 
 void SimModel::SetAdf(AdfWords w, const std::string &cause) {
-  bool extended = AdfExtended(panel_.Token(kAdfModeToken));
-  panel_.SetTokenWord(kAdfDigitsToken, w.digits);
+  bool extended = AdfExtended(panel_.Token(kTokenAdfMode));
+  panel_.SetTokenWord(kTokenAdfDigits, w.digits);
   Note("token 16", w.digits, "ADF " + AdfText(w, extended) + " from " + cause);
-  if (w.extension != panel_.TokenWord(kAdfExtensionToken)) {
-    panel_.SetTokenWord(kAdfExtensionToken, w.extension);
+  if (w.extension != panel_.TokenWord(kTokenAdfExtension)) {
+    panel_.SetTokenWord(kTokenAdfExtension, w.extension);
     Note("token 18", w.extension, "ADF extension from " + cause);
   }
 }
 
 void SimModel::StepAdf(int place, int direction, uint32_t id) {
-  bool extended = AdfExtended(panel_.Token(kAdfModeToken));
-  AdfWords now{panel_.TokenWord(kAdfDigitsToken), panel_.TokenWord(kAdfExtensionToken)};
+  bool extended = AdfExtended(panel_.Token(kTokenAdfMode));
+  AdfWords now{panel_.TokenWord(kTokenAdfDigits), panel_.TokenWord(kTokenAdfExtension)};
   SetAdf(AdfStepDigit(now, extended, place, direction), Key(id, 0));
 }
 
 void SimModel::SetAdfFromEvent(AdfWords w, uint32_t id, uint32_t value) {
-  bool extended = AdfExtended(panel_.Token(kAdfModeToken));
+  bool extended = AdfExtended(panel_.Token(kTokenAdfMode));
   if (!AdfInBand(w, extended)) {
-    Refuse("token 16", panel_.TokenWord(kAdfDigitsToken),
+    Refuse("token 16", panel_.TokenWord(kTokenAdfDigits),
            Key(id, value) + ": not an ADF frequency in " + (extended ? "200.1..1699.9" : "200..999") + " kHz");
     return;
   }
@@ -206,7 +202,7 @@ void SimModel::SetAdfFromEvent(AdfWords w, uint32_t id, uint32_t value) {
 }
 
 void SimModel::OnKeyEvent(uint32_t id, uint32_t value) {
-  const uint32_t nav = panel_.TokenWord(kNavActiveToken);
+  const uint32_t nav = panel_.TokenWord(kTokenNavFrequency);
   switch (id) {
     case kNavWholeDownEvent: SetNav(NavStepWhole(nav, -1), Key(id, 0)); return;
     case kNavWholeUpEvent: SetNav(NavStepWhole(nav, +1), Key(id, 0)); return;
@@ -224,19 +220,19 @@ void SimModel::OnKeyEvent(uint32_t id, uint32_t value) {
     case kAdfHundredsDownEvent: StepAdf(100, -1, id); return;
     case kAdfTensDownEvent: StepAdf(10, -1, id); return;
     case kAdfUnitsDownEvent: StepAdf(1, -1, id); return;
-    case kAdfSetDigitsEvent:
-      SetAdfFromEvent({value, panel_.TokenWord(kAdfExtensionToken)}, id, value);
+    case kAdfSetPlainEvent:
+      SetAdfFromEvent({value, panel_.TokenWord(kTokenAdfExtension)}, id, value);
       return;
     case kAdfSetBelow1000Event:
     case kAdfSetFrom1000Event:
       if (value > 0xFFFF) {
-        Refuse("token 16", panel_.TokenWord(kAdfDigitsToken), Key(id, value) + ": more than four digits");
+        Refuse("token 16", panel_.TokenWord(kTokenAdfDigits), Key(id, value) + ": more than four digits");
         return;
       }
       // A plain receiver has no thousands digit, so 1000 kHz and more lie
       // outside its band, though its band check reads only the digits.
-      if (id == kAdfSetFrom1000Event && !AdfExtended(panel_.Token(kAdfModeToken))) {
-        Refuse("token 16", panel_.TokenWord(kAdfDigitsToken),
+      if (id == kAdfSetFrom1000Event && !AdfExtended(panel_.Token(kTokenAdfMode))) {
+        Refuse("token 16", panel_.TokenWord(kTokenAdfDigits),
                Key(id, value) + ": not an ADF frequency in 200..999 kHz");
         return;
       }
@@ -253,7 +249,7 @@ void SimModel::OnKeyEvent(uint32_t id, uint32_t value) {
       return;
     case kEngine3LightEvent:
       if (engine_ == Engine::kStopped || engine_ == Engine::kWindingDown)
-        Spool(Engine::kLightingUp, kRunningSpeed, kLightUpSeconds, "lit by " + Key(id, value));
+        Spool(Engine::kLightingUp, kIdleSpeed, kLightUpSeconds, "lit by " + Key(id, value));
       return;
     case kEngine3AbortEvent:
       // Once the engine runs on its own the starter has nothing to abort.
@@ -268,7 +264,7 @@ void SimModel::OnKeyEvent(uint32_t id, uint32_t value) {
 }
 
 void SimModel::Spool(Engine phase, double to, double fullRangeSeconds, const std::string &cause) {
-  double from = panel_.Token(kEngine3SpeedToken);
+  double from = panel_.Token(kTokenEngine3Speed);
   // A speed a script set that no engine turns at starts from standstill.
   if (!std::isfinite(from) || from < 0) from = 0;
   engine_ = phase;
@@ -285,10 +281,10 @@ void SimModel::Advance(uint32_t tick) {
   if (engine_ == Engine::kStopped) return;
   if (engine_ != Engine::kWindingDown && ++burnTicks_ >= panel_.ticksPerSecond()) {
     burnTicks_ = 0;
-    double main = panel_.Token(kMainFuelToken);
+    double main = panel_.Token(kTokenFuelMain);
     if (std::isfinite(main) && main > 0) {
       double left = std::max(0.0, main - kMainBurnPerSecond);
-      panel_.SetToken(kMainFuelToken, left);
+      panel_.SetToken(kTokenFuelMain, left);
       Note("token 291", left, "MAIN burnt by engine 3");
     }
   }
@@ -297,8 +293,8 @@ void SimModel::Advance(uint32_t tick) {
   // back before the spool began ends it.
   uint32_t elapsed = tick + 1 - spoolStart_;
   double speed = SpoolSpeed(spoolFrom_, spoolTo_, elapsed, spoolTicks_);
-  if (speed != panel_.Token(kEngine3SpeedToken)) {
-    panel_.SetToken(kEngine3SpeedToken, speed);
+  if (speed != panel_.Token(kTokenEngine3Speed)) {
+    panel_.SetToken(kTokenEngine3Speed, speed);
     Note("token 205", speed, engine_ == Engine::kLightingUp ? "engine 3 lighting up" : "engine 3 winding down");
   }
   if (elapsed >= spoolTicks_) {

@@ -76,7 +76,7 @@ AdfWords AdfStepDigit(AdfWords words, bool extended, int place, int direction);
 
 /* ---- Engine spool ---------------------------------------------------------
  * Token 205 is engine 3's speed in the simulator's units, 16384 being full
- * speed: the starter lets go above 8092. */
+ * speed: the starter lets go above kEngine3SelfSustainingSpeed (sim_tokens.h). */
 
 /* The speed `elapsed` ticks into a spool of `duration` ticks from `from` to
  * `to`. A rise follows an S curve (slow to catch, fast through the middle,
@@ -94,8 +94,9 @@ uint32_t SpoolTicks(double distance, double fullRangeSeconds, uint32_t ticksPerS
 
 class SimModel {
  public:
-  /* The steady speed of a running engine, about 65 % of full speed. */
-  static constexpr double kRunningSpeed = 10650.0;
+  /* The steady speed a lit engine spools to, about 65 % of full speed: well
+   * above kEngine3SelfSustainingSpeed, where the switches count it running. */
+  static constexpr double kIdleSpeed = 10650.0;
   /* From 0 to the running speed once lit, and from the running speed down
    * to 0 when the fire goes out; shorter distances take shorter times. */
   static constexpr double kLightUpSeconds = 6.0;

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "contract.h"
+#include "sim_tokens.h"
+#include "hex_text.h"
 #include "trace.h"
 
 namespace {
@@ -36,12 +38,6 @@ std::string Cell(const std::string &text) {
     cell += c == '\n' || c == '\r' ? ' ' : c;
   }
   return cell;
-}
-
-std::string Hex(int64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
 }
 
 std::string CursorName(int32_t cursor) {

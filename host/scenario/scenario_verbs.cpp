@@ -9,7 +9,9 @@
 #include <limits>
 #include <optional>
 
+#include "hex_text.h"
 #include "module_library.h"
+#include "modules_folder.h"
 #include "panel_render.h"
 #include "png_writer.h"
 #include "renderer.h"
@@ -42,12 +44,6 @@ std::string Quoted(const std::string &s) {
     }
   }
   return out + "\"";
-}
-
-std::string Hex(uint64_t v) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(v));
-  return buffer;
 }
 
 /* Key ids and values read best in hex (BCD frequencies) and in decimal. */
@@ -91,14 +87,7 @@ bool ParseLoad(ScenarioWords &w, ScenarioCommand *c) {
 }
 
 /* Where bare module names are found: --modules, else $GAUGEHOST_MODULES. */
-std::string ModuleDir(ScenarioRun &r) {
-  std::string dir = r.options().moduleDir;
-  if (dir.empty()) {
-    const char *env = std::getenv("GAUGEHOST_MODULES");
-    if (env) dir = env;
-  }
-  return dir;
-}
+std::string ModuleDir(ScenarioRun &r) { return ModulesFolder(r.options().moduleDir); }
 
 bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
   const std::string &spec = c.text;

@@ -9,6 +9,7 @@
 
 #include "bitmap.h"
 #include "gauge.h"
+#include "hex_text.h"
 #include "pe_image.h"
 
 namespace {
@@ -35,12 +36,6 @@ const uint32_t kBitmapResource = 2;
 uint32_t Word(const std::vector<uint8_t> &bytes, size_t at) {
   if (at + 4 > bytes.size()) return 0;
   return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-  return text;
 }
 
 /* The two exports are the records the host reads and writes before any of

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <set>
 
+#include "hex_text.h"
+
 namespace {
 
 /* Where the bytes come from: a buffer, or a file read piece by piece. */
@@ -67,12 +69,6 @@ class FileSource : public Source {
   uint64_t windowStart_ = 0;
   size_t windowBytes_ = 0;
 };
-
-std::string Hex(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
 
 /* Reads numbers, strings and blocks at file offsets and image addresses,
  * charging every byte, name and resource entry to the file's budget. After

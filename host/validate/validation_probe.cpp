@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sim_tokens.h"
 #include "stand_in_controls.h"
 
 namespace {
@@ -12,9 +13,6 @@ namespace {
 /* Ticks a click is given to play out: the longest sequence of our gauges
  * (the starter's spool-up) takes a little under ten seconds. */
 const int kSettleTicks = 200;
-
-/* The host's tick counter, which a ramp of the other numbers leaves alone. */
-const int32_t kTickCounterToken = 1;
 
 }  // namespace
 
@@ -172,7 +170,7 @@ void Probe::ExercisePowered(const ModuleFacts &facts, const std::string &context
     for (double step : {1.0, 2.0, 5.0}) ramp.push_back(step * decade);
   auto setAll = [&](double value) {
     for (int32_t token : facts.tokens)
-      if (token != kTickCounterToken && !PanelHost::IsWordToken(token)) SetToken(token, value);
+      if (token != kTokenTick && !PanelHost::IsWordToken(token)) SetToken(token, value);
   };
   for (double value : ramp) {
     setAll(value);

@@ -8,13 +8,11 @@
 'use strict';
 
 (() => {
-  const TICKS_PER_SECOND = 18;
   const SAMPLE_RATE = 22050;  // the stand-in mixer's
   // After a background tab (timers throttled, frames stopped) the panel
   // catches up at most this many ticks, then drops the rest of the gap.
   const MAX_CATCH_UP = 36;
   const SOUND_LEAD_TICKS = 2;
-  const LEFT_CLICK = 0x20000000;
   const TRACE_LINES = 300;
   const DECIMAL = /^(\d+(\.\d*)?|\.\d+)$/;
   const SHOWN_CHARS = 40;  // of a refused value in the message: it may be a whole paste
@@ -30,6 +28,9 @@
   let clockBase = 0;    // clock time of tick 0
   let audio = null;     // {context, node} once the user has given a gesture
   let firstPicture = null;
+  // The contract's numbers (tokens, the left button's flag, the tick rate),
+  // as the program gives them: the page writes none of them itself.
+  let numbers = null;
   const tickTimes = [];  // ms of each tick: every gauge updated, every shown window drawn
   const stepTimes = [];  // ms of the same ticks' gauges and model alone, before drawing
 
@@ -39,12 +40,13 @@
     get paused() { return paused; },
     get tick() { return program ? program._PanelTick() : 0; },
     get droppedTicks() { return dropped; },
+    get numbers() { return numbers; },
     // While a panel loads (the first, or a reset's) what changes the panel
     // waits for it and answers by a promise; what reads it answers from the
     // panel still there, or waits when there is none yet.
     step(n) { return change(() => { if (Number.isInteger(n) && n >= 0 && n <= 100000) runTicks(n); }); },
     pause(on) { setPaused(on); },
-    click(window, x, y, events) { return change(() => click(window, x, y, events === undefined ? LEFT_CLICK : events)); },
+    click(window, x, y, events) { return change(() => click(window, x, y, events === undefined ? numbers.leftClick : events)); },
     setToken(token, value) { return change(() => setToken(token, value)); },
     setTokenWord(token, word) { return change(() => !!program._PanelSetTokenWord(token, word >>> 0)); },
     tokenWord(token) { return read(() => program._PanelTokenWord(token) >>> 0); },
@@ -93,6 +95,7 @@
 
   async function load() {
     program = await makeProgram();
+    numbers = JSON.parse(program.UTF8ToString(program._PanelNumbers()));
     if (!program._PanelStart()) throw new Error(program.UTF8ToString(program._PanelError()));
     if (!manual) fillIn();
     buildWindows();
@@ -105,10 +108,10 @@
   // The live page starts as a flight would: the radio tuned, the tanks
   // partly full. With ?manual the panel is as its file loads it.
   function fillIn() {
-    program._PanelSetTokenWord(27, 0x1030);  // NAV 110.30 MHz
-    program._PanelSetTokenWord(16, 0x234);   // ADF 234 kHz
-    program._PanelSetToken(291, 6000000);    // MAIN 16.6 on the fuel gauge
-    program._PanelSetToken(293, 7034500);    // AUX 2.5
+    program._PanelSetTokenWord(numbers.wordTokens.navFrequency, 0x1030);  // NAV 110.30 MHz
+    program._PanelSetTokenWord(numbers.wordTokens.adfDigits, 0x234);      // ADF 234 kHz
+    program._PanelSetToken(numbers.tokens.fuelMain.id, 6000000);          // MAIN 16.6 on the fuel gauge
+    program._PanelSetToken(numbers.tokens.fuelAux.id, 7034500);           // AUX 2.5
   }
 
   function buildWindows() {
@@ -129,7 +132,7 @@
         if (e.button !== 0) return;
         const x = Math.floor(e.offsetX * canvas.width / canvas.clientWidth);
         const y = Math.floor(e.offsetY * canvas.height / canvas.clientHeight);
-        click(i, x, y, LEFT_CLICK);
+        click(i, x, y, numbers.leftClick);
       });
       figure.append(caption, canvas);
       host.append(figure);
@@ -237,7 +240,7 @@
   function showValues() {
     $('tick').textContent = program._PanelTick();
     for (const input of $('controls').querySelectorAll('input')) {
-      if (document.activeElement !== input) input.value = +program._PanelToken(+input.name).toFixed(1);
+      if (document.activeElement !== input) input.value = +program._PanelToken(numbers.tokens[input.name].id).toFixed(1);
     }
   }
 
@@ -257,10 +260,10 @@
       // the worklet always has the next samples queued: picture and sound
       // keep a fixed distance instead of the sound running dry.
       const lead = audio ? SOUND_LEAD_TICKS : 0;
-      let due = Math.floor((now() - clockBase) * TICKS_PER_SECOND) + lead - ticksRun;
+      let due = Math.floor((now() - clockBase) * numbers.ticksPerSecond) + lead - ticksRun;
       if (due > MAX_CATCH_UP) {
         dropped += due - MAX_CATCH_UP;
-        clockBase += (due - MAX_CATCH_UP) / TICKS_PER_SECOND;
+        clockBase += (due - MAX_CATCH_UP) / numbers.ticksPerSecond;
         due = MAX_CATCH_UP;
       }
       if (due > 0) runTicks(due);
@@ -318,12 +321,13 @@
   for (const input of $('controls').querySelectorAll('input')) {
     input.addEventListener('change', () => {
       const text = input.value.trim();
+      const token = numbers.tokens[input.name];
       // Decimal only, as the labels say: Number() would also take 0x10, 0b11
       // and 1e3.
-      const ok = DECIMAL.test(text) && setToken(+input.name, Number(text));
+      const ok = DECIMAL.test(text) && setToken(token.id, Number(text));
       const shown = text.length > SHOWN_CHARS ? text.slice(0, SHOWN_CHARS) + '\u2026' : text;
       $('control-message').textContent = ok ? '' :
-        `"${shown}" is not a value for ${input.parentElement.firstChild.textContent.trim()}: a decimal number from 0 to ${input.dataset.max}`;
+        `"${shown}" is not a value for ${input.parentElement.firstChild.textContent.trim()}: a decimal number from ${token.low} to ${token.high}`;
       if (ok) input.blur();
       showValues();
     });

@@ -20,7 +20,6 @@ const measure = process.argv.includes('--measure');
 const shotAt = process.argv.indexOf('--screenshot');
 const screenshot = shotAt > 0 ? process.argv[shotAt + 1] : null;
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
-const LEFT_CLICK = 0x20000000;
 const SAMPLES_PER_TICK = 22050 / 18;
 
 // ---- A static server on 127.0.0.1, on a free port ----
@@ -194,7 +193,7 @@ const cases = [
 
   ['a click on the avionics master shows the radio, and a knob click tunes its active window at the next tick', async () => {
     const page = await openPage();
-    await page.evaluate(() => { panel.setTokenWord(27, 0x1030); panel.step(1); });
+    await page.evaluate(() => { panel.setTokenWord(panel.numbers.wordTokens.navFrequency, 0x1030); panel.step(1); });
     await clickCanvas(page, 0, 366, 68);
     const shown = await page.evaluate(() => [panel.shown(1), document.getElementById('window1').closest('figure').hidden]);
     if (!shown[0] || shown[1]) throw new Error(`after the avionics master's click the radio is ${JSON.stringify(shown)}`);
@@ -267,7 +266,7 @@ const cases = [
     const page = await openPage();
     await page.evaluate(() => panel.step(1));
     const state = () => page.evaluate(() => ({
-      tokens: [291, 293, 205].map((t) => panel.token(t)),
+      tokens: ['fuelMain', 'fuelAux', 'engine3Speed'].map((t) => panel.token(panel.numbers.tokens[t].id)),
       trace: document.getElementById('trace').children.length,
       radio: panel.shown(1),
     }));
@@ -275,9 +274,10 @@ const cases = [
     const pixels = await canvasPixels(page, 0);
     await page.mouse.click(1200, 880);  // the page, outside every window
     const reached = await page.evaluate(() => [panel.click(0, 5, 5), panel.click(7, 10, 10), panel.click(0, -40, 9999),
-      panel.click(0, NaN, 3), panel.setToken(291, NaN), panel.setToken(205, Infinity), panel.setToken(99, 1)]);
+      panel.click(0, NaN, 3), panel.setToken(panel.numbers.tokens.fuelMain.id, NaN),
+      panel.setToken(panel.numbers.tokens.engine3Speed.id, Infinity), panel.setToken(99, 1)]);
     if (reached.some(Boolean)) throw new Error(`bad calls were taken: ${JSON.stringify(reached)}`);
-    for (const [name, text] of [['291', 'NaN'], ['293', '1e999'], ['205', '-5'], ['205', 'fast']]) {
+    for (const [name, text] of [['fuelMain', 'NaN'], ['fuelAux', '1e999'], ['engine3Speed', '-5'], ['engine3Speed', 'fast']]) {
       await page.click(`input[name="${name}"]`, { clickCount: 3 });
       await page.keyboard.type(text);
       await page.keyboard.press('Enter');
@@ -294,7 +294,7 @@ const cases = [
     const page = await openPage();
     const got = await page.evaluate(async () => {
       const resetting = panel.reset();
-      const during = [panel.token(291), panel.shown(1), panel.tokenWord(27)];  // the old panel answers
+      const during = [panel.token(panel.numbers.tokens.fuelMain.id), panel.shown(1), panel.tokenWord(panel.numbers.wordTokens.navFrequency)];  // the old panel answers
       const stepped = panel.step(5);  // these wait for the new one
       const clicked = panel.click(0, 366, 68);
       await resetting;
@@ -304,10 +304,10 @@ const cases = [
     const want = { during: ['number', 'boolean', 'number'], clicked: true, stepped: true, tick: 5, radio: true };
     if (JSON.stringify(got) !== JSON.stringify(want)) throw new Error(`during a reset: ${JSON.stringify(got)}, expected ${JSON.stringify(want)}`);
 
-    const before = await page.evaluate(() => panel.token(291));
+    const before = await page.evaluate(() => panel.token(panel.numbers.tokens.fuelMain.id));
     for (const text of ['0x10', '0b11', '1e3', '12.5.1', '9'.repeat(1 << 20)]) {
       const message = await page.evaluate((typed) => {
-        const input = document.querySelector('input[name="291"]');
+        const input = document.querySelector('input[name="fuelMain"]');
         input.value = typed;
         input.dispatchEvent(new Event('change'));
         return document.getElementById('control-message').textContent;
@@ -315,12 +315,12 @@ const cases = [
       if (!message.startsWith(`"${text.slice(0, 40)}`)) throw new Error(`typing ${text.slice(0, 40)} gave "${message.slice(0, 80)}"`);
       if (message.length > 200) throw new Error(`a ${text.length}-character value gave a ${message.length}-character message`);
     }
-    if (await page.evaluate(() => panel.token(291)) !== before) throw new Error('a refused value reached the panel');
+    if (await page.evaluate(() => panel.token(panel.numbers.tokens.fuelMain.id)) !== before) throw new Error('a refused value reached the panel');
     const taken = await page.evaluate(() => {
-      const input = document.querySelector('input[name="291"]');
+      const input = document.querySelector('input[name="fuelMain"]');
       input.value = '1500.5';
       input.dispatchEvent(new Event('change'));
-      return [document.getElementById('control-message').textContent, panel.token(291)];
+      return [document.getElementById('control-message').textContent, panel.token(panel.numbers.tokens.fuelMain.id)];
     });
     if (taken[0] !== '' || taken[1] === before) throw new Error(`a decimal value was refused: ${JSON.stringify(taken)}`);
     await page.close();
@@ -334,7 +334,7 @@ async function figures() {
   const page = await openPage();
   await page.evaluate(() => {
     panel.click(0, 366, 68);  // the radio shown: every window drawn
-    panel.setToken(291, 6000000);
+    panel.setToken(panel.numbers.tokens.fuelMain.id, 6000000);
     panel.click(0, 554, 278);
     panel.click(0, 446, 275);
     panel.click(0, 370, 275);
