@@ -30,8 +30,7 @@ extern GaugeHeader avionicsMasterHeader;
 static const FailureRecord avionicsMasterFailures[] = {{2, 0, 0}, {0, 0, 0}};
 
 static IconElement AvionicsMasterButton = {
-    {kIconKind, 8192, 11, 35, 0, 0, 0, 0, &avionicsMasterHeader, nullptr, nullptr,
-     avionicsMasterFailures, 0x2, 0, 0},
+    {kIconKind, 8192, 11, 35, 0, 0, 0, 0, &avionicsMasterHeader, nullptr, nullptr, avionicsMasterFailures, 0x2, 0, 0},
     GAUGE_VAR(0),
     AvionicsMasterButtonValue,
     {0, 0, 0, 0, 0},
@@ -42,8 +41,8 @@ static IconElement AvionicsMasterButton = {
 static GaugeElement *avionicsMasterFaceChildren[] = {&AvionicsMasterButton.head, nullptr};
 
 static StaticImageElement AvionicsMasterFace = {
-    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &avionicsMasterHeader, nullptr,
-     avionicsMasterFaceChildren, nullptr, 0x1, 0, 0},
+    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &avionicsMasterHeader, nullptr, avionicsMasterFaceChildren, nullptr, 0x1,
+     0, 0},
     nullptr,
     {0, 0, 0, 0},
 };
@@ -73,8 +72,7 @@ GaugeHeader avionicsMasterHeader = {
 };
 
 GaugeLinkage Linkage = {
-    kModuleId, AvionicsMasterModuleInit, AvionicsMasterModuleDeinit, 0, 0, 0,
-    {&avionicsMasterHeader, nullptr},
+    kModuleId, AvionicsMasterModuleInit, AvionicsMasterModuleDeinit, 0, 0, 0, {&avionicsMasterHeader, nullptr},
 };
 
 /* ---- Callback and handler ---------------------------------------------- */
@@ -98,9 +96,7 @@ static void GAUGE_CALL AvionicsMasterInitialize(void) { FrameInitialize(root); }
 static void GAUGE_CALL AvionicsMasterUpdate(void) { FrameUpdate(root); }
 static void GAUGE_CALL AvionicsMasterGenerate(uint32_t word) { FrameGenerate(root, word); }
 static void GAUGE_CALL AvionicsMasterDraw(void) { FrameDraw(root); }
-static void GAUGE_CALL AvionicsMasterKill(void) {
-  FrameKill(root, &avionicsMasterHeader, avionicsMasterMouseRects);
-}
+static void GAUGE_CALL AvionicsMasterKill(void) { FrameKill(root, &avionicsMasterHeader, avionicsMasterMouseRects); }
 
 /* Two distinct functions that do nothing: this module's init and deinit. */
 static void GAUGE_CALL AvionicsMasterModuleInit(void) {}

@@ -46,8 +46,8 @@ int RunAllocations(std::ostream &out) {
     uint64_t afterClicks = GaugePlatformAllocationCount();
 
     out << "| " << g.name << " | " << started - atLoad << " | " << afterCycles - started << " | "
-        << afterClicks - afterCycles << " | " << kClicksPerRect * rects.size() << " | "
-        << SoundBuffersMade() - buffers << " |\n";
+        << afterClicks - afterCycles << " | " << kClicksPerRect * rects.size() << " | " << SoundBuffersMade() - buffers
+        << " |\n";
   }
   return 0;
 }

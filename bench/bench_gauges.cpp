@@ -12,7 +12,7 @@ void Nothing(PanelHost &) {}
 // Quantities that put both needles mid-scale, so every callback computes.
 void FuelMidScale(PanelHost &host) {
   host.SetToken(kTokenFuelMain, 4.45e6);  // MAIN needle near 12300
-  host.SetToken(kTokenFuelAux, 6.6e6);   // AUX needle near 2300
+  host.SetToken(kTokenFuelAux, 6.6e6);    // AUX needle near 2300
 }
 
 // NAV 113.30, ADF 350.0 in ADF mode.
@@ -45,12 +45,9 @@ void PowerLit(PanelHost &host) {
 
 const std::vector<BenchGauge> &BenchGauges() {
   static const std::vector<BenchGauge> gauges = {
-      {"Vantor.avmaster", Nothing, Nothing},
-      {"Vantor.fuel-l", Nothing, FuelMidScale},
-      {"KORV_NAV_ADF", Nothing, RadioTuned},
-      {"mox_jetstarter", StarterPartners, StarterPowered},
-      {"mox_fuelpump", PumpPartners, PumpPowered},
-      {"engine3_power", PowerPartners, PowerLit},
+      {"Vantor.avmaster", Nothing, Nothing},       {"Vantor.fuel-l", Nothing, FuelMidScale},
+      {"KORV_NAV_ADF", Nothing, RadioTuned},       {"mox_jetstarter", StarterPartners, StarterPowered},
+      {"mox_fuelpump", PumpPartners, PumpPowered}, {"engine3_power", PowerPartners, PowerLit},
   };
   return gauges;
 }

@@ -20,12 +20,9 @@ void ClickCycles(PanelHost &host, const std::vector<MouseRect> &rects, int count
 }  // namespace
 
 /* C names and no inlining, so that callgrind finds them by name. */
-extern "C" __attribute__((noinline)) void BenchUpdateCycles(PanelHost *host, int count) {
-  UpdateCycles(*host, count);
-}
+extern "C" __attribute__((noinline)) void BenchUpdateCycles(PanelHost *host, int count) { UpdateCycles(*host, count); }
 
-extern "C" __attribute__((noinline)) void BenchClickCycles(PanelHost *host,
-                                                           const std::vector<MouseRect> *rects,
+extern "C" __attribute__((noinline)) void BenchClickCycles(PanelHost *host, const std::vector<MouseRect> *rects,
                                                            int count) {
   ClickCycles(*host, *rects, count);
 }

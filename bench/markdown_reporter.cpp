@@ -68,9 +68,8 @@ void MarkdownReporter::WriteTables(std::ostream &out, const ClickBoxes &boxes) c
     std::string n = g.name;
     const Result *render = find("render/" + n);
     if (!find("update/" + n) && !find("cycle/" + n) && !render) continue;
-    out << "| " << n << " | " << cell("update/" + n) << " | " << cell("cycle/" + n) << " | "
-        << cell("render/" + n) << " | "
-        << (render ? Figure(render->framesPerSecond) : "-") << " |\n";
+    out << "| " << n << " | " << cell("update/" + n) << " | " << cell("cycle/" + n) << " | " << cell("render/" + n)
+        << " | " << (render ? Figure(render->framesPerSecond) : "-") << " |\n";
   }
 
   out << "\n| Gauge | update (ns), native | update (ns), emulated .gau | full cycle (ns), native | "
@@ -83,17 +82,18 @@ void MarkdownReporter::WriteTables(std::ostream &out, const ClickBoxes &boxes) c
   }
   if (find("panel-tick/demo") || find("emulated/panel-tick/demo"))
     out << "\n| Demo panel, one tick (gauges, sound clock, model; no drawing) | native (ns) | emulated .gau (ns) |\n"
-           "|---|---:|---:|\n| " << "every gauge of panels/demo, the radio's window open | "
-        << cell("panel-tick/demo") << " | " << cell("emulated/panel-tick/demo") << " |\n";
+           "|---|---:|---:|\n| "
+        << "every gauge of panels/demo, the radio's window open | " << cell("panel-tick/demo") << " | "
+        << cell("emulated/panel-tick/demo") << " |\n";
 
   out << "\n| Gauge | mouse rectangle | click (ns) | click (ns), emulated .gau |\n|---|---|---:|---:|\n";
   for (const BenchGauge &g : BenchGauges())
     for (const auto &[name, box] : boxes)
       if (GaugeOf(name, "click") == g.name && find(name))
-        out << "| " << g.name << " | " << box << " | " << cell(name) << " | "
-            << cell("emulated/" + name) << " |\n";
+        out << "| " << g.name << " | " << box << " | " << cell(name) << " | " << cell("emulated/" + name) << " |\n";
 
-  out << "\n| Demo panel, radio shown, engine 3 running | average tick (ms) | worst tick (ms) | worst tick, CPU (ms) |\n|---|---:|---:|---:|\n";
+  out << "\n| Demo panel, radio shown, engine 3 running | average tick (ms) | worst tick (ms) | worst tick, CPU (ms) "
+         "|\n|---|---:|---:|---:|\n";
   for (const char *name : {"panel/tick", "panel/tick-drawn-afresh"})
     if (const Result *r = find(name)) {
       char row[160];

@@ -31,8 +31,8 @@ bool ClickAt(const PanelLayout &layout, const Panel &panel, size_t window, int x
  * partly full, engine 3 started and past its roar. */
 bool OpenDemoPanel(Panel &panel, PanelLayout &layout, std::string *error) {
   std::vector<std::string> notes;
-  if (!LoadPanel(std::string(GAUGE_SOURCE_DIR) + "/panels/demo/panel.cfg", GAUGE_MODULE_DIR, &panel, &layout,
-                 error, &notes))
+  if (!LoadPanel(std::string(GAUGE_SOURCE_DIR) + "/panels/demo/panel.cfg", GAUGE_MODULE_DIR, &panel, &layout, error,
+                 &notes))
     return false;
   panel.SetTokenWord(kTokenNavFrequency, 0x1030);
   panel.SetTokenWord(kTokenAdfDigits, 0x234);

@@ -28,8 +28,8 @@ int RunSizes(std::ostream &out, const std::string &directory) {
     std::string dlls;
     for (const PeImport &i : image.imports)
       if (dlls.find(i.dll) == std::string::npos) dlls += (dlls.empty() ? "" : ", ") + i.dll;
-    out << "| " << g.name << ".gau | " << info.st_size << " | " << image.codeAndDataBytes << " | "
-        << resources << " | " << (dlls.empty() ? "-" : dlls) << " |\n";
+    out << "| " << g.name << ".gau | " << info.st_size << " | " << image.codeAndDataBytes << " | " << resources << " | "
+        << (dlls.empty() ? "-" : dlls) << " |\n";
   }
   return status;
 }

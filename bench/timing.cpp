@@ -69,8 +69,7 @@ void Render(benchmark::State &state, const BenchGauge *gauge) {
     if (!RenderGauge(host, &image, &error)) return state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(image.rgba.data());
   }
-  state.counters["frames/s"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 /* One tick of the demo panel, every gauge and the model, no drawing (what
@@ -81,8 +80,8 @@ void PanelTick(benchmark::State &state, bool delivered) {
   PanelLayout layout;
   std::string error;
   std::vector<std::string> notes;
-  if (!LoadPanel(std::string(GAUGE_SOURCE_DIR) + "/panels/demo/panel.cfg", BenchModuleDir(delivered), &panel,
-                 &layout, &error, &notes))
+  if (!LoadPanel(std::string(GAUGE_SOURCE_DIR) + "/panels/demo/panel.cfg", BenchModuleDir(delivered), &panel, &layout,
+                 &error, &notes))
     return state.SkipWithError(error.c_str());
   panel.Start();
   panel.SetWindowOpen(50, true);
@@ -125,8 +124,7 @@ void GuestStores(benchmark::State &state) {
 
 std::string Box(size_t index, const MouseRect &r) {
   char text[80];
-  std::snprintf(text, sizeof text, "#%zu at %d,%d (%dx%d)", index + 1, r.x, r.y, r.width,
-                r.height);
+  std::snprintf(text, sizeof text, "#%zu at %d,%d (%dx%d)", index + 1, r.x, r.y, r.width, r.height);
   return text;
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-const uint32_t kSpoolDownDelay = 48;     // ticks after the engine is last seen running
+const uint32_t kSpoolDownDelay = 48;  // ticks after the engine is last seen running
 
 }  // namespace
 
@@ -28,8 +28,7 @@ extern GaugeHeader pumpHeader;
 
 /* The rocker pressed to ON, over the whole face; hidden while at OFF. */
 static IconElement PumpOnImage = {
-    {kIconKind, 8192, 0, 0, 0, 0, 0, 0, &pumpHeader, nullptr, nullptr, nullptr,
-     kHiddenBit | 0x3, 0, 0},
+    {kIconKind, 8192, 0, 0, 0, 0, 0, 0, &pumpHeader, nullptr, nullptr, nullptr, kHiddenBit | 0x3, 0, 0},
     GAUGE_VAR(0),
     nullptr,
     {0, 0, 0, 0, 0},
@@ -41,8 +40,7 @@ static GaugeElement *pumpFaceChildren[] = {&PumpOnImage.head, nullptr};
 
 /* The rocker at OFF: blank top, ON, and the large OFF segment. */
 static StaticImageElement PumpFace = {
-    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &pumpHeader, nullptr, pumpFaceChildren, nullptr,
-     0x1, 0, 0},
+    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &pumpHeader, nullptr, pumpFaceChildren, nullptr, 0x1, 0, 0},
     nullptr,
     {0, 0, 0, 0},
 };

@@ -24,14 +24,11 @@ const DWORD kBufferDescSize = sizeof(DSBUFFERDESC1);
 #if defined(_WIN32) && defined(__i386__)
 static_assert(kBufferDescSize == 20, "the 20-byte description");
 #endif
-const DWORD kStaticBufferFlags = kDsbCapsStatic | kDsbCapsCtrl3D | kDsbCapsCtrlFrequency |
-                                 kDsbCapsCtrlPan | kDsbCapsCtrlVolume |
-                                 kDsbCapsGetCurrentPosition2;
+const DWORD kStaticBufferFlags = kDsbCapsStatic | kDsbCapsCtrl3D | kDsbCapsCtrlFrequency | kDsbCapsCtrlPan |
+                                 kDsbCapsCtrlVolume | kDsbCapsGetCurrentPosition2;
 static_assert(kStaticBufferFlags == 0x100F2, "static, 3D, frequency, pan, volume, position");
 
-int32_t Clamp(int32_t value, int32_t low, int32_t high) {
-  return value < low ? low : value > high ? high : value;
-}
+int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
 
 /* A wave as the layer uses it: the format DirectSound reads and the samples. */
 struct WaveParts {
@@ -59,8 +56,7 @@ void CopyBytes(void *to, const void *from, uint32_t count) {
 
 /* ---- Waves and buffers --------------------------------------------------- */
 
-int FindWave(HMODULE module, const char *name, const void **format, const void **data,
-             uint32_t *size) {
+int FindWave(HMODULE module, const char *name, const void **format, const void **data, uint32_t *size) {
   if (format) *format = nullptr;
   if (data) *data = nullptr;
   if (size) *size = 0;
@@ -104,17 +100,14 @@ IDirectSoundBuffer *LoadStaticBuffer(IDirectSound *sound, const char *name) {
   desc.lpwfxFormat = reinterpret_cast<LPWAVEFORMATEX>(const_cast<void *>(wave.format));
 
   IDirectSoundBuffer *buffer = nullptr;
-  if (FAILED(sound->CreateSoundBuffer(reinterpret_cast<LPCDSBUFFERDESC>(&desc), &buffer,
-                                      nullptr)) ||
-      !buffer)
+  if (FAILED(sound->CreateSoundBuffer(reinterpret_cast<LPCDSBUFFERDESC>(&desc), &buffer, nullptr)) || !buffer)
     return nullptr;
   if (!FillBuffer(buffer, wave.data, wave.size)) {
     buffer->Release();
     return nullptr;
   }
   threeDSlot = nullptr;
-  HRESULT query = buffer->QueryInterface(kIidDirectSound3DBuffer,
-                                         reinterpret_cast<void **>(&threeDSlot));
+  HRESULT query = buffer->QueryInterface(kIidDirectSound3DBuffer, reinterpret_cast<void **>(&threeDSlot));
   if (threeDSlot) {
     threeDSlot->Release();
     threeDSlot = nullptr;
@@ -142,8 +135,8 @@ SoundObject *SoundObjectCreate(IDirectSound *sound, const char *name, int32_t co
   // A count whose block would not fit in memory fails like LocalAlloc would.
   const size_t header = offsetof(SoundObject, buffers);
   if (size_t(count) > (size_t(-1) - header) / sizeof(IDirectSoundBuffer *)) return nullptr;
-  SoundObject *object = static_cast<SoundObject *>(
-      LocalAlloc(LMEM_ZEROINIT, header + size_t(count) * sizeof(IDirectSoundBuffer *)));
+  SoundObject *object =
+      static_cast<SoundObject *>(LocalAlloc(LMEM_ZEROINIT, header + size_t(count) * sizeof(IDirectSoundBuffer *)));
   if (!object) return nullptr;
   object->bufferCount = count;
   object->waveData = wave.data;
@@ -194,8 +187,7 @@ IDirectSoundBuffer *SoundObjectPickBuffer(SoundObject *object) {
     }
   }
   if (status & kDsbStatusBufferLost) {
-    if (FAILED(buffer->Restore()) || !FillBuffer(buffer, object->waveData, object->waveSize))
-      return nullptr;
+    if (FAILED(buffer->Restore()) || !FillBuffer(buffer, object->waveData, object->waveSize)) return nullptr;
   }
   return buffer;
 }
@@ -265,8 +257,6 @@ void SoundLayerClose(SoundEntry *const *table) {
   device = nullptr;
 }
 
-int SoundEntryPlay(SoundEntry *entry, uint32_t flags) {
-  return entry ? SoundObjectPlay(entry->object, flags) : 0;
-}
+int SoundEntryPlay(SoundEntry *entry, uint32_t flags) { return entry ? SoundObjectPlay(entry->object, flags) : 0; }
 
 int SoundEntryStop(SoundEntry *entry) { return entry ? SoundObjectStop(entry->object) : 0; }

@@ -17,23 +17,23 @@
 
 #include <stdint.h>
 
-#include "win.h"
 #include "dsound.h"
+#include "win.h"
 
 /* One sound: a zero-initialised LocalAlloc block owned by the layer. The
  * samples stay in the mapped resource and are never copied. */
 struct SoundObject {
-  const void *waveData;  /* first sample byte of the resource's data chunk */
-  uint32_t waveSize;     /* the data chunk's length in bytes */
-  int32_t bufferCount;   /* at least 1 */
-  int32_t current;       /* the buffer that plays next, 0 at creation */
+  const void *waveData;          /* first sample byte of the resource's data chunk */
+  uint32_t waveSize;             /* the data chunk's length in bytes */
+  int32_t bufferCount;           /* at least 1 */
+  int32_t current;               /* the buffer that plays next, 0 at creation */
   IDirectSoundBuffer *buffers[]; /* bufferCount entries; any may be null */
 };
 
 /* A gauge's sound, static data of the gauge. */
 struct SoundEntry {
-  char name[32];        /* RCDATA resource name, at most 31 characters */
-  SoundObject *object;  /* null until open, when loading failed, after close */
+  char name[32];       /* RCDATA resource name, at most 31 characters */
+  SoundObject *object; /* null until open, when loading failed, after close */
 };
 
 /* ---- Called by the gauges ------------------------------------------------ */
@@ -59,8 +59,7 @@ int SoundEntryStop(SoundEntry *entry);
  * in wave.h) within the resource's real size. 1 whenever the resource was
  * found, even if loading, locking or parsing failed: the outputs then hold
  * what the parse left, or null, null, 0. Any output may be null. */
-int FindWave(HMODULE module, const char *name, const void **format, const void **data,
-             uint32_t *size);
+int FindWave(HMODULE module, const char *name, const void **format, const void **data, uint32_t *size);
 /* Copies `size` bytes into the buffer from its start through Lock/Unlock. */
 int FillBuffer(IDirectSoundBuffer *buffer, const void *data, uint32_t size);
 /* A static buffer of the named wave of the resource module, filled, that

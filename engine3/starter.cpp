@@ -7,9 +7,9 @@
 
 namespace {
 
-const uint32_t kReleaseDelay = 9;    // ticks until the rocker springs back
-const uint32_t kRoarDelay = 102;     // ticks from the start to the roar
-const uint32_t kSpoolDownDelay = 48; // ticks from the cut-out to "DOWN"
+const uint32_t kReleaseDelay = 9;     // ticks until the rocker springs back
+const uint32_t kRoarDelay = 102;      // ticks from the start to the roar
+const uint32_t kSpoolDownDelay = 48;  // ticks from the cut-out to "DOWN"
 /* Below this speed an abort also winds the starter's sounds down. */
 const double kAbortWindDownSpeed = 5000.0;
 
@@ -32,8 +32,7 @@ extern GaugeHeader starterHeader;
 
 /* The rocker pressed to START, over the whole face; hidden while at OFF. */
 static IconElement StarterStartImage = {
-    {kIconKind, 8192, 0, 0, 0, 0, 0, 0, &starterHeader, nullptr, nullptr, nullptr,
-     kHiddenBit | 0x3, 0, 0},
+    {kIconKind, 8192, 0, 0, 0, 0, 0, 0, &starterHeader, nullptr, nullptr, nullptr, kHiddenBit | 0x3, 0, 0},
     GAUGE_VAR(0),
     nullptr,
     {0, 0, 0, 0, 0},
@@ -45,8 +44,7 @@ static GaugeElement *starterFaceChildren[] = {&StarterStartImage.head, nullptr};
 
 /* The rocker at OFF: blank top, START, and the large OFF segment. */
 static StaticImageElement StarterFace = {
-    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &starterHeader, nullptr, starterFaceChildren,
-     nullptr, 0x1, 0, 0},
+    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &starterHeader, nullptr, starterFaceChildren, nullptr, 0x1, 0, 0},
     nullptr,
     {0, 0, 0, 0},
 };

@@ -9,14 +9,12 @@ uint32_t ReadWord(const uint8_t *p) {
 }
 
 bool IsTag(const uint8_t *p, const char *tag) {
-  return p[0] == uint8_t(tag[0]) && p[1] == uint8_t(tag[1]) && p[2] == uint8_t(tag[2]) &&
-         p[3] == uint8_t(tag[3]);
+  return p[0] == uint8_t(tag[0]) && p[1] == uint8_t(tag[1]) && p[2] == uint8_t(tag[2]) && p[3] == uint8_t(tag[3]);
 }
 
 }  // namespace
 
-int ParseWave(const void *image, uint32_t imageSize, const void **format, const void **data,
-              uint32_t *size) {
+int ParseWave(const void *image, uint32_t imageSize, const void **format, const void **data, uint32_t *size) {
   if (format) *format = nullptr;
   if (data) *data = nullptr;
   if (size) *size = 0;

@@ -27,7 +27,6 @@ const uint32_t kMinFormatBytes = 14;
  * run past that end: nothing outside the image is ever read. An image shorter
  * than 12 bytes, or without the "RIFF" and "WAVE" tags, gives 0. Outputs set
  * before a failure stay set. */
-int ParseWave(const void *image, uint32_t imageSize, const void **format, const void **data,
-              uint32_t *size);
+int ParseWave(const void *image, uint32_t imageSize, const void **format, const void **data, uint32_t *size);
 
 #endif

@@ -8,19 +8,22 @@
 #include "gauge.h"
 
 /* A source variable on `token` (0 for none), value fields zero. */
-#define GAUGE_VAR(token) {token, 0, 0, {0.0}, {0, 0}}
+#define GAUGE_VAR(token)         \
+  {                              \
+    token, 0, 0, {0.0}, { 0, 0 } \
+  }
 
 /* The parent entry: the whole gauge, with the help text id (0 for none). */
-#define GAUGE_MOUSE_PARENT(helpId) {kMouseParent, 0, 0, 0, 0, kCursorNone, helpId, 0, 0, 0, 0}
+#define GAUGE_MOUSE_PARENT(helpId) \
+  { kMouseParent, 0, 0, 0, 0, kCursorNone, helpId, 0, 0, 0, 0 }
 /* A clickable area: box, cursor, event flags and handler; help id, event
  * id and handler data 0. */
 #define GAUGE_MOUSE_AREA(x, y, width, height, cursor, events, handler) \
-  {kMouseChild, x, y, width, height, cursor, 0, events, 0, handler, 0}
+  { kMouseChild, x, y, width, height, cursor, 0, events, 0, handler, 0 }
 /* The end-of-parent and end-of-list entries that close every list. */
-#define GAUGE_MOUSE_END                                            \
-  {kMouseEndOfParent, 0, 0, 0, 0, kCursorNone, 0, 0, 0, 0, 0},    \
-  {                                                                \
-    kMouseEndOfList, 0, 0, 0, 0, kCursorNone, 0, 0, 0, 0, 0        \
+#define GAUGE_MOUSE_END                                          \
+  {kMouseEndOfParent, 0, 0, 0, 0, kCursorNone, 0, 0, 0, 0, 0}, { \
+    kMouseEndOfList, 0, 0, 0, 0, kCursorNone, 0, 0, 0, 0, 0      \
   }
 
 #endif

@@ -32,9 +32,7 @@ void GAUGE_CALL ModuleNothing(void);
 
 /* The host's table as the host last wrote it. Read afresh at every call: the
  * module keeps no copy, so it follows whatever address the host wrote last. */
-static inline PanelServices *Panel(void) {
-  return (PanelServices *)(*(void *volatile *)&ImportTable.entries[0].table);
-}
+static inline PanelServices *Panel(void) { return (PanelServices *)(*(void *volatile *)&ImportTable.entries[0].table); }
 
 /* The address of the root image's size: the word in the root's image field
  * plus 4. Valid only after ElementsInstall has filled that field. */

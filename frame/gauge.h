@@ -101,11 +101,11 @@ typedef void(GAUGE_CALL *ModuleHook)(void);
  * update) or a standalone record of a gauge, read with ReadVar or bound to a
  * named variable with BindNamedVar. */
 typedef struct ModuleVar {
-  int32_t token;       /* 0  host variable number; 0 when it names none */
-  void *storage;       /* 4  after BindNamedVar: the named 32-bit storage, or
+  int32_t token;    /* 0  host variable number; 0 when it names none */
+  void *storage;    /* 4  after BindNamedVar: the named 32-bit storage, or
                              null when nobody registered the name; else [host] */
-  int32_t hostWord;    /* 8  [host] */
-  union {              /* 12 the current value. Tokens the host keeps as a
+  int32_t hostWord; /* 8  [host] */
+  union {           /* 12 the current value. Tokens the host keeps as a
                              32-bit word (the radio's 16, 18, 27) have that
                              word in the first four bytes. */
     double value;
@@ -126,12 +126,7 @@ typedef struct FailureRecord {
 
 /* ---- Elements ---------------------------------------------------------- */
 
-enum ElementKind {
-  kStaticImageKind = 0,
-  kNeedleKind = 1,
-  kStringKind = 2,
-  kIconKind = 4
-};
+enum ElementKind { kStaticImageKind = 0, kNeedleKind = 1, kStringKind = 2, kIconKind = 4 };
 
 /* Image flags: 0x1, 0x2, 0x4 are drawing options of the host. While the
  * hidden bit is set the host does not show the element. */
@@ -162,42 +157,42 @@ typedef struct ImageSize {
 
 /* Static image (80 bytes): a bitmap drawn as it is. */
 typedef struct StaticImageElement {
-  GaugeElement head;   /* 0 */
-  void *image;         /* 60 [host] the host image record; its byte 4 holds
+  GaugeElement head;    /* 0 */
+  void *image;          /* 60 [host] the host image record; its byte 4 holds
                               the image's ImageSize */
   int32_t hostWords[4]; /* 64 [host] */
 } StaticImageElement;
 
 /* Icon (132 bytes): a bitmap whose state the value callback selects. */
 typedef struct IconElement {
-  GaugeElement head;        /* 0 */
-  ModuleVar source;         /* 60 */
-  ValueCallback callback;   /* 88 or null */
-  int32_t zero1[5];         /* 92 */
-  int32_t stateCount;       /* 112 */
-  int32_t zero2[4];         /* 116 */
+  GaugeElement head;      /* 0 */
+  ModuleVar source;       /* 60 */
+  ValueCallback callback; /* 88 or null */
+  int32_t zero1[5];       /* 92 */
+  int32_t stateCount;     /* 112 */
+  int32_t zero2[4];       /* 116 */
 } IconElement;
 
 /* One scale point of a needle (24 bytes). */
 typedef struct NonlinearityPoint {
-  int32_t x, y;   /* 0  in the coordinates of the element positions */
-  double value;   /* 8  the value shown when the needle points here */
-  double unused;  /* 16 0, never read or written by a module */
+  int32_t x, y;  /* 0  in the coordinates of the element positions */
+  double value;  /* 8  the value shown when the needle points here */
+  double unused; /* 16 0, never read or written by a module */
 } NonlinearityPoint;
 
 /* Needle (224 bytes): a bitmap drawn pointing along +x, turned about its
  * pivot so that it points at the scale point for the callback's value. */
 typedef struct NeedleElement {
-  GaugeElement head;               /* 0 */
-  ModuleVar source;                /* 60 */
-  ValueCallback callback;          /* 88 */
-  int32_t zero1[3];                /* 92 */
-  int32_t axisX, axisY;            /* 104 a bitmap point on the pivot's row,
+  GaugeElement head;              /* 0 */
+  ModuleVar source;               /* 60 */
+  ValueCallback callback;         /* 88 */
+  int32_t zero1[3];               /* 92 */
+  int32_t axisX, axisY;           /* 104 a bitmap point on the pivot's row,
                                           toward the tip */
-  const NonlinearityPoint *scale;  /* 112 */
-  int32_t scaleCount;              /* 116 */
-  int32_t motion;                  /* 120 */
-  int32_t hostWords[25];           /* 124 [host] */
+  const NonlinearityPoint *scale; /* 112 */
+  int32_t scaleCount;             /* 116 */
+  int32_t motion;                 /* 120 */
+  int32_t hostWords[25];          /* 124 [host] */
 } NeedleElement;
 
 /* One highlight-list entry; a list ends with (0, -1, -1). */
@@ -209,81 +204,76 @@ typedef struct HighlightEntry {
 /* String (312 bytes): a text the string callback writes into the host's
  * buffer, drawn in a box. */
 typedef struct StringElement {
-  GaugeElement head;                 /* 0 */
-  ModuleVar sources[3];              /* 60 one with token 0 is unused */
-  double savedValues[3];             /* 144 [host] */
-  ValueCallback sourceCallbacks[3];  /* 168 or null */
-  StringCallback callback;           /* 180 */
-  char *text;                        /* 184 [host] the text buffer */
-  int32_t zero1;                     /* 188 */
-  int32_t boxWidth, boxHeight;       /* 192 */
-  int32_t zero2[2];                  /* 200 */
-  uint32_t textColour;               /* 208 0x00BBGGRR */
-  uint32_t backgroundColour;         /* 212 0x00BBGGRR */
-  uint32_t highlightColour;          /* 216 0x00BBGGRR */
-  int32_t zero3[7];                  /* 220 */
-  char fontFace[32];                 /* 248 zero-filled */
-  int32_t fontWeight;                /* 280 */
-  int32_t charset;                   /* 284 */
-  uint32_t formatFlags;              /* 288 Windows DrawText flags */
-  int32_t textLength;                /* 292 characters */
-  int32_t zero4;                     /* 296 */
-  const HighlightEntry *highlights;  /* 300 or null */
-  int32_t zero5[2];                  /* 304 */
+  GaugeElement head;                /* 0 */
+  ModuleVar sources[3];             /* 60 one with token 0 is unused */
+  double savedValues[3];            /* 144 [host] */
+  ValueCallback sourceCallbacks[3]; /* 168 or null */
+  StringCallback callback;          /* 180 */
+  char *text;                       /* 184 [host] the text buffer */
+  int32_t zero1;                    /* 188 */
+  int32_t boxWidth, boxHeight;      /* 192 */
+  int32_t zero2[2];                 /* 200 */
+  uint32_t textColour;              /* 208 0x00BBGGRR */
+  uint32_t backgroundColour;        /* 212 0x00BBGGRR */
+  uint32_t highlightColour;         /* 216 0x00BBGGRR */
+  int32_t zero3[7];                 /* 220 */
+  char fontFace[32];                /* 248 zero-filled */
+  int32_t fontWeight;               /* 280 */
+  int32_t charset;                  /* 284 */
+  uint32_t formatFlags;             /* 288 Windows DrawText flags */
+  int32_t textLength;               /* 292 characters */
+  int32_t zero4;                    /* 296 */
+  const HighlightEntry *highlights; /* 300 or null */
+  int32_t zero5[2];                 /* 304 */
 } StringElement;
 
 /* ---- Mouse rectangles (44 bytes each) ---------------------------------- */
 
-enum MouseRectKind {
-  kMouseEndOfList = 0,
-  kMouseParent = 1,
-  kMouseChild = 2,
-  kMouseEndOfParent = 3
-};
+enum MouseRectKind { kMouseEndOfList = 0, kMouseParent = 1, kMouseChild = 2, kMouseEndOfParent = 3 };
 
 /* A list is: one parent (box 0,0,0,0 = the whole gauge), its children in
  * order, one end-of-parent entry, one end-of-list entry. */
 typedef struct MouseRect {
-  int32_t kind;           /* 0  MouseRectKind */
-  int32_t x, y;           /* 4  box in the gauge's coordinates */
-  int32_t width, height;  /* 12 */
-  int32_t cursor;         /* 20 pointer id over the box; -1 none */
-  int32_t helpId;         /* 24 the parent's help text id */
-  uint32_t eventFlags;    /* 28 events that call the handler */
-  int32_t eventId;        /* 32 0 */
-  MouseHandler handler;   /* 36 or null */
-  int32_t handlerData;    /* 40 0 */
+  int32_t kind;          /* 0  MouseRectKind */
+  int32_t x, y;          /* 4  box in the gauge's coordinates */
+  int32_t width, height; /* 12 */
+  int32_t cursor;        /* 20 pointer id over the box; -1 none */
+  int32_t helpId;        /* 24 the parent's help text id */
+  uint32_t eventFlags;   /* 28 events that call the handler */
+  int32_t eventId;       /* 32 0 */
+  MouseHandler handler;  /* 36 or null */
+  int32_t handlerData;   /* 40 0 */
 } MouseRect;
 
 /* ---- GaugeHeader (88 bytes) -------------------------------------------- */
 
 typedef struct GaugeHeader {
-  int32_t version;                 /* 0  610 */
-  const char *name;                /* 4  */
-  GaugeElement **elements;         /* 8  the root, then null */
-  GaugeRoutine query;              /* 12 */
-  GaugeInstallRoutine install;     /* 16 */
-  GaugeRoutine initialize;         /* 20 */
-  GaugeRoutine update;             /* 24 */
-  GaugeGenerateRoutine generate;   /* 28 */
-  GaugeRoutine draw;               /* 32 */
-  GaugeRoutine kill;               /* 36 */
-  int32_t reserved;                /* 40 0 */
-  int32_t defaultSize;             /* 44 */
-  int32_t hostWords[10];           /* 48 [host] */
+  int32_t version;               /* 0  610 */
+  const char *name;              /* 4  */
+  GaugeElement **elements;       /* 8  the root, then null */
+  GaugeRoutine query;            /* 12 */
+  GaugeInstallRoutine install;   /* 16 */
+  GaugeRoutine initialize;       /* 20 */
+  GaugeRoutine update;           /* 24 */
+  GaugeGenerateRoutine generate; /* 28 */
+  GaugeRoutine draw;             /* 32 */
+  GaugeRoutine kill;             /* 36 */
+  int32_t reserved;              /* 40 0 */
+  int32_t defaultSize;           /* 44 */
+  int32_t hostWords[10];         /* 48 [host] */
 } GaugeHeader;
 
 /* ---- Exported records -------------------------------------------------- */
 
 /* Linkage (32 bytes with one gauge). */
 typedef struct GaugeLinkage {
-  int32_t moduleId;          /* 0  0x13 */
-  ModuleHook init;           /* 4  */
-  ModuleHook deinit;         /* 8  */
-  uint32_t flags;            /* 12 0 */
-  int32_t priority;          /* 16 0 */
-  int32_t version;           /* 20 0 */
-  GaugeHeader *gauges[2];    /* 24 the one gauge, then null */
+  int32_t moduleId;       /* 0  0x13 */
+  ModuleHook init;        /* 4  */
+  ModuleHook deinit;      /* 8  */
+  uint32_t flags;         /* 12 0 */
+  int32_t priority;       /* 16 0 */
+  int32_t version;        /* 20 0 */
+  GaugeHeader *gauges[2]; /* 24 the one gauge, then null */
 } GaugeLinkage;
 
 /* One ImportTable entry: (id, pointer). */

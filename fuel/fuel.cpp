@@ -60,7 +60,8 @@ static NeedleElement MainNeedle = {
     GAUGE_VAR(kTokenFuelMain),
     MainNeedleValue,
     {0, 0, 0},
-    111, 12,  // the bitmap's last column, beyond the tip at x 95
+    111,
+    12,  // the bitmap's last column, beyond the tip at x 95
     mainScale,
     6,
     6,
@@ -69,17 +70,18 @@ static NeedleElement MainNeedle = {
 
 static StringElement MainReadout = {
     {kStringKind, -1, 130, 50, 0, 0, 0, 0, &fuelHeader, nullptr, nullptr, fuelFailures, 0x6, 0, 0},
-    {GAUGE_VAR(kTokenFuelMain),
-     GAUGE_VAR(0),
-     GAUGE_VAR(0)},
+    {GAUGE_VAR(kTokenFuelMain), GAUGE_VAR(0), GAUGE_VAR(0)},
     {0.0, 0.0, 0.0},
     {nullptr, nullptr, nullptr},
     MainReadoutText,
     nullptr,
     0,
-    140, 70,
+    140,
+    70,
     {0, 0},
-    kGreen, kBlack, kGrey,
+    kGreen,
+    kBlack,
+    kGrey,
     {0, 0, 0, 0, 0, 0, 0},
     "Courier New",
     kNormalWeight,
@@ -96,7 +98,8 @@ static NeedleElement AuxNeedle = {
     GAUGE_VAR(kTokenFuelAux),
     AuxNeedleValue,
     {0, 0, 0},
-    27, 3,  // the needle's tip
+    27,
+    3,  // the needle's tip
     auxScale,
     6,
     6,
@@ -105,17 +108,18 @@ static NeedleElement AuxNeedle = {
 
 static StringElement AuxReadout = {
     {kStringKind, -1, 160, 125, 0, 0, 0, 0, &fuelHeader, nullptr, nullptr, fuelFailures, 0x6, 0, 0},
-    {GAUGE_VAR(kTokenFuelAux),
-     GAUGE_VAR(0),
-     GAUGE_VAR(0)},
+    {GAUGE_VAR(kTokenFuelAux), GAUGE_VAR(0), GAUGE_VAR(0)},
     {0.0, 0.0, 0.0},
     {nullptr, nullptr, nullptr},
     AuxReadoutText,
     nullptr,
     0,
-    115, 70,
+    115,
+    70,
     {0, 0},
-    kGreen, kBlack, kGrey,
+    kGreen,
+    kBlack,
+    kGrey,
     {0, 0, 0, 0, 0, 0, 0},
     "Courier New",
     kNormalWeight,
@@ -127,13 +131,12 @@ static StringElement AuxReadout = {
     {0, 0},
 };
 
-static GaugeElement *fuelDialChildren[] = {&MainNeedle.head, &MainReadout.head, &AuxNeedle.head,
-                                           &AuxReadout.head, nullptr};
+static GaugeElement *fuelDialChildren[] = {&MainNeedle.head, &MainReadout.head, &AuxNeedle.head, &AuxReadout.head,
+                                           nullptr};
 
 /* The only element placed away from the origin. */
 static StaticImageElement FuelDial = {
-    {kStaticImageKind, 4096, 9, 0, 0, 0, 0, 0, &fuelHeader, nullptr, fuelDialChildren, fuelFailures,
-     0x1, 0, 0},
+    {kStaticImageKind, 4096, 9, 0, 0, 0, 0, 0, &fuelHeader, nullptr, fuelDialChildren, fuelFailures, 0x1, 0, 0},
     nullptr,
     {0, 0, 0, 0},
 };
@@ -163,8 +166,7 @@ GaugeHeader fuelHeader = {
 };
 
 GaugeLinkage Linkage = {
-    kModuleId, ModuleNothing, ModuleNothing, 0, 0, 0,
-    {&fuelHeader, nullptr},
+    kModuleId, ModuleNothing, ModuleNothing, 0, 0, 0, {&fuelHeader, nullptr},
 };
 
 /* ---- Callbacks --------------------------------------------------------- */

@@ -41,7 +41,7 @@ double ReadoutValue(double quantity, double factor, double limit) {
 
 ReadoutDigits DigitsOf(double readout, double field) {
   if (!(readout >= 0.0)) return ReadoutDigits{0, 0};  // negative or NaN
-  uint32_t nines = static_cast<uint32_t>(field) - 1;   // field is 10 or 100
+  uint32_t nines = static_cast<uint32_t>(field) - 1;  // field is 10 or 100
   if (readout >= field) return ReadoutDigits{nines, 9};
   // Only values in [0, field) reach the conversions.
   int32_t whole = static_cast<int32_t>(readout);
@@ -53,21 +53,13 @@ ReadoutDigits DigitsOf(double readout, double field) {
 
 }  // namespace
 
-double MainNeedleFromQuantity(double quantity) {
-  return NeedleValue(quantity, kMainNeedleFactor, kMainLimit);
-}
+double MainNeedleFromQuantity(double quantity) { return NeedleValue(quantity, kMainNeedleFactor, kMainLimit); }
 
-double AuxNeedleFromQuantity(double quantity) {
-  return NeedleValue(quantity, kAuxNeedleFactor, kAuxLimit);
-}
+double AuxNeedleFromQuantity(double quantity) { return NeedleValue(quantity, kAuxNeedleFactor, kAuxLimit); }
 
-double MainReadoutFromQuantity(double quantity) {
-  return ReadoutValue(quantity, kMainReadoutFactor, kMainLimit);
-}
+double MainReadoutFromQuantity(double quantity) { return ReadoutValue(quantity, kMainReadoutFactor, kMainLimit); }
 
-double AuxReadoutFromQuantity(double quantity) {
-  return ReadoutValue(quantity, kAuxReadoutFactor, kAuxLimit);
-}
+double AuxReadoutFromQuantity(double quantity) { return ReadoutValue(quantity, kAuxReadoutFactor, kAuxLimit); }
 
 ReadoutDigits MainReadoutDigits(double readout) { return DigitsOf(readout, kMainField); }
 

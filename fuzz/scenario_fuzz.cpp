@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   std::vector<ScenarioCommand> commands;
   std::string error;
-  if (!ParseScenario(std::string(reinterpret_cast<const char *>(data), size), "fuzz.txt", &commands, &error))
-    return 0;
+  if (!ParseScenario(std::string(reinterpret_cast<const char *>(data), size), "fuzz.txt", &commands, &error)) return 0;
   int64_t ticks = 0;
   for (ScenarioCommand &c : commands) {
     ticks += Ticks(c);

@@ -22,12 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *image, size_t size) {
   for (int asked = 0; asked < 8; ++asked) {
     const void *format = image, *data = image;
     uint32_t bytes = 1;
-    int result = ParseWave(image, length, asked & 1 ? &format : nullptr,
-                           asked & 2 ? &data : nullptr, asked & 4 ? &bytes : nullptr);
+    int result = ParseWave(image, length, asked & 1 ? &format : nullptr, asked & 2 ? &data : nullptr,
+                           asked & 4 ? &bytes : nullptr);
     if (result != 0 && result != 1) __builtin_trap();
     if ((asked & 1) && format && !Inside(image, length, format, kMinFormatBytes)) __builtin_trap();
-    if ((asked & 2) && data && !Inside(image, length, data, (asked & 4) ? bytes : 0))
-      __builtin_trap();
+    if ((asked & 2) && data && !Inside(image, length, data, (asked & 4) ? bytes : 0)) __builtin_trap();
     if (result == 1) {
       // Done means every output asked for was found (a size may be 0 only
       // when an empty data chunk came after the format).

@@ -38,7 +38,7 @@ void WriteBcdDigits(uint32_t value, int32_t highest, char *text) {
 void FormatNavFrequency(uint32_t code, char *text) {
   WriteBcdDigits(code >> 8, 2, text);  // hundreds, tens, units of megahertz
   text[3] = '.';
-  WriteBcdDigits(code, 1, text + 4);   // tenths, hundredths
+  WriteBcdDigits(code, 1, text + 4);  // tenths, hundredths
 }
 
 void FormatAdfFrequency(uint32_t digits, uint32_t extension, int32_t extendedMode, char *text) {
@@ -54,6 +54,5 @@ void FormatAdfFrequency(uint32_t digits, uint32_t extension, int32_t extendedMod
 AdfFrequencyEvent EncodeAdfFrequencyEvent(uint32_t digits, uint32_t extension, int32_t extendedMode) {
   if (extendedMode == 0) return AdfFrequencyEvent{kAdfSetPlainEvent, digits};
   uint32_t value = ((digits & 0xFFF) << 4) | (extension & 0xF);
-  return AdfFrequencyEvent{(extension & kAdfThousandsMask) != 0 ? kAdfSetFrom1000Event : kAdfSetBelow1000Event,
-                           value};
+  return AdfFrequencyEvent{(extension & kAdfThousandsMask) != 0 ? kAdfSetFrom1000Event : kAdfSetBelow1000Event, value};
 }

@@ -51,60 +51,49 @@ static const HighlightEntry adfHighlightsPlain[] = {{19, 1, 1}, {20, 2, 2}, {21,
 static const HighlightEntry adfHighlightsExtended[] = {{19, 0, 1}, {20, 2, 2}, {21, 3, 3}, {0, -1, -1}};
 
 #define RADIO_HEAD(kind, bitmap, x, y, flags) \
-  {kind, bitmap, x, y, 0, 0, 0, 0, &radioHeader, nullptr, nullptr, radioFailures, flags, 0, 0}
+  { kind, bitmap, x, y, 0, 0, 0, 0, &radioHeader, nullptr, nullptr, radioFailures, flags, 0, 0 }
 /* A frequency window: red text on black, "Arial", centred on one line. */
-#define RADIO_WINDOW(x, y, token1, token2, token3, sourceCallbacks, callback, highlightColour, highlights) \
-  {RADIO_HEAD(kStringKind, -1, x, y, kWindowFlags),                                                      \
-   {GAUGE_VAR(token1), GAUGE_VAR(token2), GAUGE_VAR(token3)},                                             \
-   {0.0, 0.0, 0.0},                                                                                       \
-   sourceCallbacks,                                                                                       \
-   callback,                                                                                              \
-   nullptr,                                                                                               \
-   0,                                                                                                     \
-   kWindowWidth,                                                                                          \
-   kWindowHeight,                                                                                         \
-   {0, 0},                                                                                                \
-   kRed,                                                                                                  \
-   0,                                                                                                     \
-   highlightColour,                                                                                       \
-   {0, 0, 0, 0, 0, 0, 0},                                                                                 \
-   "Arial",                                                                                               \
-   kNormalWeight,                                                                                         \
-   kDefaultCharset,                                                                                       \
-   kTextCentredSingleLine,                                                                                    \
-   kWindowTextLength,                                                                                     \
-   0,                                                                                                     \
-   highlights,                                                                                            \
-   {0, 0}}
-#define NO_CALLBACKS {nullptr, nullptr, nullptr}
-#define ADF_ACTIVE_CALLBACKS {OnAdfActiveDigits, OnAdfActiveMode, OnAdfActiveExtension}
+#define RADIO_WINDOW(x, y, token1, token2, token3, sourceCallbacks, callback, highlightColour, highlights)       \
+  {                                                                                                              \
+    RADIO_HEAD(kStringKind, -1, x, y, kWindowFlags), {GAUGE_VAR(token1), GAUGE_VAR(token2), GAUGE_VAR(token3)},  \
+        {0.0, 0.0, 0.0}, sourceCallbacks, callback, nullptr, 0, kWindowWidth, kWindowHeight, {0, 0}, kRed, 0,    \
+        highlightColour, {0, 0, 0, 0, 0, 0, 0}, "Arial", kNormalWeight, kDefaultCharset, kTextCentredSingleLine, \
+        kWindowTextLength, 0, highlights, {                                                                      \
+      0, 0                                                                                                       \
+    }                                                                                                            \
+  }
+#define NO_CALLBACKS \
+  { nullptr, nullptr, nullptr }
+#define ADF_ACTIVE_CALLBACKS \
+  { OnAdfActiveDigits, OnAdfActiveMode, OnAdfActiveExtension }
 
 /* Token 27 is the NAV active code; 16, 17, 18 the ADF active digits, mode and
  * extension. The standby windows name the tick counter (token 1) only
  * because a window needs a source; their texts come from the radio state. */
-StringElement NavActiveDisplay =
-    RADIO_WINDOW(270, 12, 27, 0, 0, NO_CALLBACKS, NavActiveText, kYellow, navHighlights);
-static StringElement NavStandbyDisplay =
-    RADIO_WINDOW(380, 12, 1, 0, 0, NO_CALLBACKS, NavStandbyText, kOrange, nullptr);
+StringElement NavActiveDisplay = RADIO_WINDOW(270, 12, 27, 0, 0, NO_CALLBACKS, NavActiveText, kYellow, navHighlights);
+static StringElement NavStandbyDisplay = RADIO_WINDOW(380, 12, 1, 0, 0, NO_CALLBACKS, NavStandbyText, kOrange, nullptr);
 static StringElement AdfActiveDisplay =
     RADIO_WINDOW(10, 12, 16, 17, 18, ADF_ACTIVE_CALLBACKS, AdfActiveText, kYellow, adfHighlightsPlain);
-static StringElement AdfStandbyDisplay =
-    RADIO_WINDOW(130, 12, 1, 0, 0, NO_CALLBACKS, AdfStandbyText, kOrange, nullptr);
+static StringElement AdfStandbyDisplay = RADIO_WINDOW(130, 12, 1, 0, 0, NO_CALLBACKS, AdfStandbyText, kOrange, nullptr);
 
-StaticImageElement NavIdentIndicator = {RADIO_HEAD(kStaticImageKind, 8192, 294, 110, kIndicatorFlags),
-                                        nullptr, {0, 0, 0, 0}};
-StaticImageElement AdfIdentIndicator = {RADIO_HEAD(kStaticImageKind, 8192, 105, 111, kIndicatorFlags),
-                                        nullptr, {0, 0, 0, 0}};
+StaticImageElement NavIdentIndicator = {
+    RADIO_HEAD(kStaticImageKind, 8192, 294, 110, kIndicatorFlags), nullptr, {0, 0, 0, 0}};
+StaticImageElement AdfIdentIndicator = {
+    RADIO_HEAD(kStaticImageKind, 8192, 105, 111, kIndicatorFlags), nullptr, {0, 0, 0, 0}};
 
 static GaugeElement *radioFaceChildren[] = {
-    &NavActiveDisplay.head,   &NavStandbyDisplay.head, &AdfActiveDisplay.head,
-    &AdfStandbyDisplay.head,  &NavIdentIndicator.head, &AdfIdentIndicator.head,
+    &NavActiveDisplay.head,
+    &NavStandbyDisplay.head,
+    &AdfActiveDisplay.head,
+    &AdfStandbyDisplay.head,
+    &NavIdentIndicator.head,
+    &AdfIdentIndicator.head,
     nullptr,
 };
 
 static StaticImageElement RadioFace = {
-    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &radioHeader, nullptr, radioFaceChildren, radioFailures,
-     kFaceFlags, 0, 0},
+    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &radioHeader, nullptr, radioFaceChildren, radioFailures, kFaceFlags, 0,
+     0},
     nullptr,
     {0, 0, 0, 0},
 };

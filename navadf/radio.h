@@ -30,7 +30,7 @@ extern MouseRect radioMouseRects[];
 
 /* ---- Elements (display.cpp) --------------------------------------------- */
 
-extern StringElement NavActiveDisplay;       // the NAV knob writes its number here
+extern StringElement NavActiveDisplay;        // the NAV knob writes its number here
 extern StaticImageElement NavIdentIndicator;  // shown while navIdentOn
 extern StaticImageElement AdfIdentIndicator;  // shown while adfIdentOn
 

@@ -38,12 +38,18 @@ ModuleVar adfActiveVar = GAUGE_VAR(kTokenAdfDigits);
 
 /* ---- Mouse list -------------------------------------------------------- */
 
-template <uint32_t kEvent> static int32_t GAUGE_CALL OnNavActiveStep(int32_t, int32_t);
-template <uint32_t kEvent> static int32_t GAUGE_CALL OnAdfActiveStep(int32_t, int32_t);
-template <int32_t kStep> static int32_t GAUGE_CALL OnNavStandbyStep(int32_t, int32_t);
-template <AdfStandbyPart kPart, int32_t kStep> static int32_t GAUGE_CALL OnAdfStandbyStep(int32_t, int32_t);
-template <int32_t kDirection> static int32_t GAUGE_CALL OnNavKnob(int32_t, int32_t);
-template <int32_t kDirection> static int32_t GAUGE_CALL OnAdfKnob(int32_t, int32_t);
+template <uint32_t kEvent>
+static int32_t GAUGE_CALL OnNavActiveStep(int32_t, int32_t);
+template <uint32_t kEvent>
+static int32_t GAUGE_CALL OnAdfActiveStep(int32_t, int32_t);
+template <int32_t kStep>
+static int32_t GAUGE_CALL OnNavStandbyStep(int32_t, int32_t);
+template <AdfStandbyPart kPart, int32_t kStep>
+static int32_t GAUGE_CALL OnAdfStandbyStep(int32_t, int32_t);
+template <int32_t kDirection>
+static int32_t GAUGE_CALL OnNavKnob(int32_t, int32_t);
+template <int32_t kDirection>
+static int32_t GAUGE_CALL OnAdfKnob(int32_t, int32_t);
 static int32_t GAUGE_CALL OnNavSwap(int32_t, int32_t);
 static int32_t GAUGE_CALL OnAdfSwap(int32_t, int32_t);
 static int32_t GAUGE_CALL OnNavIdent(int32_t, int32_t);
@@ -195,7 +201,7 @@ static int32_t GAUGE_CALL OnAdfKnob(int32_t, int32_t) {
     SendAdfFrequency(CappedIntToBcd(a), 0, 0);
     return 1;
   }
-  int32_t a = BcdToInt(adfActiveDigits);  // whole kilohertz
+  int32_t a = BcdToInt(adfActiveDigits);           // whole kilohertz
   int32_t t = BcdToInt(adfActiveExtension & 0xF);  // tenths
   if (adfActiveExtension & kAdfThousandsMask) a += 1000;
   if (kDirection < 0) {

@@ -12,10 +12,10 @@
 #define GAUGE_PLATFORM_DSOUND_H
 
 #ifdef _WIN32
-#include "win.h"
-#include <mmsystem.h>
 #include_next <dsound.h>
+#include <mmsystem.h>
 #include "dsound_values.h"
+#include "win.h"
 #else
 #include "win.h"
 
@@ -165,11 +165,9 @@ typedef IDirectSoundBuffer *LPDIRECTSOUNDBUFFER, **LPLPDIRECTSOUNDBUFFER;
 
 /* Methods in DirectSound's order; the stand-in answers every one. */
 struct IDirectSound : IUnknown {
-  virtual HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFFER buffer,
-                                    IUnknown *outer) PURE;
+  virtual HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFFER buffer, IUnknown *outer) PURE;
   virtual HRESULT GetCaps(LPDSCAPS caps) PURE;
-  virtual HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original,
-                                       LPLPDIRECTSOUNDBUFFER duplicate) PURE;
+  virtual HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPLPDIRECTSOUNDBUFFER duplicate) PURE;
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD level) PURE;
   virtual HRESULT Compact() PURE;
   virtual HRESULT GetSpeakerConfig(LPDWORD config) PURE;
@@ -187,8 +185,8 @@ struct IDirectSoundBuffer : IUnknown {
   virtual HRESULT GetFrequency(LPDWORD frequency) PURE;
   virtual HRESULT GetStatus(LPDWORD status) PURE;
   virtual HRESULT Initialize(LPDIRECTSOUND device, LPCDSBUFFERDESC desc) PURE;
-  virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID *part1, LPDWORD bytes1, LPVOID *part2,
-                       LPDWORD bytes2, DWORD flags) PURE;
+  virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID *part1, LPDWORD bytes1, LPVOID *part2, LPDWORD bytes2,
+                       DWORD flags) PURE;
   virtual HRESULT Play(DWORD reserved1, DWORD priority, DWORD flags) PURE;
   virtual HRESULT SetCurrentPosition(DWORD position) PURE;
   virtual HRESULT SetFormat(LPCWAVEFORMATEX format) PURE;
@@ -219,15 +217,15 @@ HRESULT DirectSoundCreate(LPCGUID device, LPDIRECTSOUND *out, LPUNKNOWN outer);
 
 /* The calls a fault can be injected into. */
 enum StandInSoundCall {
-  kSoundCallCreate,            /* DirectSoundCreate */
-  kSoundCallCooperativeLevel,  /* IDirectSound::SetCooperativeLevel */
-  kSoundCallCreateBuffer,      /* IDirectSound::CreateSoundBuffer */
-  kSoundCallDuplicate,         /* IDirectSound::DuplicateSoundBuffer */
-  kSoundCallLock,              /* IDirectSoundBuffer::Lock */
-  kSoundCallQuery3D,           /* IDirectSoundBuffer::QueryInterface for the 3D buffer */
-  kSoundCallPlay,              /* IDirectSoundBuffer::Play */
-  kSoundCallGetStatus,         /* IDirectSoundBuffer::GetStatus */
-  kSoundCallRestore,           /* IDirectSoundBuffer::Restore */
+  kSoundCallCreate,           /* DirectSoundCreate */
+  kSoundCallCooperativeLevel, /* IDirectSound::SetCooperativeLevel */
+  kSoundCallCreateBuffer,     /* IDirectSound::CreateSoundBuffer */
+  kSoundCallDuplicate,        /* IDirectSound::DuplicateSoundBuffer */
+  kSoundCallLock,             /* IDirectSoundBuffer::Lock */
+  kSoundCallQuery3D,          /* IDirectSoundBuffer::QueryInterface for the 3D buffer */
+  kSoundCallPlay,             /* IDirectSoundBuffer::Play */
+  kSoundCallGetStatus,        /* IDirectSoundBuffer::GetStatus */
+  kSoundCallRestore,          /* IDirectSoundBuffer::Restore */
   kSoundCallKinds
 };
 
@@ -260,8 +258,7 @@ void StandInSoundLoseBuffers(void);
  * in order of creation (a duplicate is another buffer); `name` is the
  * resource the buffer's format lies in, or "" when not known. Null turns the
  * trace off. */
-typedef void (*StandInSoundTrace)(const char *what, uint32_t buffer, const char *name,
-                                  int looping);
+typedef void (*StandInSoundTrace)(const char *what, uint32_t buffer, const char *name, int looping);
 void StandInSoundSetTrace(StandInSoundTrace trace);
 
 /* How many buffers whose format lies in resource `name` sound now. */

@@ -21,11 +21,9 @@ class SoundDevice final : public IDirectSound {
   HRESULT QueryInterface(REFIID riid, void **object) override;
   ULONG AddRef() override;
   ULONG Release() override;
-  HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFFER buffer,
-                            IUnknown *outer) override;
+  HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFFER buffer, IUnknown *outer) override;
   HRESULT GetCaps(LPDSCAPS caps) override;
-  HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original,
-                               LPLPDIRECTSOUNDBUFFER duplicate) override;
+  HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPLPDIRECTSOUNDBUFFER duplicate) override;
   HRESULT SetCooperativeLevel(HWND window, DWORD level) override;
   HRESULT Compact() override;
   HRESULT GetSpeakerConfig(LPDWORD config) override;
@@ -43,8 +41,8 @@ class SoundDevice final : public IDirectSound {
 
 class SoundBuffer final : public IDirectSoundBuffer {
  public:
-  SoundBuffer(SoundDevice *device, const WAVEFORMATEX &format, DWORD flags,
-              std::shared_ptr<std::vector<uint8_t>> data, std::string name);
+  SoundBuffer(SoundDevice *device, const WAVEFORMATEX &format, DWORD flags, std::shared_ptr<std::vector<uint8_t>> data,
+              std::string name);
   HRESULT QueryInterface(REFIID riid, void **object) override;
   ULONG AddRef() override;
   ULONG Release() override;
@@ -56,8 +54,8 @@ class SoundBuffer final : public IDirectSoundBuffer {
   HRESULT GetFrequency(LPDWORD frequency) override;
   HRESULT GetStatus(LPDWORD status) override;
   HRESULT Initialize(LPDIRECTSOUND device, LPCDSBUFFERDESC desc) override;
-  HRESULT Lock(DWORD offset, DWORD bytes, LPVOID *part1, LPDWORD bytes1, LPVOID *part2,
-               LPDWORD bytes2, DWORD flags) override;
+  HRESULT Lock(DWORD offset, DWORD bytes, LPVOID *part1, LPDWORD bytes1, LPVOID *part2, LPDWORD bytes2,
+               DWORD flags) override;
   HRESULT Play(DWORD reserved1, DWORD priority, DWORD flags) override;
   HRESULT SetCurrentPosition(DWORD position) override;
   HRESULT SetFormat(LPCWAVEFORMATEX format) override;

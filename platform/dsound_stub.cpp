@@ -11,12 +11,9 @@
 
 extern "C" {
 const GUID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-const GUID IID_IDirectSound = {0x279AFA83, 0x4981, 0x11CE,
-                               {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-const GUID IID_IDirectSoundBuffer = {0x279AFA85, 0x4981, 0x11CE,
-                                     {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-const GUID IID_IDirectSound3DBuffer = {0x279AFA86, 0x4981, 0x11CE,
-                                       {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+const GUID IID_IDirectSound = {0x279AFA83, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+const GUID IID_IDirectSoundBuffer = {0x279AFA85, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+const GUID IID_IDirectSound3DBuffer = {0x279AFA86, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 }
 
 namespace standin {
@@ -72,8 +69,7 @@ class ThreeDBuffer final : public IDirectSound3DBuffer {
 
 bool ValidPcm(const WAVEFORMATEX &f) {
   return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
-         (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
-         f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 &&
+         (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) && f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 &&
          f.nSamplesPerSec >= DSBFREQUENCY_MIN && f.nSamplesPerSec <= DSBFREQUENCY_MAX;
 }
 
@@ -138,8 +134,7 @@ ULONG SoundDevice::Release() {
   return 0;
 }
 
-HRESULT SoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFFER out,
-                                       IUnknown *outer) {
+HRESULT SoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFFER out, IUnknown *outer) {
   if (Fails(kSoundCallCreateBuffer)) {
     if (out) *out = nullptr;
     return DSERR_OUTOFMEMORY;
@@ -152,18 +147,15 @@ HRESULT SoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFF
   // As DirectSound does, only the two descriptions' sizes in this build's
   // layout: the DirectSound 3 form (20 bytes in a 32-bit process, 24 in a
   // 64-bit one) and the full one.
-  if (desc->dwSize != sizeof(DSBUFFERDESC1) && desc->dwSize != sizeof(DSBUFFERDESC))
-    return DSERR_INVALIDPARAM;
+  if (desc->dwSize != sizeof(DSBUFFERDESC1) && desc->dwSize != sizeof(DSBUFFERDESC)) return DSERR_INVALIDPARAM;
   if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) return DSERR_INVALIDCALL;  // not stood in for
   if (desc->dwReserved || !desc->lpwfxFormat) return DSERR_INVALIDPARAM;
-  if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX)
-    return DSERR_INVALIDPARAM;
+  if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
 
   std::string name;
   const uint8_t *resourceEnd = nullptr;
   const uint8_t *formatBytes = reinterpret_cast<const uint8_t *>(desc->lpwfxFormat);
-  if (FindNotedResource(formatBytes, &name, &resourceEnd) &&
-      size_t(resourceEnd - formatBytes) < kFormatBytes)
+  if (FindNotedResource(formatBytes, &name, &resourceEnd) && size_t(resourceEnd - formatBytes) < kFormatBytes)
     return DSERR_INVALIDPARAM;  // the format would be read past its resource
   WAVEFORMATEX format{};
   std::memcpy(&format, formatBytes, kFormatBytes);
@@ -183,17 +175,15 @@ HRESULT SoundDevice::GetCaps(LPDSCAPS caps) {
   return DS_OK;
 }
 
-HRESULT SoundDevice::DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original,
-                                          LPLPDIRECTSOUNDBUFFER duplicate) {
+HRESULT SoundDevice::DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPLPDIRECTSOUNDBUFFER duplicate) {
   if (Fails(kSoundCallDuplicate)) {
     if (duplicate) *duplicate = nullptr;
     return DSERR_OUTOFMEMORY;
   }
   if (!duplicate) return DSERR_INVALIDPARAM;
   *duplicate = nullptr;
-  auto own = std::find_if(buffers_.begin(), buffers_.end(), [&](SoundBuffer *b) {
-    return static_cast<IDirectSoundBuffer *>(b) == original;
-  });
+  auto own = std::find_if(buffers_.begin(), buffers_.end(),
+                          [&](SoundBuffer *b) { return static_cast<IDirectSoundBuffer *>(b) == original; });
   if (!original || own == buffers_.end()) return DSERR_INVALIDPARAM;
   SoundBuffer *copy = (*own)->Duplicate();
   buffers_.insert(copy);
@@ -340,12 +330,10 @@ HRESULT SoundBuffer::GetStatus(LPDWORD status) {
   return DS_OK;
 }
 
-HRESULT SoundBuffer::Initialize(LPDIRECTSOUND, LPCDSBUFFERDESC) {
-  return DSERR_ALREADYINITIALIZED;
-}
+HRESULT SoundBuffer::Initialize(LPDIRECTSOUND, LPCDSBUFFERDESC) { return DSERR_ALREADYINITIALIZED; }
 
-HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID *part1, LPDWORD bytes1,
-                          LPVOID *part2, LPDWORD bytes2, DWORD flags) {
+HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID *part1, LPDWORD bytes1, LPVOID *part2, LPDWORD bytes2,
+                          DWORD flags) {
   if (part1) *part1 = nullptr;
   if (bytes1) *bytes1 = 0;
   if (part2) *part2 = nullptr;
@@ -470,9 +458,7 @@ void StandInSoundFail(int call, int nth) {
   if (call >= 0 && call < kSoundCallKinds) World().faults[call] = nth;
 }
 
-uint32_t StandInSoundCalls(int call) {
-  return call >= 0 && call < kSoundCallKinds ? World().calls[call] : 0;
-}
+uint32_t StandInSoundCalls(int call) { return call >= 0 && call < kSoundCallKinds ? World().calls[call] : 0; }
 
 void StandInSoundReset(void) {
   SoundWorld &w = World();

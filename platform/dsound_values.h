@@ -44,24 +44,21 @@ const uint32_t kDsbFrequencyMax = 100000;
 
 /* IID_IDirectSound3DBuffer, spelled out so that a module links no GUID
  * library. */
-const GUID kIidDirectSound3DBuffer = {0x279AFA86, 0x4981, 0x11CE,
-                                      {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+const GUID kIidDirectSound3DBuffer = {0x279AFA86, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 
 #ifdef _WIN32
 /* The toolchain's header agrees on everything but the highest frequency,
  * which it gives for DirectSound 9. */
 static_assert(kDsbCapsStatic == DSBCAPS_STATIC && kDsbCapsCtrl3D == DSBCAPS_CTRL3D &&
-                  kDsbCapsCtrlFrequency == DSBCAPS_CTRLFREQUENCY &&
-                  kDsbCapsCtrlPan == DSBCAPS_CTRLPAN && kDsbCapsCtrlVolume == DSBCAPS_CTRLVOLUME &&
+                  kDsbCapsCtrlFrequency == DSBCAPS_CTRLFREQUENCY && kDsbCapsCtrlPan == DSBCAPS_CTRLPAN &&
+                  kDsbCapsCtrlVolume == DSBCAPS_CTRLVOLUME &&
                   kDsbCapsGetCurrentPosition2 == DSBCAPS_GETCURRENTPOSITION2,
               "buffer flags");
 static_assert(kDssclNormal == DSSCL_NORMAL && kDsbPlayLooping == DSBPLAY_LOOPING &&
-                  kDsbStatusPlaying == DSBSTATUS_PLAYING &&
-                  kDsbStatusBufferLost == DSBSTATUS_BUFFERLOST,
+                  kDsbStatusPlaying == DSBSTATUS_PLAYING && kDsbStatusBufferLost == DSBSTATUS_BUFFERLOST,
               "level, play flag and status bits");
-static_assert(kDsbPanLeft == DSBPAN_LEFT && kDsbPanRight == DSBPAN_RIGHT &&
-                  kDsbVolumeMin == DSBVOLUME_MIN && kDsbVolumeMax == DSBVOLUME_MAX &&
-                  kDsbFrequencyMin == DSBFREQUENCY_MIN,
+static_assert(kDsbPanLeft == DSBPAN_LEFT && kDsbPanRight == DSBPAN_RIGHT && kDsbVolumeMin == DSBVOLUME_MIN &&
+                  kDsbVolumeMax == DSBVOLUME_MAX && kDsbFrequencyMin == DSBFREQUENCY_MIN,
               "pan, volume and lowest frequency");
 #endif
 

@@ -1,7 +1,7 @@
 /* resources.c - resource look-up over a native module's embedded directory,
  * with the lookup rules of the Windows calls it stands in for. */
-#include "win.h"
 #include "resource_notes.h"
+#include "win.h"
 
 #include <string.h>
 #include <strings.h>

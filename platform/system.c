@@ -1,6 +1,6 @@
 /* system.c - stand-ins for the memory, window and formatting calls. */
-#include "win.h"
 #include "stand_in.h"
+#include "win.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -21,10 +21,10 @@ extern GaugeHeader powerHeader;
 
 /* An image over the face, hidden at load: the gauge shows it while what it
  * stands for is on. */
-#define POWER_IMAGE(bitmap, x, y)                                                                       \
-  {                                                                                                     \
+#define POWER_IMAGE(bitmap, x, y)                                                                           \
+  {                                                                                                         \
     {kIconKind, bitmap, x, y, 0, 0, 0, 0, &powerHeader, nullptr, nullptr, nullptr, kHiddenBit | 0x3, 0, 0}, \
-        GAUGE_VAR(0), nullptr, {0, 0, 0, 0, 0}, 2, {0, 0, 0, 0},                                       \
+        GAUGE_VAR(0), nullptr, {0, 0, 0, 0, 0}, 2, {0, 0, 0, 0},                                            \
   }
 
 /* The rocker pressed to ON, over its well. */
@@ -36,13 +36,12 @@ static IconElement PumpLightImage = POWER_IMAGE(8198, 81, 8);
 
 #undef POWER_IMAGE
 
-static GaugeElement *powerFaceChildren[] = {&PowerOnImage.head, &StartLightImage.head,
-                                            &PumpOkLightImage.head, &PumpLightImage.head, nullptr};
+static GaugeElement *powerFaceChildren[] = {&PowerOnImage.head, &StartLightImage.head, &PumpOkLightImage.head,
+                                            &PumpLightImage.head, nullptr};
 
 /* Three dark lenses over the rocker at OFF, labelled ENG 3 and POWER. */
 static StaticImageElement PowerFace = {
-    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &powerHeader, nullptr, powerFaceChildren, nullptr,
-     0x1, 0, 0},
+    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &powerHeader, nullptr, powerFaceChildren, nullptr, 0x1, 0, 0},
     nullptr,
     {0, 0, 0, 0},
 };

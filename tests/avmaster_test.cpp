@@ -35,9 +35,9 @@ TEST_F(AvionicsMaster, OnlyTheButtonBoxTakesClicks) {
     int x, y;
     bool toggles;
   } cases[] = {
-      {11, 35, true},   {37, 61, true},   // corners of the 27 x 27 box
-      {38, 45, false},  {20, 62, false},  // the image's 28th column and row
-      {10, 45, false},  {20, 34, false},  {5, 5, false}, {52, 80, false},
+      {11, 35, true},  {37, 61, true},   // corners of the 27 x 27 box
+      {38, 45, false}, {20, 62, false},  // the image's 28th column and row
+      {10, 45, false}, {20, 34, false}, {5, 5, false}, {52, 80, false},
   };
   for (const Case &c : cases) {
     bool before = host.WindowOpen(50);

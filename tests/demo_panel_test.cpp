@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "panel_file.h"
 #include "module_path.h"
+#include "panel_file.h"
 #include "panel_host.h"
 
 namespace {

@@ -31,8 +31,8 @@ inline TimelineAct PowerAt(uint32_t tick, int32_t value) { return {tick, Timelin
 inline TimelineAct SkipAt(uint32_t tick) { return {tick, TimelineAct::kSkip}; }
 
 struct TimelineGauge {
-  const char *powerName;   // the variable the gauge registers for its power
-  const char *shownName;   // what the pressed image shows: "START", "ON"
+  const char *powerName;             // the variable the gauge registers for its power
+  const char *shownName;             // what the pressed image shows: "START", "ON"
   std::vector<std::string> outputs;  // the lights it writes, in another gauge's storage
 };
 
@@ -61,9 +61,8 @@ inline std::string TimelineLine(const TraceEvent &e, const TimelineGauge &gauge)
  * the rocker's image is listed after the update that saw it. With
  * `everyWrite`, every write of a light is listed, also one that leaves it as
  * it was. */
-inline std::vector<std::string> RunTimeline(PanelHost &host, const TimelineGauge &gauge, uint32_t from,
-                                            uint32_t to, const std::vector<TimelineAct> &acts,
-                                            bool everyWrite = false) {
+inline std::vector<std::string> RunTimeline(PanelHost &host, const TimelineGauge &gauge, uint32_t from, uint32_t to,
+                                            const std::vector<TimelineAct> &acts, bool everyWrite = false) {
   std::vector<std::string> lines;
   const GaugeElement *pressed = host.elements().at(1);
   bool shown = !(pressed->imageFlags & kHiddenBit);

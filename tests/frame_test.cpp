@@ -15,10 +15,9 @@ TEST(Frame, RoutinesForwardToTheServicesInOrder) {
   host.Start();
   host.Step();
   host.Kill();
-  std::vector<std::string> expected = {
-      "ElementsQuery",  "ElementsInstall",  "MouseInstall", "MouseRegister",
-      "ElementsInitialize", "ElementsUpdate", "ElementsGenerate", "ElementsPlot",
-      "MouseUnregister", "ElementsKill"};
+  std::vector<std::string> expected = {"ElementsQuery",      "ElementsInstall", "MouseInstall",     "MouseRegister",
+                                       "ElementsInitialize", "ElementsUpdate",  "ElementsGenerate", "ElementsPlot",
+                                       "MouseUnregister",    "ElementsKill"};
   EXPECT_EQ(host.CallNames(), expected);
   EXPECT_TRUE(host.violations().empty()) << host.violations().front();
 }

@@ -105,9 +105,12 @@ struct LimitCase {
 // through the factor so the limits are met exactly.
 TEST(FuelMath, NeedleValuesStayOnTheirScale) {
   const LimitCase mainCases[] = {
-      {"past the limit", 30000.0, 25000.0}, {"mid-scale", 12500.0, 12500.0},
-      {"empty", 0.0, 0.0},                  {"negative", -5.0, 0.0},
-      {"infinity", kInf, 25000.0},          {"minus infinity", -kInf, 0.0},
+      {"past the limit", 30000.0, 25000.0},
+      {"mid-scale", 12500.0, 12500.0},
+      {"empty", 0.0, 0.0},
+      {"negative", -5.0, 0.0},
+      {"infinity", kInf, 25000.0},
+      {"minus infinity", -kInf, 0.0},
       {"not a number", kNaN, 0.0},
   };
   for (const LimitCase &c : mainCases) {
@@ -115,9 +118,8 @@ TEST(FuelMath, NeedleValuesStayOnTheirScale) {
     EXPECT_NEAR(v, c.expected, 1e-9) << c.what;
   }
   const LimitCase auxCases[] = {
-      {"past the limit", 6000.0, 5000.0}, {"mid-scale", 2500.0, 2500.0},
-      {"negative", -1.0, 0.0},            {"infinity", kInf, 5000.0},
-      {"not a number", kNaN, 0.0},
+      {"past the limit", 6000.0, 5000.0}, {"mid-scale", 2500.0, 2500.0}, {"negative", -1.0, 0.0},
+      {"infinity", kInf, 5000.0},         {"not a number", kNaN, 0.0},
   };
   for (const LimitCase &c : auxCases) {
     double v = AuxNeedleFromQuantity(c.product / 3.553954875428e-04);

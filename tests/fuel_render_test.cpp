@@ -35,12 +35,22 @@ struct NeedleCheck {
 };
 
 const NeedleCheck kNeedles[] = {
-    {"MAIN", kMainNeedle, 291, kMainNeedleFactor, 60, 151, 40,
-     {{90, 76, 0}, {117, 100, 5000}, {131, 135, 10000}, {131, 169, 15000}, {117, 200, 20000},
-      {90, 221, 25000}}},
-    {"AUX", kAuxNeedle, 293, kAuxNeedleFactor, 203, 203, 10,
-     {{183, 165, 0}, {167, 181, 1000}, {162, 200, 2000}, {163, 220, 3000}, {173, 239, 4000},
-      {193, 248, 5000}}},
+    {"MAIN",
+     kMainNeedle,
+     291,
+     kMainNeedleFactor,
+     60,
+     151,
+     40,
+     {{90, 76, 0}, {117, 100, 5000}, {131, 135, 10000}, {131, 169, 15000}, {117, 200, 20000}, {90, 221, 25000}}},
+    {"AUX",
+     kAuxNeedle,
+     293,
+     kAuxNeedleFactor,
+     203,
+     203,
+     10,
+     {{183, 165, 0}, {167, 181, 1000}, {162, 200, 2000}, {163, 220, 3000}, {173, 239, 4000}, {193, 248, 5000}}},
 };
 
 // Neighbouring marks lie 20 to 30 degrees apart about their pivot; a needle
@@ -116,8 +126,7 @@ TEST_F(FuelRender, EachNumberedValuePointsTheNeedleAlongItsMark) {
       const double shaft = ShaftDirection(n);
       const double mark = std::atan2(m.y - n.pivotY, m.x - n.pivotX);
       EXPECT_LT(Degrees(AngleBetween(shaft, mark)), kToleranceDegrees)
-          << n.name << " at " << m.value << ": shaft at " << Degrees(shaft) << " degrees, mark at "
-          << Degrees(mark);
+          << n.name << " at " << m.value << ": shaft at " << Degrees(shaft) << " degrees, mark at " << Degrees(mark);
     }
   }
 }

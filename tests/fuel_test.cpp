@@ -79,18 +79,17 @@ class FuelGauge : public ::testing::Test {
 
 struct ReadoutCase {
   const char *what;
-  double readout;   // the quantity times the readout factor
+  double readout;  // the quantity times the readout factor
   const char *text;
   double returned;  // the readout value after its upper limit
 };
 
-void CheckReadouts(PanelHost &host, int32_t token, double factor, size_t textIndex,
-                   int element, const std::vector<ReadoutCase> &cases) {
+void CheckReadouts(PanelHost &host, int32_t token, double factor, size_t textIndex, int element,
+                   const std::vector<ReadoutCase> &cases) {
   for (const ReadoutCase &c : cases) {
     double quantity = QuantityFor(c.readout, factor);
     // Cases that return their own value must reach it exactly.
-    if (std::isfinite(c.readout) && c.readout == c.returned)
-      ASSERT_EQ(Times(quantity, factor), c.readout) << c.what;
+    if (std::isfinite(c.readout) && c.readout == c.returned) ASSERT_EQ(Times(quantity, factor), c.readout) << c.what;
     host.SetToken(token, quantity);
     host.Step();
     EXPECT_EQ(host.Text(textIndex), c.text) << c.what;
@@ -165,8 +164,7 @@ struct NeedleCase {
   double value;    // placed on the scale table
 };
 
-void CheckNeedle(PanelHost &host, int32_t token, double factor, int element,
-                 const std::vector<NeedleCase> &cases) {
+void CheckNeedle(PanelHost &host, int32_t token, double factor, int element, const std::vector<NeedleCase> &cases) {
   for (const NeedleCase &c : cases) {
     host.SetToken(token, QuantityFor(c.product, factor));
     host.Step();
@@ -253,11 +251,11 @@ TEST_F(FuelGauge, DeclaresTheDialWithFourChildrenInOrder) {
     int32_t kind, bitmap, x, y, offsetX, offsetY;
     uint32_t flags;
   } expected[] = {
-      {kStaticImageKind, 4096, 9, 0, 0, 0, 0x1},    // the dial, the only element off the origin
-      {kNeedleKind, 8192, 60, 151, 20, 12, 0x3},    // MAIN needle: pivot on the dial, pivot in the bitmap
-      {kStringKind, -1, 130, 50, 0, 0, 0x6},        // MAIN readout box
-      {kNeedleKind, 8194, 203, 203, 3, 3, 0x3},     // AUX needle
-      {kStringKind, -1, 160, 125, 0, 0, 0x6},       // AUX readout box
+      {kStaticImageKind, 4096, 9, 0, 0, 0, 0x1},  // the dial, the only element off the origin
+      {kNeedleKind, 8192, 60, 151, 20, 12, 0x3},  // MAIN needle: pivot on the dial, pivot in the bitmap
+      {kStringKind, -1, 130, 50, 0, 0, 0x6},      // MAIN readout box
+      {kNeedleKind, 8194, 203, 203, 3, 3, 0x3},   // AUX needle
+      {kStringKind, -1, 160, 125, 0, 0, 0x6},     // AUX readout box
   };
   for (int i = 0; i < 5; ++i) {
     const GaugeElement *e = Element(i);
@@ -289,12 +287,16 @@ TEST_F(FuelGauge, NeedlesTurnOnSixPointScalesOnTheDialMarks) {
     int32_t token, axisX, axisY;
     Point scale[6];
   } expected[] = {
-      {kMainNeedle, kMainToken, 111, 12,
-       {{90, 76, 0}, {117, 100, 5000}, {131, 135, 10000}, {131, 169, 15000}, {117, 200, 20000},
-        {90, 221, 25000}}},
-      {kAuxNeedle, kAuxToken, 27, 3,
-       {{183, 165, 0}, {167, 181, 1000}, {162, 200, 2000}, {163, 220, 3000}, {173, 239, 4000},
-        {193, 248, 5000}}},
+      {kMainNeedle,
+       kMainToken,
+       111,
+       12,
+       {{90, 76, 0}, {117, 100, 5000}, {131, 135, 10000}, {131, 169, 15000}, {117, 200, 20000}, {90, 221, 25000}}},
+      {kAuxNeedle,
+       kAuxToken,
+       27,
+       3,
+       {{183, 165, 0}, {167, 181, 1000}, {162, 200, 2000}, {163, 220, 3000}, {173, 239, 4000}, {193, 248, 5000}}},
   };
   for (const Expected &x : expected) {
     const NeedleElement *n = Needle(x.element);
@@ -386,10 +388,9 @@ TEST_F(FuelGauge, CarriesItsHelpOverTheWholeGaugeAndIgnoresClicks) {
 TEST_F(FuelGauge, KillUnregistersTheMouseListBeforeReleasingTheElements) {
   host.Step();
   host.Kill();
-  std::vector<std::string> expected = {"ElementsQuery",      "ElementsInstall", "MouseInstall",
-                                       "MouseRegister",      "ElementsInitialize", "ElementsUpdate",
-                                       "ElementsGenerate",   "ElementsPlot",    "MouseUnregister",
-                                       "ElementsKill"};
+  std::vector<std::string> expected = {"ElementsQuery",      "ElementsInstall", "MouseInstall",     "MouseRegister",
+                                       "ElementsInitialize", "ElementsUpdate",  "ElementsGenerate", "ElementsPlot",
+                                       "MouseUnregister",    "ElementsKill"};
   EXPECT_EQ(host.CallNames(), expected);  // and no variable binding, reading or key events of its own
 }
 

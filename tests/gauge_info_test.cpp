@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 /* The six modules, in the order docs/gauges.md gives them. */
-const char *const kModules[] = {"Vantor.avmaster", "Vantor.fuel-l", "KORV_NAV_ADF",
+const char *const kModules[] = {"Vantor.avmaster", "Vantor.fuel-l",  "KORV_NAV_ADF",
                                 "engine3_power",   "mox_jetstarter", "mox_fuelpump"};
 
 GaugeInfo Read(const std::string &module) {
@@ -50,7 +50,11 @@ TEST(GaugeInfo, ListsExactlyTheAreasAndNamesEachGaugeDeclares) {
       {"Vantor.avmaster", "Vantor.avmaster.gau", 1, {}, {}},
       {"Vantor.fuel-l", "Vantor.fuel", 0, {}, {}},
       {"KORV_NAV_ADF", "KORV_NAV_ADF", 32, {}, {}},
-      {"engine3_power", "engine3_power", 1, {kPumpLightVar, kPumpOkLightVar, kStartLightVar}, {kStarterPowerVar, kPumpPowerVar}},
+      {"engine3_power",
+       "engine3_power",
+       1,
+       {kPumpLightVar, kPumpOkLightVar, kStartLightVar},
+       {kStarterPowerVar, kPumpPowerVar}},
       {"mox_jetstarter", "MOX Jet Engine 3 Starter", 1, {kStarterPowerVar}, {kStartLightVar}},
       {"mox_fuelpump", "MOX Jet Engine 3 Fuel Pump", 1, {kPumpPowerVar}, {kPumpLightVar, kPumpOkLightVar}},
   };
@@ -98,19 +102,46 @@ TEST(GaugeInfo, FindsWhatAClickDoes) {
     InfoEffect expected;
     bool present;
   } cases[] = {
-      {"the avionics master's button does not show window 50", "Vantor.avmaster", 0,
-       {InfoEffect::kWindow, "", 50, 1}, true},
-      {"the NAV ident button sends no ident event", "KORV_NAV_ADF", 30, {InfoEffect::kKey, "", kNavIdentEvent, 0}, true},
-      {"the NAV active MHz up area sends no step event", "KORV_NAV_ADF", 17, {InfoEffect::kKey, "", kNavWholeUpEvent, 0}, true},
-      {"the NAV standby MHz up area's new text is not seen", "KORV_NAV_ADF", 21, {InfoEffect::kText, "109.00", 1, 0},
+      {"the avionics master's button does not show window 50",
+       "Vantor.avmaster",
+       0,
+       {InfoEffect::kWindow, "", 50, 1},
        true},
-      {"the power switch does not power the starter", "engine3_power", 0,
-       {InfoEffect::kNamed, kStarterPowerVar, 0, 1}, true},
-      {"the starter, powered, does not light START", "mox_jetstarter", 0, {InfoEffect::kNamed, kStartLightVar, 0, 1},
+      {"the NAV ident button sends no ident event",
+       "KORV_NAV_ADF",
+       30,
+       {InfoEffect::kKey, "", kNavIdentEvent, 0},
        true},
-      {"the pump's every-tick starve event is taken for the click's", "mox_fuelpump", 0,
-       {InfoEffect::kKey, "", kEngine3NoPumpEvent, 0}, false},
-      {"the pump, powered, does not light PUMP OK", "mox_fuelpump", 0, {InfoEffect::kNamed, kPumpOkLightVar, 0, 1}, true},
+      {"the NAV active MHz up area sends no step event",
+       "KORV_NAV_ADF",
+       17,
+       {InfoEffect::kKey, "", kNavWholeUpEvent, 0},
+       true},
+      {"the NAV standby MHz up area's new text is not seen",
+       "KORV_NAV_ADF",
+       21,
+       {InfoEffect::kText, "109.00", 1, 0},
+       true},
+      {"the power switch does not power the starter",
+       "engine3_power",
+       0,
+       {InfoEffect::kNamed, kStarterPowerVar, 0, 1},
+       true},
+      {"the starter, powered, does not light START",
+       "mox_jetstarter",
+       0,
+       {InfoEffect::kNamed, kStartLightVar, 0, 1},
+       true},
+      {"the pump's every-tick starve event is taken for the click's",
+       "mox_fuelpump",
+       0,
+       {InfoEffect::kKey, "", kEngine3NoPumpEvent, 0},
+       false},
+      {"the pump, powered, does not light PUMP OK",
+       "mox_fuelpump",
+       0,
+       {InfoEffect::kNamed, kPumpOkLightVar, 0, 1},
+       true},
   };
   // A click's named writes are told from the ones of every tick by
   // watching each store; where that cannot be, those rows are left out, named.
@@ -161,16 +192,16 @@ TEST(GaugeInfo, BadInputIsAClearError) {
     std::string path;
     const char *message;  // found in the error, after the path
   } cases[] = {
-      {(dir / "missing.gau").string(), "no module file there"},
-      {(dir / "notes.gau").string(), "not a gauge module this host can load"},
-      {(dir / "empty.gau").string(), "not a gauge module this host can load"},
+    {(dir / "missing.gau").string(), "no module file there"},
+    {(dir / "notes.gau").string(), "not a gauge module this host can load"},
+    {(dir / "empty.gau").string(), "not a gauge module this host can load"},
 #if defined(GAUGE_EMULATED_MODULES)
-      // MZ and nothing else: the emulator's loader reads the file itself.
-      {(dir / "windows.gau").string(), "no PE signature where the MZ header points"},
+    // MZ and nothing else: the emulator's loader reads the file itself.
+    {(dir / "windows.gau").string(), "no PE signature where the MZ header points"},
 #elif !defined(_WIN32)
-      // MZ and nothing else: natively read through a native build, and
-      // there is none beside it.
-      {(dir / "windows.gau").string(), "there is none at"},
+    // MZ and nothing else: natively read through a native build, and
+    // there is none beside it.
+    {(dir / "windows.gau").string(), "there is none at"},
 #endif
   };
   std::ofstream(dir / "windows.gau") << "MZ";

@@ -45,8 +45,8 @@ TEST(GaugehostCommandLine, HelpAndMistakesShowOnlyTheCommandConcerned) {
   struct Case {
     const char *args;
     int status;
-    const char *out;  // found in standard output ("" for nothing)
-    const char *err;  // the first line of standard error ("" for nothing)
+    const char *out;     // found in standard output ("" for nothing)
+    const char *err;     // the first line of standard error ("" for nothing)
     const char *absent;  // must appear in neither: another command's usage
   } cases[] = {
       {"run --help", 0, "gaugehost run SCRIPT", "", "gaugehost validate"},
@@ -63,7 +63,8 @@ TEST(GaugehostCommandLine, HelpAndMistakesShowOnlyTheCommandConcerned) {
        "gaugehost validate: the seed is a whole number from 0 to 18446744073709551615, not 99999999999999999999999\n",
        "gaugehost run"},
       {"validate --seed -1 x.gau", 2, "", "gaugehost validate: the seed is a whole number", "gaugehost run"},
-      {"sheet out.png", 2, "", "gaugehost sheet: sheet needs an output file and at least one picture\n", "gaugehost run"},
+      {"sheet out.png", 2, "", "gaugehost sheet: sheet needs an output file and at least one picture\n",
+       "gaugehost run"},
       {"panel --help", 0, "gaugehost panel FILE.cfg", "", "gaugehost run"},
       {"panel", 2, "", "gaugehost panel: panel needs a panel file\n", "gaugehost sheet"},
       {"info --help", 0, "gaugehost info MODULE [--json]", "", "gaugehost validate"},
@@ -71,8 +72,8 @@ TEST(GaugehostCommandLine, HelpAndMistakesShowOnlyTheCommandConcerned) {
       {"info x.gau --jsn", 2, "", "gaugehost info: unknown option --jsn; did you mean --json?\n", "gaugehost run"},
       {"info a.gau b.gau", 2, "", "gaugehost info: one module at a time\n", "gaugehost run"},
       {"info /no/such.gau", 1, "", "gaugehost info: /no/such.gau: no module file there\n", "Usage"},
-      {"info " GAUGE_SOURCE_DIR "/README.md", 1, "", "gaugehost info: " GAUGE_SOURCE_DIR
-       "/README.md: not a gauge module this host can load", "Usage"},
+      {"info " GAUGE_SOURCE_DIR "/README.md", 1, "",
+       "gaugehost info: " GAUGE_SOURCE_DIR "/README.md: not a gauge module this host can load", "Usage"},
   };
   for (const Case &c : cases) {
     Result r = Gaugehost(c.args);
@@ -159,18 +160,20 @@ TEST(GaugehostCommandLine, AModuleThatCrashesLoadingIsReportedNotDiedOf) {
   const std::string cut = (dir.path / "cut.so").string();
   std::ofstream(dir.path / "s.txt") << "load " << cut << "\nstart\n";
   std::ofstream(dir.path / "panel.cfg") << "[Window00]\nsize_mm=100\ngauge00=cut!g, 0, 0\n";
-  const std::string commands[] = {"info " + cut, "run " + (dir.path / "s.txt").string() + " --out " + dir.path.string(),
-                                  "panel " + (dir.path / "panel.cfg").string() + " --modules " + dir.path.string() +
-                                      " --out " + dir.path.string()};
+  const std::string commands[] = {
+      "info " + cut, "run " + (dir.path / "s.txt").string() + " --out " + dir.path.string(),
+      "panel " + (dir.path / "panel.cfg").string() + " --modules " + dir.path.string() + " --out " + dir.path.string()};
   for (const std::string &command : commands) {
     Result r = Gaugehost(command);
     EXPECT_EQ(r.status, 1) << command << "\n" << r.err;
     // Under a sanitizer the fault is its report and an exit status instead.
-    EXPECT_NE(r.err.find(cut + (kSanitized ? ": the module ended with exit status 1 (a sanitizer's report above?)"
-                                           : ": the module crashed with signal 7 (Bus error)") +
+    EXPECT_NE(r.err.find(cut +
+                         (kSanitized ? ": the module ended with exit status 1 (a sanitizer's report above?)"
+                                     : ": the module crashed with signal 7 (Bus error)") +
                          " while it loaded"),
               std::string::npos)
-        << command << "\n" << r.err;
+        << command << "\n"
+        << r.err;
   }
 }
 
@@ -225,7 +228,8 @@ TEST(GaugehostCommandLine, WithoutTheWriteWatchChangesAreTracedAndItIsSaidOnce) 
       if (line.find("\"pump3_ok\"") != std::string::npos) ++lines;
     EXPECT_EQ(lines, c.pumpOkLines) << c.env;
     size_t notes = 0;
-    for (size_t at = r.err.find("not watched here"); at != std::string::npos; at = r.err.find("not watched here", at + 1))
+    for (size_t at = r.err.find("not watched here"); at != std::string::npos;
+         at = r.err.find("not watched here", at + 1))
       ++notes;
     EXPECT_EQ(notes, c.notes) << c.env << "\n" << r.err;
   }

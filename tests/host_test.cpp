@@ -37,9 +37,8 @@ TEST(Host, TickCounterIsToken1AndWraps) {
 }
 
 TEST(Host, TraceIsJsonLines) {
-  std::vector<TraceEvent> trace = {{3, "key", "", kEngine3LightEvent, 0, ""},
-                                   {4, "named", kStartLightVar, 0, 1, ""},
-                                   {5, "window", "", 50, 1, ""}};
+  std::vector<TraceEvent> trace = {
+      {3, "key", "", kEngine3LightEvent, 0, ""}, {4, "named", kStartLightVar, 0, 1, ""}, {5, "window", "", 50, 1, ""}};
   EXPECT_EQ(TraceToJsonLines(trace),
             "{\"tick\":3,\"kind\":\"key\",\"id\":65940,\"value\":0}\n"
             "{\"tick\":4,\"kind\":\"named\",\"name\":\"start3_light\",\"value\":1}\n"
@@ -74,8 +73,7 @@ TEST(Host, TraceNamesAreAlwaysValidJson) {
   for (const Case &c : cases) {
     EXPECT_EQ(JsonString(c.name), c.json) << c.what;
     TraceEvent e{1, "named", c.name, 0, 1, ""};
-    EXPECT_EQ(TraceToJsonLines({e}), "{\"tick\":1,\"kind\":\"named\",\"name\":" + c.json + ",\"value\":1}\n")
-        << c.what;
+    EXPECT_EQ(TraceToJsonLines({e}), "{\"tick\":1,\"kind\":\"named\",\"name\":" + c.json + ",\"value\":1}\n") << c.what;
   }
 }
 
@@ -86,9 +84,9 @@ TEST(Host, ATraceOverItsCapEndsWithOneNote) {
   EXPECT_EQ(trace.dropped(), 5u);
   std::string json = TraceToJsonLines(trace);
   size_t last = json.rfind('\n', json.size() - 2);
-  EXPECT_EQ(json.substr(last + 1),
-            "{\"tick\":7,\"kind\":\"note\",\"detail\":\"the trace keeps its first " +
-                std::to_string(Trace::kMaxEvents) + " events; 5 later events are left out\",\"dropped\":5}\n");
+  EXPECT_EQ(json.substr(last + 1), "{\"tick\":7,\"kind\":\"note\",\"detail\":\"the trace keeps its first " +
+                                       std::to_string(Trace::kMaxEvents) +
+                                       " events; 5 later events are left out\",\"dropped\":5}\n");
 }
 
 }  // namespace

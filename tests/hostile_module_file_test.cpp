@@ -47,11 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
     Broken, HostileModuleFile,
     ::testing::Values(
         HostileCase{"ResourceTreeThatPointsBackAtItselfIsWalkedForever",
-                    [](BuiltModule &m) { m.PutRva32(kRoot + 0x18 + 20, 0x80000000u); },
-                    "its resource tree loops"},
+                    [](BuiltModule &m) { m.PutRva32(kRoot + 0x18 + 20, 0x80000000u); }, "its resource tree loops"},
         HostileCase{"ResourceDirectoryClaimingEveryEntryIsBelieved",
-                    [](BuiltModule &m) { m.PutRva32(kRoot + 12, 0xFFFFFFFFu); },
-                    "more than 4096 entries"},
+                    [](BuiltModule &m) { m.PutRva32(kRoot + 12, 0xFFFFFFFFu); }, "more than 4096 entries"},
         HostileCase{"ImportsFromEndlesslyManyDllsAreAllRead",
                     [](BuiltModule &m) {
                       // 70 descriptors after the tables, each naming KERNEL32's imports again.
@@ -85,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  BuiltModule::kLinkage + BuiltModule::kSectionBytes - 8);
                     },
                     "export Linkage has 8 bytes of data in the file; the record is 32"},
-        HostileCase{"ModuleCutToHalfItsLengthPasses",
-                    [](BuiltModule &m) { m.bytes.resize(m.bytes.size() / 2); },
+        HostileCase{"ModuleCutToHalfItsLengthPasses", [](BuiltModule &m) { m.bytes.resize(m.bytes.size() / 2); },
                     "lies past the end of the file"},
         HostileCase{"ImportNamePastTheImageIsTrusted",
                     [](BuiltModule &m) { m.PutRva32(BuiltModule::kThunks, 0x7FFFFFF0u); },
@@ -110,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ResourceDataPastTheFileIsIgnored",
                     [](BuiltModule &m) { m.PutRva32(kRoot + 0x48 + 4, 0x10000000u); },
                     "resource 10/1: its 268435456 bytes at 0x5060 are not in the file"},
-        HostileCase{"SectionCountPastTheLoadersIsWalked",
-                    [](BuiltModule &m) { m.Put16(0x44 + 2, 0xFFFF); },
+        HostileCase{"SectionCountPastTheLoadersIsWalked", [](BuiltModule &m) { m.Put16(0x44 + 2, 0xFFFF); },
                     "65535 sections, more than Windows loads"}),
     [](const auto &info) { return std::string(info.param.name); });
 

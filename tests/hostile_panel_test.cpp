@@ -74,7 +74,8 @@ TEST(PanelLimits, AreKeptBeforeAnyModuleIsLoaded) {
       {"a hundred windows of a hundred copies load",
        Windows(100, 100, "100", "Vantor.avmaster!Vantor.avmaster.gau, 0, 0"),
        ":35: more than 32 gauges of Vantor.avmaster in one panel"},
-      {"a hundred windows of a hundred modules load", [] {
+      {"a hundred windows of a hundred modules load",
+       [] {
          std::string text;
          for (int w = 0; w < 100; ++w) {
            text += "[Window" + std::to_string(w) + "]\nsize_mm=10\n";
@@ -87,8 +88,8 @@ TEST(PanelLimits, AreKeptBeforeAnyModuleIsLoaded) {
       {"33 gauges of one module load", Windows(1, 33, "100", "mox_fuelpump!MOX Fuel Pump, 0, 0"),
        ":35: more than 32 gauges of mox_fuelpump in one panel"},
       {"module names differing in case escape the count",
-       Windows(1, 20, "100", "mox_fuelpump!g, 0, 0") + Windows(0, 0, "", "") +
-           "gauge20=MOX_FUELPUMP!g, 0, 0\n" + [] {
+       Windows(1, 20, "100", "mox_fuelpump!g, 0, 0") + Windows(0, 0, "", "") + "gauge20=MOX_FUELPUMP!g, 0, 0\n" +
+           [] {
              std::string more;
              for (int g = 21; g < 33; ++g) more += "gauge" + std::to_string(g) + "=Mox_FuelPump!g, 0, 0\n";
              return more;
@@ -96,8 +97,8 @@ TEST(PanelLimits, AreKeptBeforeAnyModuleIsLoaded) {
        ":35: more than 32 gauges of Mox_FuelPump in one panel"},
       {"five windows of the largest size are drawn", Windows(5, 0, "4096, 4096", ""),
        ":9: [Window4] at 4096 x 4096 takes the panel's pictures past 67108864 pixels"},
-      {"gauges' given sizes are left out of the sum", Windows(3, 0, "4096, 4096", "") +
-                                                          "[Window3]\nsize_mm=100\ngauge0=m!g, 0, 0, 4096, 4096\n",
+      {"gauges' given sizes are left out of the sum",
+       Windows(3, 0, "4096, 4096", "") + "[Window3]\nsize_mm=100\ngauge0=m!g, 0, 0, 4096, 4096\n",
        ":9: m at 4096 x 4096 takes the panel's pictures past 67108864 pixels"},
   };
   for (const Case &c : cases) {
@@ -126,8 +127,8 @@ TEST(PanelLayout, ANumberNamesTheWindowOfThatNumber) {
   struct Case {
     const char *name;
     int window;  // index, -1 for none
-  } cases[] = {{"05", 1}, {"5", 1}, {"005", 1}, {"0", 0}, {"00", 0}, {"Radio", 2}, {"7", 2},
-               {"Engine", 1}, {"99", -1}, {"100", -1}, {"", -1}, {"radio", -1}};
+  } cases[] = {{"05", 1}, {"5", 1},      {"005", 1}, {"0", 0},    {"00", 0}, {"Radio", 2},
+               {"7", 2},  {"Engine", 1}, {"99", -1}, {"100", -1}, {"", -1},  {"radio", -1}};
   for (const Case &c : cases) {
     std::optional<size_t> found = layout.FindWindow(c.name);
     EXPECT_EQ(found ? static_cast<int>(*found) : -1, c.window) << "'" << c.name << "'";

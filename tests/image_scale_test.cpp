@@ -105,8 +105,10 @@ TEST(ImageScale, RefusesSizesItCannotDrawWithoutTouchingTheOutput) {
   struct Case {
     const char *wrong;
     int width, height;
-  } cases[] = {{"an empty width is drawn", 0, 10},          {"a negative height is drawn", 10, -1},
-               {"a huge side is allocated", 100000, 1},    {"a huge area is allocated", 8192, 8192},
+  } cases[] = {{"an empty width is drawn", 0, 10},
+               {"a negative height is drawn", 10, -1},
+               {"a huge side is allocated", 100000, 1},
+               {"a huge area is allocated", 8192, 8192},
                {"INT_MAX wraps the size", 2147483647, 2147483647}};
   const Image from = Checkerboard(8, 8, 2);
   for (const Case &c : cases) {

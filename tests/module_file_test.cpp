@@ -25,10 +25,11 @@ struct ModuleFile {
   std::vector<std::string> sounds;
 };
 
-const std::set<std::string> kSoundImports = {
-    "DSOUND.DLL!DirectSoundCreate", "DSOUND.DLL!#1",        "KERNEL32.DLL!FindResourceA",
-    "KERNEL32.DLL!LoadResource",    "KERNEL32.DLL!LockResource", "KERNEL32.DLL!SizeofResource",
-    "KERNEL32.DLL!LocalAlloc",      "KERNEL32.DLL!LocalFree",    "USER32.DLL!GetActiveWindow"};
+const std::set<std::string> kSoundImports = {"DSOUND.DLL!DirectSoundCreate", "DSOUND.DLL!#1",
+                                             "KERNEL32.DLL!FindResourceA",   "KERNEL32.DLL!LoadResource",
+                                             "KERNEL32.DLL!LockResource",    "KERNEL32.DLL!SizeofResource",
+                                             "KERNEL32.DLL!LocalAlloc",      "KERNEL32.DLL!LocalFree",
+                                             "USER32.DLL!GetActiveWindow"};
 
 const ModuleFile kModules[] = {
     {"Vantor.avmaster.gau", {}, {{4096, 53, 81}, {8192, 28, 28}, {8195, 28, 28}}, {}},
@@ -89,11 +90,10 @@ TEST_P(DeliveredModule, LoadsOnTheSimulatorsWindows) {
   EXPECT_NE(pe.Find(16, 1u), nullptr) << "version resource";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModule, DeliveredModule, ::testing::ValuesIn(kModules),
-                         [](const auto &info) {
-                           std::string n;
-                           for (char c : std::string(info.param.file)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryModule, DeliveredModule, ::testing::ValuesIn(kModules), [](const auto &info) {
+  std::string n;
+  for (char c : std::string(info.param.file)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return n;
+});
 
 }  // namespace

@@ -15,10 +15,10 @@ TEST(NavAdfBcd, DecodesFiveNibblesAndIgnoresHigherBits) {
     uint32_t word;
     int32_t value;
   } cases[] = {
-      {0x0, 0},           {0x1795, 1795},     {0x0800, 800},     {0x99999, 99999},
-      {0x100800, 800},    // nibble 5 is not a digit of the codec
-      {0xFFF00000, 0},    {0x00A, 10},        // a nibble above 9 counts with its value
-      {0x0F0, 150},       {0xFFFFF, 166665},  {0xFFFFFFFF, 166665},
+      {0x0, 0},         {0x1795, 1795},    {0x0800, 800},
+      {0x99999, 99999}, {0x100800, 800},  // nibble 5 is not a digit of the codec
+      {0xFFF00000, 0},  {0x00A, 10},      // a nibble above 9 counts with its value
+      {0x0F0, 150},     {0xFFFFF, 166665}, {0xFFFFFFFF, 166665},
   };
   for (const Case &c : cases) EXPECT_EQ(BcdToInt(c.word), c.value) << std::hex << c.word;
 }
@@ -27,8 +27,8 @@ TEST(NavAdfBcd, EncodesEveryDecimalDigitAndRoundTrips) {
   struct Case {
     int32_t value;
     uint32_t word;
-  } cases[] = {{0, 0x0}, {5, 0x5}, {1795, 0x1795}, {800, 0x800}, {10000, 0x10000}, {99999, 0x99999},
-               {12345, 0x12345}, {90909, 0x90909}};
+  } cases[] = {{0, 0x0},         {5, 0x5},         {1795, 0x1795},   {800, 0x800},
+               {10000, 0x10000}, {99999, 0x99999}, {12345, 0x12345}, {90909, 0x90909}};
   for (const Case &c : cases) {
     EXPECT_EQ(IntToBcd(c.value), c.word) << c.value;
     EXPECT_EQ(BcdToInt(c.word), c.value) << c.value;
@@ -61,9 +61,9 @@ TEST(NavAdfBcd, WritesDigitsFromTheHighestNibbleWithoutChecks) {
     int32_t highest;
     const char *text;
   } cases[] = {
-      {0x234, 2, "234"},     {0x1234, 2, "234"},  // nibbles above the highest do not show
-      {0x1234, 3, "1234"},   {0x7, 0, "7"},
-      {0xABC, 2, ":;<"},     {0xDEF, 2, "=>?"},   // 10..15 follow '9' in ASCII
+      {0x234, 2, "234"},           {0x1234, 2, "234"},  // nibbles above the highest do not show
+      {0x1234, 3, "1234"},         {0x7, 0, "7"},
+      {0xABC, 2, ":;<"},           {0xDEF, 2, "=>?"},  // 10..15 follow '9' in ASCII
       {0x12345678, 7, "12345678"},
   };
   for (const Case &c : cases) {
@@ -82,8 +82,8 @@ TEST(NavAdfBcd, NavTextIsSixCharactersFromTheImpliedHundreds) {
   } cases[] = {
       {0x10800, "108.00"}, {0x11795, "117.95"}, {0x10000, "100.00"},
       {0x11030, "110.30"}, {0x1ABCD, "1:;.<="},  // host nibbles shown as they come
-      {0x110A5, "110.:5"},                      // also one alone among good digits
-      {0xF1030, "?10.30"},                      // only nibbles 0..4 show
+      {0x110A5, "110.:5"},                       // also one alone among good digits
+      {0xF1030, "?10.30"},                       // only nibbles 0..4 show
   };
   for (const Case &c : cases) {
     char text[kRadioTextBytes + 1];
@@ -100,11 +100,10 @@ TEST(NavAdfBcd, AdfTextFollowsTheMode) {
     int32_t mode;
     const char *text;
   } cases[] = {
-      {0x234, 0x105, 1, "1234.5"}, {0x234, 0x105, 0, " 234"},
-      {0x234, 0x005, 1, " 234.5"}, {0x200, 0x001, 1, " 200.1"},
-      {0x234, 0x110, 1, "1234.0"},  // a carry in nibble 1 never shows
-      {0x234, 0x800, -7, "1234.0"}, // any bit under 0x0F00 is the mark; any non-zero mode extends
-      {0x234, 0x1000, 1, " 234.0"}, // a bit above the mask is no mark
+      {0x234, 0x105, 1, "1234.5"},  {0x234, 0x105, 0, " 234"},   {0x234, 0x005, 1, " 234.5"},
+      {0x200, 0x001, 1, " 200.1"},  {0x234, 0x110, 1, "1234.0"},  // a carry in nibble 1 never shows
+      {0x234, 0x800, -7, "1234.0"},  // any bit under 0x0F00 is the mark; any non-zero mode extends
+      {0x234, 0x1000, 1, " 234.0"},  // a bit above the mask is no mark
       {0x1050, 0x0, 1, " 050.0"},   {0x1050, 0x0, 0, " 050"},  // a fourth digit never shows
       {0x0, 0x0, 0, " 000"},        {0xFFF, 0xF0F, 1, "1???.?"},
   };
@@ -126,8 +125,10 @@ TEST(NavAdfBcd, AdfEventCarriesTheThousandsInItsIdOnlyInExtendedMode) {
     int32_t mode;
     uint32_t id, value;
   } cases[] = {
-      {0x234, 0x105, 1, kAdfSetFrom1000Event, 0x2345}, {0x234, 0x005, 1, kAdfSetBelow1000Event, 0x2345},
-      {0x234, 0x105, 0, kAdfSetPlainEvent, 0x234},  {0x1050, 0x0, 1, kAdfSetBelow1000Event, 0x0500},
+      {0x234, 0x105, 1, kAdfSetFrom1000Event, 0x2345},
+      {0x234, 0x005, 1, kAdfSetBelow1000Event, 0x2345},
+      {0x234, 0x105, 0, kAdfSetPlainEvent, 0x234},
+      {0x1050, 0x0, 1, kAdfSetBelow1000Event, 0x0500},
       {0x1050, 0x0, 0, kAdfSetPlainEvent, 0x1050},  // plain mode sends the word whole
       {0xFFFFFFFF, 0xFFFFFFFF, 0, kAdfSetPlainEvent, 0xFFFFFFFF},
       {0xFFFFFFFF, 0xFFFFFFFF, 1, kAdfSetFrom1000Event, 0xFFFF},

@@ -26,11 +26,28 @@ enum { kNavIdentElement = 5, kAdfIdentElement = 6 };
 
 // Areas by their place in the mouse list.
 enum {
-  kAdfStandbyMarkUp = 7, kAdfStandbyHundredsUp, kAdfStandbyTensUp, kAdfStandbyUnitsUp,
-  kAdfStandbyTenthsUp, kAdfStandbyMarkDown, kAdfStandbyHundredsDown, kAdfStandbyTensDown,
-  kAdfStandbyUnitsDown, kAdfStandbyTenthsDown, kAdfSwap,
-  kNavStandbyWholeUp = 22, kNavStandbyWholeDown, kNavStandbyFractionUp, kNavStandbyFractionDown,
-  kNavSwap, kNavKnobDown, kNavKnobUp, kAdfKnobDown, kAdfKnobUp, kNavIdent, kAdfIdent
+  kAdfStandbyMarkUp = 7,
+  kAdfStandbyHundredsUp,
+  kAdfStandbyTensUp,
+  kAdfStandbyUnitsUp,
+  kAdfStandbyTenthsUp,
+  kAdfStandbyMarkDown,
+  kAdfStandbyHundredsDown,
+  kAdfStandbyTensDown,
+  kAdfStandbyUnitsDown,
+  kAdfStandbyTenthsDown,
+  kAdfSwap,
+  kNavStandbyWholeUp = 22,
+  kNavStandbyWholeDown,
+  kNavStandbyFractionUp,
+  kNavStandbyFractionDown,
+  kNavSwap,
+  kNavKnobDown,
+  kNavKnobUp,
+  kAdfKnobDown,
+  kAdfKnobUp,
+  kNavIdent,
+  kAdfIdent
 };
 
 using Keys = std::vector<std::pair<uint32_t, uint32_t>>;
@@ -44,19 +61,18 @@ const uint32_t kClick = 0x20000000u, kKnob = 0x20200000u;
 
 // The radio's mouse list as the simulator reads it.
 const Area kAreas[35] = {
-    {1, 0, 0, 0, 0, -1, 0},
-    {2, 20, 40, 18, 15, 1, kClick},   {2, 40, 40, 18, 15, 1, kClick},   {2, 60, 40, 18, 15, 1, kClick},
-    {2, 20, 55, 18, 15, 2, kClick},   {2, 40, 55, 18, 15, 2, kClick},   {2, 60, 55, 18, 15, 2, kClick},
-    {2, 130, 40, 18, 15, 1, kClick},  {2, 150, 40, 18, 15, 1, kClick},  {2, 170, 40, 18, 15, 1, kClick},
-    {2, 190, 40, 18, 15, 1, kClick},  {2, 210, 40, 18, 15, 1, kClick},  {2, 130, 55, 18, 15, 2, kClick},
-    {2, 150, 55, 18, 15, 2, kClick},  {2, 170, 55, 18, 15, 2, kClick},  {2, 190, 55, 18, 15, 2, kClick},
-    {2, 210, 55, 18, 15, 2, kClick},  {2, 95, 75, 30, 45, 5, kClick},   {2, 295, 10, 25, 45, 1, kClick},
-    {2, 270, 10, 25, 45, 2, kClick},  {2, 355, 10, 15, 45, 1, kClick},  {2, 340, 10, 15, 45, 2, kClick},
-    {2, 405, 10, 25, 45, 1, kClick},  {2, 380, 10, 25, 45, 2, kClick},  {2, 465, 10, 15, 45, 1, kClick},
-    {2, 450, 10, 15, 45, 2, kClick},  {2, 345, 60, 30, 45, 5, kClick},  {2, 400, 87, 35, 40, 2, kKnob},
-    {2, 435, 87, 35, 40, 1, kKnob},   {2, 150, 87, 35, 40, 2, kKnob},   {2, 185, 87, 35, 40, 1, kKnob},
-    {2, 293, 112, 40, 40, 5, kClick}, {2, 93, 112, 40, 40, 5, kClick},
-    {3, 0, 0, 0, 0, -1, 0},           {0, 0, 0, 0, 0, -1, 0},
+    {1, 0, 0, 0, 0, -1, 0},          {2, 20, 40, 18, 15, 1, kClick},   {2, 40, 40, 18, 15, 1, kClick},
+    {2, 60, 40, 18, 15, 1, kClick},  {2, 20, 55, 18, 15, 2, kClick},   {2, 40, 55, 18, 15, 2, kClick},
+    {2, 60, 55, 18, 15, 2, kClick},  {2, 130, 40, 18, 15, 1, kClick},  {2, 150, 40, 18, 15, 1, kClick},
+    {2, 170, 40, 18, 15, 1, kClick}, {2, 190, 40, 18, 15, 1, kClick},  {2, 210, 40, 18, 15, 1, kClick},
+    {2, 130, 55, 18, 15, 2, kClick}, {2, 150, 55, 18, 15, 2, kClick},  {2, 170, 55, 18, 15, 2, kClick},
+    {2, 190, 55, 18, 15, 2, kClick}, {2, 210, 55, 18, 15, 2, kClick},  {2, 95, 75, 30, 45, 5, kClick},
+    {2, 295, 10, 25, 45, 1, kClick}, {2, 270, 10, 25, 45, 2, kClick},  {2, 355, 10, 15, 45, 1, kClick},
+    {2, 340, 10, 15, 45, 2, kClick}, {2, 405, 10, 25, 45, 1, kClick},  {2, 380, 10, 25, 45, 2, kClick},
+    {2, 465, 10, 15, 45, 1, kClick}, {2, 450, 10, 15, 45, 2, kClick},  {2, 345, 60, 30, 45, 5, kClick},
+    {2, 400, 87, 35, 40, 2, kKnob},  {2, 435, 87, 35, 40, 1, kKnob},   {2, 150, 87, 35, 40, 2, kKnob},
+    {2, 185, 87, 35, 40, 1, kKnob},  {2, 293, 112, 40, 40, 5, kClick}, {2, 93, 112, 40, 40, 5, kClick},
+    {3, 0, 0, 0, 0, -1, 0},          {0, 0, 0, 0, 0, -1, 0},
 };
 
 void StartRadio(PanelHost &host) {
@@ -87,9 +103,7 @@ Keys KeysSince(const PanelHost &host, size_t from) {
   return keys;
 }
 
-bool Shown(const PanelHost &host, int element) {
-  return (host.elements().at(element)->imageFlags & kHiddenBit) == 0;
-}
+bool Shown(const PanelHost &host, int element) { return (host.elements().at(element)->imageFlags & kHiddenBit) == 0; }
 
 // A highlight list as (selector, first, last) triples, its end entry included.
 using Triples = std::vector<std::array<int32_t, 3>>;
@@ -156,9 +170,12 @@ TEST_F(Radio, DeclaresItsFaceWindowsAndMouseList) {
     int32_t kind, bitmap, x, y;
     uint32_t flags;
   } elements[] = {
-      {kStaticImageKind, 4096, 0, 0, 0x1},          {kStringKind, -1, 270, 12, 0x5},
-      {kStringKind, -1, 380, 12, 0x5},              {kStringKind, -1, 10, 12, 0x5},
-      {kStringKind, -1, 130, 12, 0x5},              {kStaticImageKind, 8192, 294, 110, 0x40000002},
+      {kStaticImageKind, 4096, 0, 0, 0x1},
+      {kStringKind, -1, 270, 12, 0x5},
+      {kStringKind, -1, 380, 12, 0x5},
+      {kStringKind, -1, 10, 12, 0x5},
+      {kStringKind, -1, 130, 12, 0x5},
+      {kStaticImageKind, 8192, 294, 110, 0x40000002},
       {kStaticImageKind, 8192, 105, 111, 0x40000002},
   };
   GaugeElement **children = host.elements()[0]->children;
@@ -243,10 +260,10 @@ TEST_F(Radio, RoutinesBindAndRefreshTheTwoActiveFrequencies) {
     if (c.op == "BindTokenVar" || c.op == "ReadVar") tokens.push_back(reinterpret_cast<ModuleVar *>(c.arg1)->token);
   }
   std::vector<std::string> expected = {
-      "ElementsQuery", "ElementsInstall", "MouseInstall", "MouseRegister", "ElementsInitialize",
-      "BindTokenVar", "BindTokenVar", "ElementsUpdate",
+      "ElementsQuery", "ElementsInstall", "MouseInstall",     "MouseRegister", "ElementsInitialize", "BindTokenVar",
+      "BindTokenVar",  "ElementsUpdate",
       "ReadVar",  // the NAV active window reads its frequency afresh
-      "ReadVar", "ReadVar", "ElementsGenerate", "ElementsPlot", "MouseUnregister", "ElementsKill"};
+      "ReadVar",       "ReadVar",         "ElementsGenerate", "ElementsPlot",  "MouseUnregister",    "ElementsKill"};
   EXPECT_EQ(ops, expected);
   EXPECT_EQ(tokens, (std::vector<int32_t>{27, 16, 27, 27, 16}));
 }
@@ -296,10 +313,9 @@ TEST_F(Radio, ModeTokenTruncatesTowardZeroAndStaysDefinedForAnyDouble) {
     double mode;
     bool extended;
   } cases[] = {
-      {0.5, false},  {-0.5, false}, {0.999, false}, {1.0, true},   {-1.0, true},
-      {kNaN, false}, {-kNaN, false}, {kInf, true},  {-kInf, true}, {1e300, true},
-      {-1e300, true}, {2147483648.0, true},
-      {4294967296.0, true},  // a cast through 64 bits would wrap this to 0
+      {0.5, false},   {-0.5, false},        {0.999, false},       {1.0, true},   {-1.0, true},
+      {kNaN, false},  {-kNaN, false},       {kInf, true},         {-kInf, true}, {1e300, true},
+      {-1e300, true}, {2147483648.0, true}, {4294967296.0, true},  // a cast through 64 bits would wrap this to 0
   };
   Simulator(host, 0x1030, 0x234, 0.0, 0x105);
   for (const Case &c : cases) {
@@ -334,7 +350,7 @@ TEST(RadioAreas, EachAreaDoesItsOneThing) {
     Keys keys;                // sent by the area's click
     int text;                 // window to read after the next cycle, or -1
     const char *shows;
-    int image;                // ident image shown afterwards, or -1
+    int image;  // ident image shown afterwards, or -1
   } cases[] = {
       {1, {}, {{kAdfHundredsUpEvent, 0}}, -1, "", -1},
       {2, {}, {{kAdfTensUpEvent, 0}}, -1, "", -1},
@@ -455,10 +471,12 @@ TEST(RadioAreas, NavKnobWrapsAndShowsItsNumberUntilTheNextCycle) {
     uint32_t sent;
     const char *number;
   } cases[] = {
-      {0x0800, kNavKnobDown, 0x1795, "11795"}, {0x1795, kNavKnobUp, 0x0800, "10800"},
-      {0x1030, kNavKnobUp, 0x1035, "11035"},   {0x0995, kNavKnobUp, 0x1000, "11000"},
+      {0x0800, kNavKnobDown, 0x1795, "11795"},
+      {0x1795, kNavKnobUp, 0x0800, "10800"},
+      {0x1030, kNavKnobUp, 0x1035, "11035"},
+      {0x0995, kNavKnobUp, 0x1000, "11000"},
       {0x1800, kNavKnobDown, 0x1795, "11795"},
-      {0x1790, kNavKnobUp, 0x1795, "11795"},  // one step short of the top does not wrap
+      {0x1790, kNavKnobUp, 0x1795, "11795"},    // one step short of the top does not wrap
       {0x0805, kNavKnobDown, 0x0800, "10800"},  // nor one step above the bottom
   };
   for (const Case &c : cases) {
@@ -483,21 +501,21 @@ TEST(RadioAreas, AdfKnobWrapsWithinTheModesRange) {
     int area;
     uint32_t id, value;
   } cases[] = {
-      {0x200, 0x001, 1, kAdfKnobDown, kAdfSetFrom1000Event, 0x6999},  // 200.1 to 1699.9
+      {0x200, 0x001, 1, kAdfKnobDown, kAdfSetFrom1000Event, 0x6999},   // 200.1 to 1699.9
       {0x699, 0x109, 1, kAdfKnobUp, kAdfSetBelow1000Event, 0x2001},    // 1699.9 to 200.1
-      {0x999, 0x009, 1, kAdfKnobUp, kAdfSetFrom1000Event, 0x0000},    // 999.9 to 1000.0
+      {0x999, 0x009, 1, kAdfKnobUp, kAdfSetFrom1000Event, 0x0000},     // 999.9 to 1000.0
       {0x000, 0x100, 1, kAdfKnobDown, kAdfSetBelow1000Event, 0x9999},  // 1000.0 to 999.9
       {0x239, 0x009, 1, kAdfKnobUp, kAdfSetBelow1000Event, 0x2400},
       {0x200, 0x000, 1, kAdfKnobDown, kAdfSetBelow1000Event, 0x1999},  // 200.0 is no wrap point
-      {0x000, 0x000, 1, kAdfKnobDown, kAdfSetFrom1000Event, 0x6999},  // nor is 0.0 a way below it
+      {0x000, 0x000, 1, kAdfKnobDown, kAdfSetFrom1000Event, 0x6999},   // nor is 0.0 a way below it
       {0x999, 0x000, 0, kAdfKnobUp, kAdfSetPlainEvent, 0x200},
       {0x200, 0x000, 0, kAdfKnobDown, kAdfSetPlainEvent, 0x999},
-      {0x234, 0x105, 0, kAdfKnobUp, kAdfSetPlainEvent, 0x235},     // plain mode ignores the extension
+      {0x234, 0x105, 0, kAdfKnobUp, kAdfSetPlainEvent, 0x235},  // plain mode ignores the extension
       {0x000, 0x000, 0, kAdfKnobDown, kAdfSetPlainEvent, 0x999},
       // One step short of each wrap end stays inside.
       {0x998, 0x000, 0, kAdfKnobUp, kAdfSetPlainEvent, 0x999},
       {0x201, 0x000, 0, kAdfKnobDown, kAdfSetPlainEvent, 0x200},
-      {0x699, 0x108, 1, kAdfKnobUp, kAdfSetFrom1000Event, 0x6999},    // 1699.8 to 1699.9
+      {0x699, 0x108, 1, kAdfKnobUp, kAdfSetFrom1000Event, 0x6999},     // 1699.8 to 1699.9
       {0x200, 0x002, 1, kAdfKnobDown, kAdfSetBelow1000Event, 0x2001},  // 200.2 to 200.1
       // Digits that are no frequency stop at the codec's end, as every
       // other step of the radio does, rather than sending a low value.
@@ -505,8 +523,8 @@ TEST(RadioAreas, AdfKnobWrapsWithinTheModesRange) {
       {0xA0000, 0x105, 1, kAdfKnobDown, kAdfSetFrom1000Event, 0x9994},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::to_string(c.digits) + "/" + std::to_string(c.extension) + " mode " +
-                 std::to_string(c.mode) + " area " + std::to_string(c.area));
+    SCOPED_TRACE(std::to_string(c.digits) + "/" + std::to_string(c.extension) + " mode " + std::to_string(c.mode) +
+                 " area " + std::to_string(c.area));
     PanelHost host;
     StartRadio(host);
     Simulator(host, 0, c.digits, c.mode, c.extension);
@@ -538,31 +556,30 @@ TEST(RadioAreas, AdfStandbyStopsAtTheEndsOfItsDigits) {
     int area;  // 0: no step
     uint32_t id, value;
   } cases[] = {
-      {0x999, 0x009, 1, kAdfStandbyUnitsUp, kAdfSetBelow1000Event, 0x9999},      // 999 + 1 stays 999
-      {0x995, 0x000, 1, kAdfStandbyTensUp, kAdfSetBelow1000Event, 0x9990},        // 995 + 10 stops at 999
+      {0x999, 0x009, 1, kAdfStandbyUnitsUp, kAdfSetBelow1000Event, 0x9999},  // 999 + 1 stays 999
+      {0x995, 0x000, 1, kAdfStandbyTensUp, kAdfSetBelow1000Event, 0x9990},   // 995 + 10 stops at 999
       {0x950, 0x000, 1, kAdfStandbyHundredsUp, kAdfSetBelow1000Event, 0x9990},
-      {0x005, 0x000, 1, kAdfStandbyTensDown, kAdfSetBelow1000Event, 0x0000},      // 005 - 10 gives 000
+      {0x005, 0x000, 1, kAdfStandbyTensDown, kAdfSetBelow1000Event, 0x0000},  // 005 - 10 gives 000
       {0x050, 0x000, 1, kAdfStandbyHundredsDown, kAdfSetBelow1000Event, 0x0000},
       {0x000, 0x000, 1, kAdfStandbyUnitsDown, kAdfSetBelow1000Event, 0x0000},
-      {0x239, 0x000, 1, kAdfStandbyUnitsUp, kAdfSetBelow1000Event, 0x2400},       // carries as addition does
+      {0x239, 0x000, 1, kAdfStandbyUnitsUp, kAdfSetBelow1000Event, 0x2400},  // carries as addition does
       {0x305, 0x000, 1, kAdfStandbyTensDown, kAdfSetBelow1000Event, 0x2950},
-      {0x234, 0x109, 1, kAdfStandbyTenthsUp, kAdfSetFrom1000Event, 0x2349},      // tenths 9 + 1 stays 9
-      {0x234, 0x100, 1, kAdfStandbyTenthsDown, kAdfSetFrom1000Event, 0x2340},    // tenths 0 - 1 stays 0, mark kept
+      {0x234, 0x109, 1, kAdfStandbyTenthsUp, kAdfSetFrom1000Event, 0x2349},    // tenths 9 + 1 stays 9
+      {0x234, 0x100, 1, kAdfStandbyTenthsDown, kAdfSetFrom1000Event, 0x2340},  // tenths 0 - 1 stays 0, mark kept
       {0x234, 0x000, 1, kAdfStandbyTenthsDown, kAdfSetBelow1000Event, 0x2340},
       {0x234, 0x103, 1, kAdfStandbyTenthsUp, kAdfSetFrom1000Event, 0x2344},
       {0x234, 0x103, 1, kAdfStandbyTenthsDown, kAdfSetFrom1000Event, 0x2342},
       {0x234, 0x005, 1, kAdfStandbyMarkUp, kAdfSetFrom1000Event, 0x2345},
-      {0x234, 0x105, 1, kAdfStandbyMarkUp, kAdfSetFrom1000Event, 0x2345},        // setting again keeps it
+      {0x234, 0x105, 1, kAdfStandbyMarkUp, kAdfSetFrom1000Event, 0x2345},  // setting again keeps it
       {0x234, 0x105, 1, kAdfStandbyMarkDown, kAdfSetBelow1000Event, 0x2345},
-      {0x234, 0x005, 1, kAdfStandbyMarkDown, kAdfSetBelow1000Event, 0x2345},      // clearing again keeps it clear
-      {0x000, 0x100, 1, kAdfStandbyMarkDown, kAdfSetBelow1000Event, 0x0000},      // 1000.0 clears to 000.0
-      {0x1050, 0x000, 0, 0, kAdfSetPlainEvent, 0x1050},                         // plain transfer sends it whole
+      {0x234, 0x005, 1, kAdfStandbyMarkDown, kAdfSetBelow1000Event, 0x2345},  // clearing again keeps it clear
+      {0x000, 0x100, 1, kAdfStandbyMarkDown, kAdfSetBelow1000Event, 0x0000},  // 1000.0 clears to 000.0
+      {0x1050, 0x000, 0, 0, kAdfSetPlainEvent, 0x1050},                       // plain transfer sends it whole
       {0x1050, 0x000, 0, kAdfStandbyUnitsDown, kAdfSetPlainEvent, 0x999},     // a fourth digit is out of range
       {0x234, 0x105, 0, kAdfStandbyTenthsUp, kAdfSetPlainEvent, 0x234},       // plain mode keeps the digits
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::to_string(c.digits) + "/" + std::to_string(c.extension) + " area " +
-                 std::to_string(c.area));
+    SCOPED_TRACE(std::to_string(c.digits) + "/" + std::to_string(c.extension) + " area " + std::to_string(c.area));
     PanelHost host;
     StartRadio(host);
     Simulator(host, 0, c.digits, c.mode, c.extension);
@@ -608,12 +625,39 @@ TEST(RadioAreas, TransfersTakeTheWholeActiveFrequency) {
     int text;
     const char *shows;
   } cases[] = {
-      {"the NAV transfer kept the frequency of the last cycle", 0x1030, 0, 0, 0.0, 0x1150, kNavSwap,
-       {{kNavSetEvent, 0x0800}}, 0.0, kNavStandby, "111.50"},
-      {"the plain-mode ADF transfer left the extension behind", 0, 0x234, 0x105, 0.0, 0, kAdfSwap,
-       {{kAdfSetPlainEvent, 0x200}}, 1.0, kAdfStandby, "1234.5"},
-      {"the extended-mode ADF transfer lost a word", 0, 0x350, 0x002, 1.0, 0, kAdfSwap,
-       {{kAdfSetBelow1000Event, 0x2001}}, 1.0, kAdfStandby, " 350.2"},
+      {"the NAV transfer kept the frequency of the last cycle",
+       0x1030,
+       0,
+       0,
+       0.0,
+       0x1150,
+       kNavSwap,
+       {{kNavSetEvent, 0x0800}},
+       0.0,
+       kNavStandby,
+       "111.50"},
+      {"the plain-mode ADF transfer left the extension behind",
+       0,
+       0x234,
+       0x105,
+       0.0,
+       0,
+       kAdfSwap,
+       {{kAdfSetPlainEvent, 0x200}},
+       1.0,
+       kAdfStandby,
+       "1234.5"},
+      {"the extended-mode ADF transfer lost a word",
+       0,
+       0x350,
+       0x002,
+       1.0,
+       0,
+       kAdfSwap,
+       {{kAdfSetBelow1000Event, 0x2001}},
+       1.0,
+       kAdfStandby,
+       " 350.2"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.wrong);
@@ -662,9 +706,9 @@ TEST_F(Radio, BadHostValuesNeverOverrunOrCrash) {
     uint32_t nav, digits, extension;
     double mode;
   } cases[] = {
-      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, kNaN},  {0xFFFFF, 0xFFFFF, 0xFFFFF, 1e300},
-      {0xA0000, 0xF9999, 0xF0F0F, -kInf},          {0x80000000, 0x80000000, 0x80000000, 1.0},
-      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0.0},   {0x99999, 0x99999, 0x99999, kInf},
+      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, kNaN}, {0xFFFFF, 0xFFFFF, 0xFFFFF, 1e300},
+      {0xA0000, 0xF9999, 0xF0F0F, -kInf},         {0x80000000, 0x80000000, 0x80000000, 1.0},
+      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0.0},  {0x99999, 0x99999, 0x99999, kInf},
   };
   for (const Case &c : cases) {
     Simulator(host, c.nav, c.digits, c.mode, c.extension);

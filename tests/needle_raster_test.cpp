@@ -21,8 +21,8 @@ void DrawEverySample(Image &canvas, const Bitmap &bitmap, int pivotX, int pivotY
   const double c = std::cos(turn), s = std::sin(turn);
   const double cx = pivotX + 0.5, cy = pivotY + 0.5, bx = offsetX + 0.5, by = offsetY + 0.5;
   double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
-  const double corners[4][2] = {{0, 0}, {double(bitmap.width), 0}, {0, double(bitmap.height)},
-                                {double(bitmap.width), double(bitmap.height)}};
+  const double corners[4][2] = {
+      {0, 0}, {double(bitmap.width), 0}, {0, double(bitmap.height)}, {double(bitmap.width), double(bitmap.height)}};
   for (const auto &corner : corners) {
     const double u = corner[0] - bx, v = corner[1] - by;
     const double x = cx + u * c - v * s, y = cy + u * s + v * c;
@@ -61,8 +61,7 @@ Bitmap Needle(int width, int height, double opaqueShare, unsigned seed) {
   Bitmap bitmap;
   bitmap.width = width;
   bitmap.height = height;
-  for (int i = 0; i < 256; ++i)
-    bitmap.palette[i] = Rgb{uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 13)};
+  for (int i = 0; i < 256; ++i) bitmap.palette[i] = Rgb{uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 13)};
   bitmap.pixels.assign(static_cast<size_t>(width) * height, 0);
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> chance(0, 1);

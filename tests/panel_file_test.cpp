@@ -17,13 +17,12 @@ std::string Describe(const PanelFile &panel) {
   char buffer[512];
   for (const PanelWindow &w : panel.windows) {
     std::snprintf(buffer, sizeof buffer, "W%d '%s' bg='%s' %dx%s pos%d %s id%s @%d\n", w.number, w.title.c_str(),
-                  w.background.c_str(), w.designWidth,
-                  w.designHeight ? std::to_string(*w.designHeight).c_str() : "?", w.position,
-                  w.visible ? "shown" : "hidden", w.ident ? std::to_string(*w.ident).c_str() : "-", w.line);
+                  w.background.c_str(), w.designWidth, w.designHeight ? std::to_string(*w.designHeight).c_str() : "?",
+                  w.position, w.visible ? "shown" : "hidden", w.ident ? std::to_string(*w.ident).c_str() : "-", w.line);
     text += buffer;
     for (const PanelGauge &g : w.gauges) {
-      std::snprintf(buffer, sizeof buffer, "  g%d %s!%s %d,%d %s,%s @%d\n", g.number, g.module.c_str(),
-                    g.gauge.c_str(), g.x, g.y, g.width ? std::to_string(*g.width).c_str() : "-",
+      std::snprintf(buffer, sizeof buffer, "  g%d %s!%s %d,%d %s,%s @%d\n", g.number, g.module.c_str(), g.gauge.c_str(),
+                    g.x, g.y, g.width ? std::to_string(*g.width).c_str() : "-",
                     g.height ? std::to_string(*g.height).c_str() : "-", g.line);
       text += buffer;
     }
@@ -117,8 +116,7 @@ TEST(PanelFile, RefusesBadLinesNamingThemAndKeepsNothing) {
        "p.cfg:3: gauge 'fuel' has no '!' between module and gauge name"},
       {"a gauge without a module is taken", ok + "gauge00= !g, 1, 2\n",
        "p.cfg:3: gauge without a module file name before '!'"},
-      {"a gauge without a name is taken", ok + "gauge00=m! , 1, 2\n",
-       "p.cfg:3: gauge without a gauge name after '!'"},
+      {"a gauge without a name is taken", ok + "gauge00=m! , 1, 2\n", "p.cfg:3: gauge without a gauge name after '!'"},
       {"a gauge without a place is taken", ok + "gauge00=m!g, 1\n",
        "p.cfg:3: a gauge is FILE!GAUGE, x, y[, width[, height]], not 'm!g, 1'"},
       {"a sixth field is ignored", ok + "gauge00=m!g, 1, 2, 3, 4, 5\n",

@@ -107,8 +107,8 @@ TEST_F(DemoPanelTest, AWindowShowsEachOfItsGaugesAtItsPlaceOverTheBackground) {
     int differing = 0;
     for (int y = 0; y < alone.height; ++y)
       for (int x = 0; x < alone.width; ++x)
-        differing += !std::equal(PixelAt(alone, x, y), PixelAt(alone, x, y) + 4,
-                                 PixelAt(window, g.place.x + x, g.place.y + y));
+        differing +=
+            !std::equal(PixelAt(alone, x, y), PixelAt(alone, x, y) + 4, PixelAt(window, g.place.x + x, g.place.y + y));
     EXPECT_EQ(differing, 0) << g.host->label() << " is not drawn as it is at its place";
   }
   // Between the gauges the panel's own background shows.
@@ -128,8 +128,10 @@ TEST(PanelLayout, AScaledGaugeIsHitWhereItIsDrawn) {
   // Twice its size, 10 units in: the button's centre (24, 48) moves to
   // (10 + 49, 20 + 97); the point (10 + 24, 20 + 48) now shows the plate
   // above it.
-  std::string path = WritePanel("scaled.cfg", "[Window00]\nsize_mm=400,400\nident=1\ngauge00=Vantor.avmaster!"
-                                              "Vantor.avmaster.gau, 10, 20, " + std::to_string(2 * width) + "\n");
+  std::string path = WritePanel("scaled.cfg",
+                                "[Window00]\nsize_mm=400,400\nident=1\ngauge00=Vantor.avmaster!"
+                                "Vantor.avmaster.gau, 10, 20, " +
+                                    std::to_string(2 * width) + "\n");
   Panel panel;
   PanelLayout layout;
   std::string error;
@@ -156,8 +158,8 @@ TEST(PanelLayout, ABadLineNamesItselfAndLoadsNothing) {
       {"a malformed number", "gauge01=Vantor.avmaster!Vantor.avmaster.gau, 0, 1x", ":4: "},
   };
   for (const Case &c : cases) {
-    std::string path = WritePanel("bad.cfg", "[Window00]\nsize_mm=400,400\ngauge00=Vantor.fuel-l!Vantor.fuel, 0, 0\n" +
-                                                 c.gaugeLine + "\n");
+    std::string path = WritePanel(
+        "bad.cfg", "[Window00]\nsize_mm=400,400\ngauge00=Vantor.fuel-l!Vantor.fuel, 0, 0\n" + c.gaugeLine + "\n");
     Panel panel;
     PanelLayout layout;
     std::string error;
@@ -168,9 +170,10 @@ TEST(PanelLayout, ABadLineNamesItselfAndLoadsNothing) {
 }
 
 TEST(PanelLayout, AViolationNamesTheGaugeThatMadeIt) {
-  std::string path = WritePanel("faulty.cfg", "[Window00]\nsize_mm=100,100\n"
-                                              "gauge00=faulty_none!faulty_fixture, 0, 0\n"
-                                              "gauge01=faulty_text_overrun!faulty_fixture, 50, 0\n");
+  std::string path = WritePanel("faulty.cfg",
+                                "[Window00]\nsize_mm=100,100\n"
+                                "gauge00=faulty_none!faulty_fixture, 0, 0\n"
+                                "gauge01=faulty_text_overrun!faulty_fixture, 50, 0\n");
   Panel panel;
   PanelLayout layout;
   std::string error;

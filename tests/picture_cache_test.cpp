@@ -80,8 +80,8 @@ TEST(KeptPictures, EveryTickOfALivePanelMatchesTheWindowDrawnAfresh) {
   PanelLayout layout;
   std::string error;
   std::vector<std::string> notes;
-  ASSERT_TRUE(LoadPanel(std::string(GAUGE_SOURCE_DIR) + "/panels/demo/panel.cfg", GAUGE_MODULE_DIR, &panel,
-                        &layout, &error, &notes))
+  ASSERT_TRUE(LoadPanel(std::string(GAUGE_SOURCE_DIR) + "/panels/demo/panel.cfg", GAUGE_MODULE_DIR, &panel, &layout,
+                        &error, &notes))
       << error;
   const Action actions[] = {
       {0, Action::kWord, 27, 0x1030, 0},      // NAV 110.30

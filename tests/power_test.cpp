@@ -37,8 +37,8 @@ TEST(PowerPanel, EachLightIsLitOnlyWhileItsOwnNameHoldsOne) {
     int32_t value;
     bool lit;
   } cases[] = {
-      {kStartLightVar, 1, true},  {kPumpOkLightVar, 1, true},        {kPumpLightVar, 1, true},
-      {kStartLightVar, 0, false}, {kPumpOkLightVar, 2, false},       {kPumpLightVar, -1, false},
+      {kStartLightVar, 1, true},          {kPumpOkLightVar, 1, true},          {kPumpLightVar, 1, true},
+      {kStartLightVar, 0, false},         {kPumpOkLightVar, 2, false},         {kPumpLightVar, -1, false},
       {kStartLightVar, INT32_MIN, false}, {kPumpOkLightVar, INT32_MAX, false},
   };
   PanelHost host;
@@ -56,8 +56,7 @@ TEST(PowerPanel, EachLightIsLitOnlyWhileItsOwnNameHoldsOne) {
       host.Update();
       for (const char *light : kLights) {
         const bool expected = light == std::string(c.name) ? c.lit : others == 1;
-        EXPECT_EQ(Lit(host, light), expected)
-            << c.name << " = " << c.value << " (others " << others << "): " << light;
+        EXPECT_EQ(Lit(host, light), expected) << c.name << " = " << c.value << " (others " << others << "): " << light;
       }
     }
   }
@@ -83,19 +82,21 @@ TEST(PowerPanel, TheRockerWritesEveryPowerNameItFinds) {
   const std::optional<int32_t> none;
   const PowerRun runs[] = {
       {"OFF at load, then each click writes 1, then 0, into both",
-       true, true,
+       true,
+       true,
        {{Act::kNone, 0, 0}, {Act::kClick, 1, 1}, {Act::kNone, 1, 1}, {Act::kClick, 0, 0}}},
-      {"two clicks between updates leave it at OFF",
-       true, true,
-       {{Act::kTwoClicks, 0, 0}}},
+      {"two clicks between updates leave it at OFF", true, true, {{Act::kTwoClicks, 0, 0}}},
       {"nothing is written while nobody registered the names",
-       false, false,
+       false,
+       false,
        {{Act::kNone, none, none}, {Act::kClick, none, none}, {Act::kClick, none, none}}},
       {"a starter loaded after it is powered from its first update",
-       false, true,
+       false,
+       true,
        {{Act::kClick, none, 1}, {Act::kStarterArrives, 1, 1}, {Act::kClick, 0, 0}}},
       {"a pump loaded after it is found, and left OFF while the switch is OFF",
-       true, false,
+       true,
+       false,
        {{Act::kNone, 0, none}, {Act::kPumpArrives, 0, 0}, {Act::kClick, 1, 1}}},
   };
   for (const PowerRun &run : runs) {

@@ -67,11 +67,11 @@ void Check(const PumpRun &c) { EXPECT_EQ(RunPump(c), Heard(c.expected)) << c.wha
 const PumpRun kToggling = {
     "each press toggles and clicks; two between updates leave it as it was",
     {PressAt(1010), PressAt(1020), PressAt(1030), PressAt(1030)},
-    {"1000 pump3_ok 0", "1000 pump3_light 0",
-     "1010 play CLICK", "1010 pump3_ok 1", "1010 pump3_light 1", "1010 ON",
-     "1020 play CLICK", "1020 pump3_ok 0", "1020 pump3_light 0", "1020 OFF",
-     "1030 play CLICK"},
-    1, true, 1040,
+    {"1000 pump3_ok 0", "1000 pump3_light 0", "1010 play CLICK", "1010 pump3_ok 1", "1010 pump3_light 1", "1010 ON",
+     "1020 play CLICK", "1020 pump3_ok 0", "1020 pump3_light 0", "1020 OFF", "1030 play CLICK"},
+    1,
+    true,
+    1040,
 };
 
 TEST(Pump, SwitchTogglesAndStays) {
@@ -86,7 +86,7 @@ TEST(Pump, RunsOnlyWithPowerOneAndTheSwitchOn) {
     bool switchOn;
     bool runs;
   } cases[] = {
-      {0, false, false}, {1, false, false}, {0, true, false},        {1, true, true},
+      {0, false, false}, {1, false, false}, {0, true, false},         {1, true, true},
       {2, true, false},  {-1, true, false}, {INT32_MAX, true, false},
   };
   for (const Case &c : cases) {
@@ -98,8 +98,7 @@ TEST(Pump, RunsOnlyWithPowerOneAndTheSwitchOn) {
     std::string out = c.runs ? "1" : "0";
     for (const char *name : {kPumpOkLightVar, kPumpLightVar})
       expected.push_back(std::string("1000 ") + name + ' ' + out);
-    EXPECT_EQ(Without(Without(lines, "CLICK"), " ON"), expected)
-        << "power " << c.power << " switch " << c.switchOn;
+    EXPECT_EQ(Without(Without(lines, "CLICK"), " ON"), expected) << "power " << c.power << " switch " << c.switchOn;
     // The event goes out on every update without the pump, and only then.
     std::vector<uint32_t> expectedTicks;
     if (!c.runs) expectedTicks = {1000, 1001, 1002, 1003, 1004};
@@ -118,9 +117,8 @@ TEST(Pump, EveryUpdateRewritesBothLightsInOrder) {
                   "1002 pump3_ok 0", "1002 pump3_light 0", "1002 key 65997"};
   PumpRun running = {"running: 1, 1 on every update and no event", {PressAt(1000)}, {}, 1, true, 1002};
   running.everyWrite = true;
-  running.expected = {"1000 play CLICK", "1000 pump3_ok 1", "1000 pump3_light 1", "1000 ON",
-                      "1001 pump3_ok 1", "1001 pump3_light 1",
-                      "1002 pump3_ok 1", "1002 pump3_light 1"};
+  running.expected = {"1000 play CLICK", "1000 pump3_ok 1",    "1000 pump3_light 1", "1000 ON",
+                      "1001 pump3_ok 1", "1001 pump3_light 1", "1002 pump3_ok 1",    "1002 pump3_light 1"};
   for (const PumpRun &c : {off, running}) Check(c);
 }
 
@@ -129,38 +127,32 @@ TEST(Pump, SpoolDownTrailsTheEngineWhileThePumpIsOff) {
   const PumpRun cases[] = {
       {"DOWN 48 ticks after the engine was last seen above 8092",
        {EngineAt(1000, 9000), EngineAt(1020, 8000)},
-       {"1000 pump3_ok 0", "1000 pump3_light 0", "1067 play DOWN"}, 0},
-      {"never while the engine stays above 8092",
-       {EngineAt(1000, 9000)},
-       {"1000 pump3_ok 0", "1000 pump3_light 0"}, 0},
+       {"1000 pump3_ok 0", "1000 pump3_light 0", "1067 play DOWN"},
+       0},
+      {"never while the engine stays above 8092", {EngineAt(1000, 9000)}, {"1000 pump3_ok 0", "1000 pump3_light 0"}, 0},
       {"NaN is not above 8092",
        {EngineAt(1000, std::nan("")), EngineAt(1020, 0)},
-       {"1000 pump3_ok 0", "1000 pump3_light 0"}, 0},
+       {"1000 pump3_ok 0", "1000 pump3_light 0"},
+       0},
       {"8092 itself never arms it",
        {EngineAt(1000, kEngine3SelfSustainingSpeed), EngineAt(1020, 0)},
-       {"1000 pump3_ok 0", "1000 pump3_light 0"}, 0},
+       {"1000 pump3_ok 0", "1000 pump3_light 0"},
+       0},
       {"a running pump sets no deadline; the count starts when it stops",
        {PressAt(1000), EngineAt(1000, 9000), PressAt(1050), EngineAt(1080, 0)},
-       {"1000 play CLICK", "1000 pump3_ok 1", "1000 pump3_light 1", "1000 ON",
-        "1050 play CLICK", "1050 pump3_ok 0", "1050 pump3_light 0", "1050 OFF",
-        "1127 play DOWN"}},
+       {"1000 play CLICK", "1000 pump3_ok 1", "1000 pump3_light 1", "1000 ON", "1050 play CLICK", "1050 pump3_ok 0",
+        "1050 pump3_light 0", "1050 OFF", "1127 play DOWN"}},
       {"running suspends a pending deadline, which fires if the pump stops in time",
        {EngineAt(1000, 9000), EngineAt(1010, 0), PressAt(1020), PressAt(1040)},
-       {"1000 pump3_ok 0", "1000 pump3_light 0",
-        "1020 play CLICK", "1020 pump3_ok 1", "1020 pump3_light 1", "1020 ON",
-        "1040 play CLICK", "1040 pump3_ok 0", "1040 pump3_light 0", "1040 OFF",
-        "1057 play DOWN"}},
+       {"1000 pump3_ok 0", "1000 pump3_light 0", "1020 play CLICK", "1020 pump3_ok 1", "1020 pump3_light 1", "1020 ON",
+        "1040 play CLICK", "1040 pump3_ok 0", "1040 pump3_light 0", "1040 OFF", "1057 play DOWN"}},
       {"a deadline passed while running never fires, until a later stop re-arms it",
-       {EngineAt(1000, 9000), EngineAt(1010, 0), PressAt(1020), PressAt(1070),
-        EngineAt(1100, 9000), EngineAt(1110, 0)},
-       {"1000 pump3_ok 0", "1000 pump3_light 0",
-        "1020 play CLICK", "1020 pump3_ok 1", "1020 pump3_light 1", "1020 ON",
-        "1070 play CLICK", "1070 pump3_ok 0", "1070 pump3_light 0", "1070 OFF",
-        "1157 play DOWN"}},
+       {EngineAt(1000, 9000), EngineAt(1010, 0), PressAt(1020), PressAt(1070), EngineAt(1100, 9000), EngineAt(1110, 0)},
+       {"1000 pump3_ok 0", "1000 pump3_light 0", "1020 play CLICK", "1020 pump3_ok 1", "1020 pump3_light 1", "1020 ON",
+        "1070 play CLICK", "1070 pump3_ok 0", "1070 pump3_light 0", "1070 OFF", "1157 play DOWN"}},
       {"power lost while running starts the count too",
        {PressAt(1000), EngineAt(1000, 9000), PowerAt(1030, 0), EngineAt(1040, 100)},
-       {"1000 play CLICK", "1000 pump3_ok 1", "1000 pump3_light 1", "1000 ON",
-        "1030 pump3_ok 0", "1030 pump3_light 0",
+       {"1000 play CLICK", "1000 pump3_ok 1", "1000 pump3_light 1", "1000 ON", "1030 pump3_ok 0", "1030 pump3_light 0",
         "1087 play DOWN"}},
   };
   for (const PumpRun &c : cases) Check(c);
@@ -173,7 +165,10 @@ TEST(Pump, UpdatesOnTheDeadlineItselfStillMoveItOn) {
   SKIP_UNLESS_WRITES_WATCHED();
   PumpRun sparse = {"updates only every 48 ticks, the engine above 8092 until 1144",
                     {EngineAt(1000, 9000), EngineAt(1144, 8000)},
-                    {"1000 pump3_ok 0", "1000 pump3_light 0", "1144 play DOWN"}, 0, true, 1200};
+                    {"1000 pump3_ok 0", "1000 pump3_light 0", "1144 play DOWN"},
+                    0,
+                    true,
+                    1200};
   for (uint32_t tick = 1000; tick <= sparse.to; ++tick)
     if ((tick - 1000) % 48 != 0) sparse.acts.push_back(SkipAt(tick));
   std::vector<uint32_t> offTicks;
@@ -187,8 +182,7 @@ TEST(Pump, WithoutAPartnerTheOutputsAreSkipped) {
   alone.partner = false;
   std::vector<uint32_t> offTicks;
   EXPECT_EQ(RunPump(alone, &offTicks),
-            Heard({"1010 play CLICK", "1010 ON", "1020 play CLICK", "1020 OFF",
-                                      "1030 play CLICK"}));
+            Heard({"1010 play CLICK", "1010 ON", "1020 play CLICK", "1020 OFF", "1030 play CLICK"}));
   EXPECT_EQ(offTicks.size(), 31u);  // 41 updates, 10 of them with the pump running
 }
 
@@ -203,11 +197,15 @@ TEST(Pump, WithoutSoundEverythingElseRunsTheSame) {
   noDevice.expected = Without(kToggling.expected, "play CLICK");
   Check(noDevice);
 
-  PumpRun noDown = {"DOWN (the second buffer made) is missing",
-                    {EngineAt(1000, 9000), EngineAt(1020, 0), PressAt(1100)},
-                    {"1000 pump3_ok 0", "1000 pump3_light 0",
-                     "1100 play CLICK", "1100 pump3_ok 1", "1100 pump3_light 1", "1100 ON"},
-                    1, true, 1200, kSoundCallCreateBuffer, 2};
+  PumpRun noDown = {
+      "DOWN (the second buffer made) is missing",
+      {EngineAt(1000, 9000), EngineAt(1020, 0), PressAt(1100)},
+      {"1000 pump3_ok 0", "1000 pump3_light 0", "1100 play CLICK", "1100 pump3_ok 1", "1100 pump3_light 1", "1100 ON"},
+      1,
+      true,
+      1200,
+      kSoundCallCreateBuffer,
+      2};
   Check(noDown);
 }
 #endif
@@ -220,9 +218,7 @@ class PumpGauge : public ::testing::Test {
     host.RegisterPartnerVar(kPumpLightVar);
     host.Start();
   }
-  void TearDown() override {
-    EXPECT_TRUE(host.violations().empty()) << host.violations().front();
-  }
+  void TearDown() override { EXPECT_TRUE(host.violations().empty()) << host.violations().front(); }
 
   PanelHost host;
 };
@@ -247,10 +243,9 @@ TEST_F(PumpGauge, DeclaresTheRockerWithOnHiddenAtStart) {
 }
 
 TEST_F(PumpGauge, RoutinesCallTheHostInTheirOrder) {
-  EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ElementsQuery", "ElementsInstall", "MouseInstall",
-                                             "MouseRegister", "RegisterNamedVar",
-                                             "ElementsInitialize", "BindNamedVar",
-                                             "BindNamedVar"}));
+  EXPECT_EQ(host.CallNames(),
+            (std::vector<std::string>{"ElementsQuery", "ElementsInstall", "MouseInstall", "MouseRegister",
+                                      "RegisterNamedVar", "ElementsInitialize", "BindNamedVar", "BindNamedVar"}));
 #ifndef _WIN32
   EXPECT_GT(StandInSoundLiveObjects(), 0);
 #endif
@@ -263,8 +258,7 @@ TEST_F(PumpGauge, RoutinesCallTheHostInTheirOrder) {
   EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ReadVar", "ReadVar", "SendKeyEvent", "ElementsUpdate"}));
   host.ClearLog();
   host.Kill();
-  EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ElementsKill", "MouseUnregister",
-                                             "UnregisterNamedVar"}));
+  EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ElementsKill", "MouseUnregister", "UnregisterNamedVar"}));
 #ifndef _WIN32
   EXPECT_EQ(StandInSoundLiveObjects(), 0);
 #endif

@@ -38,9 +38,9 @@ Pixel BitmapPixel(const Bitmap &bitmap, int x, int y) {
 }
 
 // The test gauge's layout (tests/fixture/render_fixture.cpp).
-const int kRootX = 4, kRootY = 2;                 // face, 80 x 60
-const double kPivotX = 26.5, kPivotY = 32.5;      // needle pivot pixel's centre
-const double kNeedleReach = 20;                   // pivot to tip, pixel centres
+const int kRootX = 4, kRootY = 2;                         // face, 80 x 60
+const double kPivotX = 26.5, kPivotY = 32.5;              // needle pivot pixel's centre
+const double kNeedleReach = 20;                           // pivot to tip, pixel centres
 const int kBoxX = 50, kBoxY = 6, kBoxW = 24, kBoxH = 16;  // readout box, Courier New
 const Pixel kFace{0, 0, 96}, kBoxGround{0, 0x20, 0x40}, kGreen{0, 255, 0};
 const Pixel kLamp{220, 30, 30}, kLampMark{255, 0, 255};

@@ -198,8 +198,7 @@ class ScenarioRunTest : public ::testing::Test {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     // Native, sanitizer and Wine runs of this test may overlap.
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    dir = fs::temp_directory_path() /
-          (std::string("gauge_scenario_") + info->name() + "_" + std::to_string(stamp));
+    dir = fs::temp_directory_path() / (std::string("gauge_scenario_") + info->name() + "_" + std::to_string(stamp));
     fs::remove_all(dir);
     fs::create_directories(dir);
     options.outDir = dir.string();
@@ -252,14 +251,15 @@ TEST_F(ScenarioRunTest, AvionicsMasterPassesItsExpectsAndWritesItsFiles) {
 // The mix follows the script's clock: a tick at 36 a second is half the
 // samples of one at 18, and the starter's press is heard from its tick on.
 TEST_F(ScenarioRunTest, SoundWritesTheMixSoFarOnTheScriptsClock) {
-  int code = Run("clock 36\n"
-                 "load mox_jetstarter\n"
-                 "start\n"
-                 "named startvolts3_on 1\n"
-                 "tick 4\n"
-                 "click 28 47\n"
-                 "tick 36\n"
-                 "sound starter.wav\n");
+  int code =
+      Run("clock 36\n"
+          "load mox_jetstarter\n"
+          "start\n"
+          "named startvolts3_on 1\n"
+          "tick 4\n"
+          "click 28 47\n"
+          "tick 36\n"
+          "sound starter.wav\n");
   ASSERT_EQ(code, kScenarioPassed) << err.str();
   std::ifstream file(dir / "starter.wav", std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -283,8 +283,7 @@ TEST_F(ScenarioRunTest, AFailedExpectSaysWhatItGotAndTheRunGoesOn) {
       {"expect window 50 open", "s.txt:4: expected window 50 open, got closed"},
       {"click 24 48\nexpect window 50 closed", "s.txt:5: expected window 50 closed, got open"},
       {"expect text 0 \"ON\"", "s.txt:4: expected text 0 \"ON\", got no string element 0 (the gauge has 0)"},
-      {"expect key 0x10194 0",
-       "s.txt:4: expected key 0x10194 (65940) value 0x0 (0), got no key event"},
+      {"expect key 0x10194 0", "s.txt:4: expected key 0x10194 (65940) value 0x0 (0), got no key event"},
       {"expect named start3_light 1", "s.txt:4: expected named \"start3_light\" 1, got no such named variable"},
       {"named x 5\nexpect named x 6", "s.txt:5: expected named \"x\" 6, got 5"},
       {"partner x\nexpect named x none", "s.txt:5: expected no named variable \"x\", got one holding 0"},
@@ -306,19 +305,17 @@ TEST_F(ScenarioRunTest, KeyEventsAreCheckedOneByOneInTheOrderSent) {
       "click 300 20\n"  // NAV active, megahertz up: the simulator's own step event
       "click 360 80\n"  // NAV transfer: the standby goes active
       "tick 1\n";
-  EXPECT_EQ(Run(clicks +
-                "expect key 0x1006D 0\n"
-                "expect key 0x100AD 0x800\n"
-                "expect key none\n"
-                // The simulator stepped to 114.00 before the transfer kept it.
-                "expect text 1 \"114.00\"\n"),
+  EXPECT_EQ(Run(clicks + "expect key 0x1006D 0\n"
+                         "expect key 0x100AD 0x800\n"
+                         "expect key none\n"
+                         // The simulator stepped to 114.00 before the transfer kept it.
+                         "expect text 1 \"114.00\"\n"),
             kScenarioPassed)
       << err.str();
   EXPECT_EQ(err.str(), "");
 
-  EXPECT_EQ(Run(clicks +
-                "expect key 0x100AD 0x800\n"  // line 8: the step event came first
-                "expect key none\n"),
+  EXPECT_EQ(Run(clicks + "expect key 0x100AD 0x800\n"  // line 8: the step event came first
+                         "expect key none\n"),
             kScenarioFailed);
   EXPECT_EQ(err.str(),
             "s.txt:8: expected key 0x100AD (65709) value 0x800 (2048), got key 0x1006D (65645) value 0x0 (0)\n"
@@ -391,7 +388,7 @@ TEST_F(ScenarioRunTest, AScriptFileFindsModulesBesideItAndItsErrorsCarryItsPath)
 // script is written by asking; `print keys` shows each event once.
 TEST_F(ScenarioRunTest, PrintShowsWhatTheGaugeHoldsNow) {
   ASSERT_EQ(Run("load KORV_NAV_ADF\nstart\nsetword 27 0x1300\nset 291 2.5\ntick 1\n"
-                "click 300 20\nclick 360 80\ntick 1\n"                  // lines 6 to 8
+                "click 300 20\nclick 360 80\ntick 1\n"                   // lines 6 to 8
                 "print text 1\nprint text 99\nprint keys\nprint keys\n"  // lines 9 to 12
                 "print window 50\nprint named nothing\nnamed x -3\nprint named x\nprint token 291\n"),
             kScenarioPassed)
@@ -430,7 +427,7 @@ TEST_F(ScenarioRunTest, RepeatRunsItsCommandThatManyTimes) {
 // (once, however often the line repeats it).
 TEST_F(ScenarioRunTest, AClickOnNothingWarnsWithItsLine) {
   struct Case {
-    const char *line;  // line 4
+    const char *line;     // line 4
     const char *warning;  // "" for none
   } cases[] = {
       {"click 24 48", ""},
@@ -495,8 +492,7 @@ TEST_F(ScenarioRunTest, ContactSheetCaptionsEveryPictureAndRefusesBrokenOnes) {
   ASSERT_EQ(Run("load Vantor.fuel-l\nstart\ntick 1\nsnapshot b.png\n"), kScenarioPassed) << err.str();
   std::string error;
   const fs::path sheet = dir / "sheet.png";
-  ASSERT_TRUE(MakeContactSheet({(dir / "a.png").string(), (dir / "b.png").string()}, sheet.string(), &error))
-      << error;
+  ASSERT_TRUE(MakeContactSheet({(dir / "a.png").string(), (dir / "b.png").string()}, sheet.string(), &error)) << error;
   Image image;
   ASSERT_TRUE(ReadPng(sheet.string(), &image, &error)) << error;
   // Both plates (the smaller 53 x 81, scaled to 157 x 240) side by side, captions below.

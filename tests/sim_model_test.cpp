@@ -60,7 +60,7 @@ TEST(SimFrequencies, NavBandAcceptsOnlyCodesOfTheBand) {
   const struct {
     uint32_t code;
     bool in;
-  } cases[] = {{0x0800, true}, {0x1795, true}, {0x1033, true}, {0x0799, false}, {0x1796, false},
+  } cases[] = {{0x0800, true},  {0x1795, true},   {0x1033, true},  {0x0799, false},    {0x1796, false},
                {0x0A00, false}, {0x10800, false}, {0x0000, false}, {0xFFFFFFFF, false}};
   for (const auto &c : cases) EXPECT_EQ(NavCodeInBand(c.code), c.in) << std::hex << "0x" << c.code;
 }
@@ -109,10 +109,10 @@ TEST(SimFrequencies, AdfBandIsTheKnobsBand) {
     AdfWords words;
     bool extended, in;
   } cases[] = {
-      {{0x200, 0}, false, true},      {{0x999, 0}, false, true},     {{0x199, 0}, false, false},
-      {{0x1000, 0}, false, false},    {{0x2A0, 0}, false, false},    {{0x200, 0x001}, true, true},
-      {{0x200, 0x000}, true, false},  {{0x699, 0x109}, true, true},  {{0x700, 0x100}, true, false},
-      {{0x345, 0x00A}, true, false},  {{0x999, 0x0F09}, true, false}, {{0x234, 0x205}, true, true},
+      {{0x200, 0}, false, true},     {{0x999, 0}, false, true},      {{0x199, 0}, false, false},
+      {{0x1000, 0}, false, false},   {{0x2A0, 0}, false, false},     {{0x200, 0x001}, true, true},
+      {{0x200, 0x000}, true, false}, {{0x699, 0x109}, true, true},   {{0x700, 0x100}, true, false},
+      {{0x345, 0x00A}, true, false}, {{0x999, 0x0F09}, true, false}, {{0x234, 0x205}, true, true},
   };
   for (const auto &c : cases)
     EXPECT_EQ(AdfInBand(c.words, c.extended), c.in)
@@ -226,7 +226,7 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
     Receivers from;
     std::vector<RadioArea> before;
     RadioArea area;
-    Receivers expected;  // adfMode unused
+    Receivers expected;         // adfMode unused
     bool plainAtClick = false;  // the ADF turns plain before the radio's next update sees it
   } cases[] = {
       {"NAV 117.95 whole up", {0x1795, 0x200, 0, 0}, {}, kNavWholeUp, {0x0895, 0x200, 0, 0}},
@@ -235,7 +235,10 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
       {"NAV 108.00 fraction down", {0x0800, 0x200, 0, 0}, {}, kNavFractionDown, {0x0895, 0x200, 0, 0}},
       {"NAV knob from 117.95 up sets 108.00", {0x1795, 0x200, 0, 0}, {}, kNavKnobUp, {0x0800, 0x200, 0, 0}},
       {"NAV knob from 108.00 down sets 117.95", {0x0800, 0x200, 0, 0}, {}, kNavKnobDown, {0x1795, 0x200, 0, 0}},
-      {"NAV knob from no frequency sends a code the receiver refuses", {0x0000, 0x200, 0, 0}, {}, kNavKnobUp,
+      {"NAV knob from no frequency sends a code the receiver refuses",
+       {0x0000, 0x200, 0, 0},
+       {},
+       kNavKnobUp,
        {0x0000, 0x200, 0, 0}},
       {"ADF 999 hundreds up", {0x1030, 0x999, 0, 0}, {}, kAdfHundredsUp, {0x1030, 0x299, 0, 0}},
       {"ADF 999 tens up", {0x1030, 0x999, 0, 0}, {}, kAdfTensUp, {0x1030, 0x909, 0, 0}},
@@ -243,17 +246,28 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
       {"ADF 200 hundreds down", {0x1030, 0x200, 0, 0}, {}, kAdfHundredsDown, {0x1030, 0x900, 0, 0}},
       {"ADF 200 tens down", {0x1030, 0x200, 0, 0}, {}, kAdfTensDown, {0x1030, 0x290, 0, 0}},
       {"ADF 200 units down", {0x1030, 0x200, 0, 0}, {}, kAdfUnitsDown, {0x1030, 0x209, 0, 0}},
-      {"a NaN ADF mode counts as extended, unlike on the radio", {0x1030, 0x999, kNaN, 0x009}, {}, kAdfHundredsUp,
+      {"a NaN ADF mode counts as extended, unlike on the radio",
+       {0x1030, 0x999, kNaN, 0x009},
+       {},
+       kAdfHundredsUp,
        {0x1030, 0x299, 0, 0x009}},
       {"ADF 1699.9 hundreds up", {0x1030, 0x699, 1, 0x109}, {}, kAdfHundredsUp, {0x1030, 0x299, 0, 0x009}},
-      {"ADF 300.0 hundreds down skips 200.0", {0x1030, 0x300, 1, 0}, {}, kAdfHundredsDown,
-       {0x1030, 0x600, 0, 0x100}},
+      {"ADF 300.0 hundreds down skips 200.0", {0x1030, 0x300, 1, 0}, {}, kAdfHundredsDown, {0x1030, 0x600, 0, 0x100}},
       {"ADF 201.0 units down skips 200.0", {0x1030, 0x201, 1, 0}, {}, kAdfUnitsDown, {0x1030, 0x209, 0, 0}},
-      {"ADF knob 999.9 up sets 1000.0 by 0x1024B", {0x1030, 0x999, 1, 0x009}, {}, kAdfKnobUp,
+      {"ADF knob 999.9 up sets 1000.0 by 0x1024B",
+       {0x1030, 0x999, 1, 0x009},
+       {},
+       kAdfKnobUp,
        {0x1030, 0x000, 0, 0x100}},
-      {"ADF knob 200.1 down sets 1699.9 by 0x1024B", {0x1030, 0x200, 1, 0x001}, {}, kAdfKnobDown,
+      {"ADF knob 200.1 down sets 1699.9 by 0x1024B",
+       {0x1030, 0x200, 1, 0x001},
+       {},
+       kAdfKnobDown,
        {0x1030, 0x699, 0, 0x109}},
-      {"ADF knob 1000.0 down sets 999.9 by 0x1024A", {0x1030, 0x000, 1, 0x100}, {}, kAdfKnobDown,
+      {"ADF knob 1000.0 down sets 999.9 by 0x1024A",
+       {0x1030, 0x000, 1, 0x100},
+       {},
+       kAdfKnobDown,
        {0x1030, 0x999, 0, 0x009}},
       {"ADF knob 999 up sets 200 by 0x100B2", {0x1030, 0x999, 0, 0}, {}, kAdfKnobUp, {0x1030, 0x200, 0, 0}},
       {"a plain transfer of 100 kHz, below the band, is not refused",
@@ -263,15 +277,23 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
        {0x1030, 0x345, 0, 0}},
       {"an extended transfer of 1700.1 kHz, above the band, is not refused",
        {0x1030, 0x345, 1, 0x002},
-       {kAdfStandbyMarkUp, kAdfStandbyHundredsUp, kAdfStandbyHundredsUp, kAdfStandbyHundredsUp,
-        kAdfStandbyHundredsUp, kAdfStandbyHundredsUp},  // 200.1 at load, 1000 and 500 added
+       {kAdfStandbyMarkUp, kAdfStandbyHundredsUp, kAdfStandbyHundredsUp, kAdfStandbyHundredsUp, kAdfStandbyHundredsUp,
+        kAdfStandbyHundredsUp},  // 200.1 at load, 1000 and 500 added
        kAdfSwap,
        {0x1030, 0x345, 0, 0x002}},
       // The radio's knob still works in the mode it last saw.
       {"the knob's 1699.9 kHz in the tick the ADF turned plain set the thousands mark",
-       {0x1030, 0x200, 1, 0x001}, {}, kAdfKnobDown, {0x1030, 0x200, 0, 0x001}, true},
+       {0x1030, 0x200, 1, 0x001},
+       {},
+       kAdfKnobDown,
+       {0x1030, 0x200, 0, 0x001},
+       true},
       {"the knob's 234.6 kHz in the tick the ADF turned plain was refused",
-       {0x1030, 0x234, 1, 0x005}, {}, kAdfKnobUp, {0x1030, 0x234, 0, 0x006}, true},
+       {0x1030, 0x234, 1, 0x005},
+       {},
+       kAdfKnobUp,
+       {0x1030, 0x234, 0, 0x006},
+       true},
   };
   for (const auto &c : cases) {
     PanelHost host;
@@ -279,7 +301,8 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
     for (RadioArea a : c.before) Press(host, a);
     if (c.plainAtClick) host.SetToken(kTokenAdfMode, 0);
     Press(host, c.area);
-    EXPECT_EQ(host.panel().TokenWord(kTokenNavFrequency), c.expected.nav) << c.what << std::hex << ": NAV 0x" << host.panel().TokenWord(kTokenNavFrequency);
+    EXPECT_EQ(host.panel().TokenWord(kTokenNavFrequency), c.expected.nav)
+        << c.what << std::hex << ": NAV 0x" << host.panel().TokenWord(kTokenNavFrequency);
     EXPECT_EQ(host.panel().TokenWord(kTokenAdfDigits), c.expected.adfDigits)
         << c.what << std::hex << ": ADF digits 0x" << host.panel().TokenWord(kTokenAdfDigits);
     EXPECT_EQ(host.panel().TokenWord(kTokenAdfExtension), c.expected.adfExtension)
@@ -310,8 +333,8 @@ TEST(SimRadio, TraceShowsEachChangeItsCauseAndTheIdents) {
   size_t knob = host.trace().size() - 1;
   Press(host, kAdfStandbyHundredsDown);
   Press(host, kAdfSwap);  // sends the standby's 100 kHz
-  EXPECT_EQ(SimLines(host), (std::vector<std::string>{"nav ident 1", "nav ident 0", "adf ident 1",
-                                                       "token 27 4149", "token 16 565", "token 16 565 refused"}));
+  EXPECT_EQ(SimLines(host), (std::vector<std::string>{"nav ident 1", "nav ident 0", "adf ident 1", "token 27 4149",
+                                                      "token 16 565", "token 16 565 refused"}));
   EXPECT_TRUE(host.panel().model().adfIdent());
   EXPECT_FALSE(host.panel().model().navIdent());
 
@@ -387,8 +410,7 @@ struct EnginePanel {
 
 /* The lines a reader follows: no per-tick speed or fuel, no pump writes. */
 std::vector<std::string> Milestones(std::vector<std::string> lines) {
-  return Without(Without(Without(Without(std::move(lines), "sim token 205"), "sim token 291"), "pump3_"),
-                 "key 65997");
+  return Without(Without(Without(Without(std::move(lines), "sim token 205"), "sim token 291"), "pump3_"), "key 65997");
 }
 
 TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
@@ -397,10 +419,10 @@ TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
   std::vector<std::string> lines = p.Run({"start", {1000}, {}}, 1300);
   // Lit at 1102, the engine passes 8092 74 ticks later; the starter lets go
   // at that update and winds its sounds down 48 ticks after.
-  EXPECT_EQ(Milestones(lines), Heard({"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
-                                      "1009 play CLICK", "1009 OFF", "1102 key 65940", "1102 sim engine3",
-                                      "1102 loop ROAR", "1176 start3_light 0", "1209 sim engine3",
-                                      "1224 stop ROAR", "1224 play DOWN"}));
+  EXPECT_EQ(Milestones(lines),
+            Heard({"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1009 play CLICK",
+                   "1009 OFF", "1102 key 65940", "1102 sim engine3", "1102 loop ROAR", "1176 start3_light 0",
+                   "1209 sim engine3", "1224 stop ROAR", "1224 play DOWN"}));
   EXPECT_EQ(p.panel.Token(kTokenEngine3Speed), SimModel::kIdleSpeed);
   EXPECT_EQ(p.panel.model().engine(), SimModel::Engine::kRunning);
   EXPECT_TRUE(p.panel.Violations().empty()) << p.panel.Violations().front();

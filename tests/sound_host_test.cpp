@@ -79,8 +79,8 @@ TEST(HostSound, TheMixAndItsRecordingKeepToTheirBounds) {
   const uint64_t tenMinutes = 22050ull * 600;
   struct Case {
     const char *what;
-    uint32_t seconds;    // of clock, at one tick a second
-    bool collectEvery;   // taken after every second, or once at the end
+    uint32_t seconds;   // of clock, at one tick a second
+    bool collectEvery;  // taken after every second, or once at the end
     uint64_t kept, dropped;
   } cases[] = {
       {"a short run is kept whole", 3, true, 3 * 22050, 0},

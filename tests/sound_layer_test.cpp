@@ -31,9 +31,7 @@ const uint32_t kTicksPerSecond = 18;
 const size_t kSamplesPerTick = 1225;  // 22050 / 18
 const size_t kLongSamples = 22050 * 2;
 
-std::string ShippedPath(const char *file) {
-  return std::string(GAUGE_SOURCE_DIR) + "/engine3/res/" + file;
-}
+std::string ShippedPath(const char *file) { return std::string(GAUGE_SOURCE_DIR) + "/engine3/res/" + file; }
 
 class SoundLayer : public ::testing::Test {
  protected:
@@ -47,8 +45,7 @@ class SoundLayer : public ::testing::Test {
     resources.Add("TONE", RampWave(2205));
     resources.Add("LONG", RampWave(kLongSamples));
     resources.Add("NOTWAVE", Bytes(64, 'x'));
-    resources.Add("FMT13",
-                  WaveImage({{"fmt ", PcmFormat(1, 22050, 16, 13)}, {"data", Ramp16(100)}}));
+    resources.Add("FMT13", WaveImage({{"fmt ", PcmFormat(1, 22050, 16, 13)}, {"data", Ramp16(100)}}));
     resources.Add("NODATA", WaveImage({{"fmt ", PcmFormat(1, 22050, 16)}}));
     resources.Add("STEREO", WaveImage({{"fmt ", PcmFormat(2, 22050, 16)}, {"data", Ramp16(100)}}));
     module = resources.module();
@@ -111,10 +108,9 @@ class SoundLayer : public ::testing::Test {
   Resources resources;
   HMODULE module = nullptr;
   std::vector<SoundEntry *> table{nullptr};
-  SoundEntry click{"CLICK", nullptr}, roar{"ROAR", nullptr}, tone{"TONE", nullptr},
-      longSound{"LONG", nullptr}, missing{"MISSING", nullptr};
-  SoundEntry notWave{"NOTWAVE", nullptr}, fmt13{"FMT13", nullptr}, noData{"NODATA", nullptr},
-      stereo{"STEREO", nullptr};
+  SoundEntry click{"CLICK", nullptr}, roar{"ROAR", nullptr}, tone{"TONE", nullptr}, longSound{"LONG", nullptr},
+      missing{"MISSING", nullptr};
+  SoundEntry notWave{"NOTWAVE", nullptr}, fmt13{"FMT13", nullptr}, noData{"NODATA", nullptr}, stereo{"STEREO", nullptr};
 };
 
 /* ---- Opening and closing ------------------------------------------------- */
@@ -131,8 +127,7 @@ TEST_F(SoundLayer, OpenLoadsEachEntryIntoOneStaticBufferAndKeepsNo3DInterface) {
   EXPECT_EQ(o->bufferCount, 1);
   EXPECT_EQ(o->current, 0);
   EXPECT_EQ(o->waveSize, 438u);
-  EXPECT_EQ(static_cast<const uint8_t *>(o->waveData) + 438,
-            resources.image(0).data() + resources.image(0).size())
+  EXPECT_EQ(static_cast<const uint8_t *>(o->waveData) + 438, resources.image(0).data() + resources.image(0).size())
       << "the samples are used in place in the resource";
   DSBCAPS caps{};
   ASSERT_EQ(o->buffers[0]->GetCaps(&caps), DS_OK);
@@ -154,14 +149,10 @@ TEST_F(SoundLayer, EveryFailureWhileOpeningEndsInSilenceForWhatFailedOnly) {
     int localAllocNth = 0;
   } rows[] = {
       {"DirectSoundCreate fails", kSoundCallCreate, 1, {kNone, kNone, kNone}, 0},
-      {"SetCooperativeLevel fails: the device is released", kSoundCallCooperativeLevel, 1,
-       {kNone, kNone, kNone}, 0},
-      {"CreateSoundBuffer fails for the second sound", kSoundCallCreateBuffer, 2,
-       {kBuffer, kSilent, kBuffer}, 3},
-      {"Lock fails while the first sound is filled", kSoundCallLock, 1,
-       {kSilent, kBuffer, kBuffer}, 3},
-      {"the 3D buffer is refused for the third sound", kSoundCallQuery3D, 3,
-       {kBuffer, kBuffer, kSilent}, 3},
+      {"SetCooperativeLevel fails: the device is released", kSoundCallCooperativeLevel, 1, {kNone, kNone, kNone}, 0},
+      {"CreateSoundBuffer fails for the second sound", kSoundCallCreateBuffer, 2, {kBuffer, kSilent, kBuffer}, 3},
+      {"Lock fails while the first sound is filled", kSoundCallLock, 1, {kSilent, kBuffer, kBuffer}, 3},
+      {"the 3D buffer is refused for the third sound", kSoundCallQuery3D, 3, {kBuffer, kBuffer, kSilent}, 3},
       {"LocalAlloc fails for the second sound", -1, 0, {kBuffer, kNone, kBuffer}, 3, 2},
   };
   for (const Row &row : rows) {
@@ -308,9 +299,8 @@ TEST_F(SoundLayer, ALostBufferIsRestoredAndRefilledOnTheNextPlay) {
 TEST_F(SoundLayer, AnEmptyDataChunkBeforeTheFormatIsNotWhatALostBufferIsRefilledFrom) {
   // The walk must not stop at the empty chunk for any reader: the buffer was
   // filled from the real one, and so must the refill be.
-  resources.Add("EMPTYFIRST", WaveImage({{"data", {}},
-                                         {"fmt ", PcmFormat(1, 22050, 16)},
-                                         {"data", Ramp16(kLongSamples)}}));
+  resources.Add("EMPTYFIRST",
+                WaveImage({{"data", {}}, {"fmt ", PcmFormat(1, 22050, 16)}, {"data", Ramp16(kLongSamples)}}));
   module = resources.module();
   SoundEntry emptyFirst{"EMPTYFIRST", nullptr};
   Open({&emptyFirst});
@@ -327,8 +317,7 @@ TEST_F(SoundLayer, AnEmptyDataChunkBeforeTheFormatIsNotWhatALostBufferIsRefilled
   ASSERT_EQ(ReloadBuffer(buffer, "EMPTYFIRST"), 1) << "reloading by name refilled nothing";
   ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
   Tick();
-  EXPECT_EQ(Mix(kSamplesPerTick, kSamplesPerTick), Ramp(kSamplesPerTick))
-      << "reloading by name took the empty chunk";
+  EXPECT_EQ(Mix(kSamplesPerTick, kSamplesPerTick), Ramp(kSamplesPerTick)) << "reloading by name took the empty chunk";
 }
 
 TEST_F(SoundLayer, AFailedRestoreDropsThatPlayAndTheNextPlayTriesAgain) {
@@ -494,8 +483,7 @@ TEST_F(SoundLayer, PanVolumeAndFrequencyAreClampedToDirectSoundsRanges) {
       {"volume below -10000", [&] { SoundObjectSetVolume(tone.object, -99999); }, volume, -10000},
       {"volume inside", [&] { SoundObjectSetVolume(tone.object, -600); }, volume, -600},
       {"frequency 0", [&] { SoundObjectSetFrequency(tone.object, 0); }, frequency, 100},
-      {"frequency too high", [&] { SoundObjectSetFrequency(tone.object, 4000000000u); },
-       frequency, 100000},
+      {"frequency too high", [&] { SoundObjectSetFrequency(tone.object, 4000000000u); }, frequency, 100000},
       {"frequency inside", [&] { SoundObjectSetFrequency(tone.object, 44100); }, frequency, 44100},
   };
   for (const Row &row : rows) {

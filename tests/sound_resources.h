@@ -21,8 +21,7 @@ class Resources {
   HMODULE module() {
     entries_.clear();
     for (size_t i = 0; i < names_.size(); ++i)
-      entries_.push_back(NativeResource{RT_RCDATA, names_[i].c_str(), images_[i].data(),
-                                        uint32_t(images_[i].size())});
+      entries_.push_back(NativeResource{RT_RCDATA, names_[i].c_str(), images_[i].data(), uint32_t(images_[i].size())});
     directory_ = NativeResourceDirectory{uint32_t(entries_.size()), entries_.data()};
     return &directory_;
   }

@@ -29,52 +29,50 @@ struct ParseCase {
 
 TEST(ParseWave, TakesTheFirstFormatAndTheFirstNonEmptyDataWithinTheFile) {
   const ParseCase cases[] = {
-      {"fmt, fact, data: the shipped order", WaveImage({{"fmt ", kFmt}, kFact, Data(6)}), kAll, 1,
-       20, 56, 6},
+      {"fmt, fact, data: the shipped order", WaveImage({{"fmt ", kFmt}, kFact, Data(6)}), kAll, 1, 20, 56, 6},
       {"data before fmt loads the same", WaveImage({Data(6), {"fmt ", kFmt}}), kAll, 1, 34, 20, 6},
-      {"an odd chunk is skipped with its fill byte",
-       WaveImage({{"fmt ", kFmt}, {"LIST", {1, 2, 3}}, Data(4)}), kAll, 1, 20, 56, 4},
-      {"a 13-byte fmt ends the parse", WaveImage({{"fmt ", PcmFormat(1, 22050, 16, 13)}, Data(4)}),
-       kAll, 0, -1, -1, 0},
-      {"a 14-byte fmt is enough", WaveImage({{"fmt ", PcmFormat(1, 22050, 16, 14)}, Data(4)}),
-       kAll, 1, 20, 42, 4},
+      {"an odd chunk is skipped with its fill byte", WaveImage({{"fmt ", kFmt}, {"LIST", {1, 2, 3}}, Data(4)}), kAll, 1,
+       20, 56, 4},
+      {"a 13-byte fmt ends the parse", WaveImage({{"fmt ", PcmFormat(1, 22050, 16, 13)}, Data(4)}), kAll, 0, -1, -1, 0},
+      {"a 14-byte fmt is enough", WaveImage({{"fmt ", PcmFormat(1, 22050, 16, 14)}, Data(4)}), kAll, 1, 20, 42, 4},
       {"18-byte fmt with extra-size 36 and no extra bytes",
-       WaveImage({{"fmt ", [] {
+       WaveImage({{"fmt ",
+                   [] {
                      Bytes f = PcmFormat(1, 22050, 8, 18);
                      f[16] = 36;
                      return f;
                    }()},
-                  kFact, Data(3)}),
+                  kFact,
+                  Data(3)}),
        kAll, 1, 20, 58, 3},
-      {"an empty data chunk before fmt is replaced by a later one",
-       WaveImage({Data(0), {"fmt ", kFmt}, Data(4)}), kAll, 1, 28, 52, 4},
-      {"an empty data chunk after fmt ends the parse with no samples",
-       WaveImage({{"fmt ", kFmt}, Data(0), Data(4)}), kAll, 1, 20, 44, 0},
-      {"the second fmt is not looked at", WaveImage({{"fmt ", kFmt}, {"fmt ", Bytes(13)}, Data(2)}),
-       kAll, 1, 20, 66, 2},
+      {"an empty data chunk before fmt is replaced by a later one", WaveImage({Data(0), {"fmt ", kFmt}, Data(4)}), kAll,
+       1, 28, 52, 4},
+      {"an empty data chunk after fmt ends the parse with no samples", WaveImage({{"fmt ", kFmt}, Data(0), Data(4)}),
+       kAll, 1, 20, 44, 0},
+      {"the second fmt is not looked at", WaveImage({{"fmt ", kFmt}, {"fmt ", Bytes(13)}, Data(2)}), kAll, 1, 20, 66,
+       2},
       {"no data chunk", WaveImage({{"fmt ", kFmt}, kFact}), kAll, 0, 20, -1, 0},
-      {"a file cut inside the data body", Cut(WaveImage({{"fmt ", kFmt}, Data(100)}), 60), kAll, 0,
-       20, -1, 0},
-      {"a file cut inside a chunk header", Cut(WaveImage({{"fmt ", kFmt}, Data(4)}), 40), kAll, 0,
-       20, -1, 0},
-      {"a missing last fill byte ends the walk",
-       Cut(WaveImage({{"fmt ", kFmt}, {"LIST", {1, 2, 3}}}), 47), kAll, 0, 20, -1, 0},
-      {"a RIFF length past the file is bounded by the file",
-       WaveImage({{"fmt ", kFmt}, Data(4)}, 0xFFFFFFFF), kAll, 1, 20, 44, 4},
-      {"a RIFF length that ends before the data hides it",
-       WaveImage({{"fmt ", kFmt}, Data(4)}, 28), kAll, 0, 20, -1, 0},
-      {"a data length of 2^32 - 1", WaveImage({{"fmt ", kFmt}, Data(4, 0xFFFFFFFF)}), kAll, 0, 20,
+      {"a file cut inside the data body", Cut(WaveImage({{"fmt ", kFmt}, Data(100)}), 60), kAll, 0, 20, -1, 0},
+      {"a file cut inside a chunk header", Cut(WaveImage({{"fmt ", kFmt}, Data(4)}), 40), kAll, 0, 20, -1, 0},
+      {"a missing last fill byte ends the walk", Cut(WaveImage({{"fmt ", kFmt}, {"LIST", {1, 2, 3}}}), 47), kAll, 0, 20,
        -1, 0},
+      {"a RIFF length past the file is bounded by the file", WaveImage({{"fmt ", kFmt}, Data(4)}, 0xFFFFFFFF), kAll, 1,
+       20, 44, 4},
+      {"a RIFF length that ends before the data hides it", WaveImage({{"fmt ", kFmt}, Data(4)}, 28), kAll, 0, 20, -1,
+       0},
+      {"a data length of 2^32 - 1", WaveImage({{"fmt ", kFmt}, Data(4, 0xFFFFFFFF)}), kAll, 0, 20, -1, 0},
       {"a skipped chunk whose length would wrap the offset",
        WaveImage({{"fmt ", kFmt}, {"junk", Bytes(2), 0xFFFFFFF7}, Data(4)}), kAll, 0, 20, -1, 0},
       {"a fmt length past the end", WaveImage({{"fmt ", kFmt, 0x7FFFFFFF}}), kAll, 0, -1, -1, 0},
-      {"not RIFF", [] {
+      {"not RIFF",
+       [] {
          Bytes w = WaveImage({{"fmt ", kFmt}, Data(4)});
          w[0] = 'r';
          return w;
        }(),
        kAll, 0, -1, -1, 0},
-      {"not WAVE", [] {
+      {"not WAVE",
+       [] {
          Bytes w = WaveImage({{"fmt ", kFmt}, Data(4)});
          w[11] = 'X';
          return w;
@@ -82,10 +80,9 @@ TEST(ParseWave, TakesTheFirstFormatAndTheFirstNonEmptyDataWithinTheFile) {
        kAll, 0, -1, -1, 0},
       {"only the 12-byte header", WaveImage({}), kAll, 0, -1, -1, 0},
       {"shorter than the header", Cut(WaveImage({}), 11), kAll, 0, -1, -1, 0},
-      {"format alone is asked: done at the fmt chunk", WaveImage({{"fmt ", kFmt}, Data(4)}),
-       kFormat, 1, 20, -1, 0},
-      {"data and size alone: done at the data chunk, before fmt",
-       WaveImage({Data(6), {"fmt ", kFmt}}), kData | kSize, 1, -1, 20, 6},
+      {"format alone is asked: done at the fmt chunk", WaveImage({{"fmt ", kFmt}, Data(4)}), kFormat, 1, 20, -1, 0},
+      {"data and size alone: done at the data chunk, before fmt", WaveImage({Data(6), {"fmt ", kFmt}}), kData | kSize,
+       1, -1, 20, 6},
       {"size alone", WaveImage({{"fmt ", kFmt}, Data(6)}), kSize, 1, -1, -1, 6},
   };
   for (const ParseCase &c : cases) {
@@ -93,8 +90,7 @@ TEST(ParseWave, TakesTheFirstFormatAndTheFirstNonEmptyDataWithinTheFile) {
     // Outputs start dirty: the parser must clear what it is asked for.
     const void *format = &c, *data = &c;
     uint32_t size = 12345;
-    int result = ParseWave(c.image.data(), uint32_t(c.image.size()),
-                           c.asked & kFormat ? &format : nullptr,
+    int result = ParseWave(c.image.data(), uint32_t(c.image.size()), c.asked & kFormat ? &format : nullptr,
                            c.asked & kData ? &data : nullptr, c.asked & kSize ? &size : nullptr);
     EXPECT_EQ(result, c.result);
     const uint8_t *base = c.image.data();
@@ -129,8 +125,9 @@ TEST(ParseWave, ShippedSoundsParseToTheirSamples) {
     uint16_t bits;
     uint32_t bytes;
   } shipped[] = {
-      {"click.wav", 8, 438},           {"spool.wav", 16, 352590}, {"roar.wav", 16, 70824},
-      {"starter_down.wav", 16, 312494}, {"pump_down.wav", 16, 312494},
+      {"click.wav", 8, 438},         {"spool.wav", 16, 352590},
+      {"roar.wav", 16, 70824},       {"starter_down.wav", 16, 312494},
+      {"pump_down.wav", 16, 312494},
   };
   for (const Shipped &s : shipped) {
     SCOPED_TRACE(s.file);

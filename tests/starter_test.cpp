@@ -66,11 +66,8 @@ void Check(const StarterRun &c) { EXPECT_EQ(RunStarter(c), Heard(c.expected)) <<
 const StarterRun kNormalStart = {
     "a press with power runs the start; the engine passing 8092 ends it",
     {PressAt(1000), EngineAt(1150, 8093)},
-    {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
-     "1009 play CLICK", "1009 OFF",
-     "1102 key 65940", "1102 loop ROAR",
-     "1150 start3_light 0",
-     "1198 stop ROAR", "1198 play DOWN"},
+    {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1009 play CLICK", "1009 OFF",
+     "1102 key 65940", "1102 loop ROAR", "1150 start3_light 0", "1198 stop ROAR", "1198 play DOWN"},
 };
 
 TEST(Starter, NormalStartTimeline) {
@@ -83,45 +80,36 @@ TEST(Starter, StartSequenceEdges) {
   const StarterRun cases[] = {
       {"8092 itself is not above the cut-out: the roar goes on",
        {PressAt(1000), EngineAt(1150, kEngine3SelfSustainingSpeed)},
-       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
-        "1009 play CLICK", "1009 OFF",
+       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1009 play CLICK", "1009 OFF",
         "1102 key 65940", "1102 loop ROAR"}},
       {"the deadlines follow the tick counter through its wrap",
        {PressAt(4294967290u)},
-       {"4294967290 play CLICK", "4294967290 start3_light 1", "4294967290 play SPOOL",
-        "4294967290 START",
-        "3 play CLICK", "3 OFF",
-        "96 key 65940", "96 loop ROAR"},
-       4294967290u, 200},
+       {"4294967290 play CLICK", "4294967290 start3_light 1", "4294967290 play SPOOL", "4294967290 START",
+        "3 play CLICK", "3 OFF", "96 key 65940", "96 loop ROAR"},
+       4294967290u,
+       200},
       {"engine above 8092 at load: DOWN once, 48 ticks after the first update",
        {EngineAt(1000, 9000)},
        {"1048 stop ROAR", "1048 play DOWN"}},
-      {"an infinite engine speed is above 8092",
-       {EngineAt(1000, HUGE_VAL)},
-       {"1048 stop ROAR", "1048 play DOWN"}},
+      {"an infinite engine speed is above 8092", {EngineAt(1000, HUGE_VAL)}, {"1048 stop ROAR", "1048 play DOWN"}},
       // Pressed once the first DOWN (7.1 s) has ended, so the second is heard.
       {"a press with the engine above 8092 re-arms the cut-out",
        {EngineAt(1000, 9000), PressAt(1200)},
-       {"1048 stop ROAR", "1048 play DOWN",
-        "1200 play CLICK", "1200 START",
-        "1209 play CLICK", "1209 OFF",
+       {"1048 stop ROAR", "1048 play DOWN", "1200 play CLICK", "1200 START", "1209 play CLICK", "1209 OFF",
         "1248 stop ROAR", "1248 play DOWN"}},
       {"no power: a press only clicks and flashes START",
        {PressAt(1000)},
        {"1000 play CLICK", "1000 START", "1009 play CLICK", "1009 OFF"},
-       1000, 1300, kNoPowerWritten},
+       1000,
+       1300,
+       kNoPowerWritten},
       {"three presses between updates neither start nor abort, until a reset",
-       {PressAt(1000), PressAt(1000), PressAt(1000), PressAt(1020), PowerAt(1040, 0),
-        PowerAt(1041, 1), PressAt(1050)},
-       {"1000 play CLICK", "1000 START", "1009 play CLICK", "1009 OFF",
-        "1020 play CLICK", "1020 START", "1029 play CLICK", "1029 OFF",
-        "1050 play CLICK", "1050 start3_light 1", "1050 play SPOOL", "1050 START",
-        "1059 play CLICK", "1059 OFF",
-        "1152 key 65940", "1152 loop ROAR"}},
-      {"without a partner the light is skipped and the rest runs",
-       kNormalStart.acts,
-       Without(kNormalStart.expected, kStartLightVar),
-       1000, 1300, 1, false},
+       {PressAt(1000), PressAt(1000), PressAt(1000), PressAt(1020), PowerAt(1040, 0), PowerAt(1041, 1), PressAt(1050)},
+       {"1000 play CLICK", "1000 START", "1009 play CLICK", "1009 OFF", "1020 play CLICK", "1020 START",
+        "1029 play CLICK", "1029 OFF", "1050 play CLICK", "1050 start3_light 1", "1050 play SPOOL", "1050 START",
+        "1059 play CLICK", "1059 OFF", "1152 key 65940", "1152 loop ROAR"}},
+      {"without a partner the light is skipped and the rest runs", kNormalStart.acts,
+       Without(kNormalStart.expected, kStartLightVar), 1000, 1300, 1, false},
   };
   for (const StarterRun &c : cases) Check(c);
 }
@@ -131,50 +119,45 @@ TEST(Starter, Aborts) {
   const StarterRun cases[] = {
       {"abort during spool-up stops SPOOL, plays DOWN and cancels the roar",
        {PressAt(1000), PressAt(1050)},
-       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
-        "1009 play CLICK", "1009 OFF",
-        "1050 play CLICK", "1050 start3_light 0", "1050 key 65939",
-        "1050 stop SPOOL", "1050 stop ROAR", "1050 play DOWN", "1050 START",
-        "1059 play CLICK", "1059 OFF"}},
+       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1009 play CLICK", "1009 OFF",
+        "1050 play CLICK", "1050 start3_light 0", "1050 key 65939", "1050 stop SPOOL", "1050 stop ROAR",
+        "1050 play DOWN", "1050 START", "1059 play CLICK", "1059 OFF"}},
       {"abort at 5000 leaves SPOOL sounding, and still cancels the roar",
        {EngineAt(1000, 5000), PressAt(1000), PressAt(1050)},
-       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
-        "1009 play CLICK", "1009 OFF",
-        "1050 play CLICK", "1050 start3_light 0", "1050 key 65939", "1050 START",
-        "1059 play CLICK", "1059 OFF"}},
+       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1009 play CLICK", "1009 OFF",
+        "1050 play CLICK", "1050 start3_light 0", "1050 key 65939", "1050 START", "1059 play CLICK", "1059 OFF"}},
       {"abort from 5000 to 8092 keeps the roar looping until an abort below 5000",
-       {PressAt(1000), EngineAt(1110, kEngine3SelfSustainingSpeed), PressAt(1120), EngineAt(1200, 3000),
-        PressAt(1200), PressAt(1201)},
-       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
+       {PressAt(1000), EngineAt(1110, kEngine3SelfSustainingSpeed), PressAt(1120), EngineAt(1200, 3000), PressAt(1200),
+        PressAt(1201)},
+       {"1000 play CLICK", "1000 start3_light 1",
+        "1000 play SPOOL", "1000 START",
         "1009 play CLICK", "1009 OFF",
-        "1102 key 65940", "1102 loop ROAR",
-        "1120 play CLICK", "1120 start3_light 0", "1120 key 65939", "1120 START",
+        "1102 key 65940",  "1102 loop ROAR",
+        "1120 play CLICK", "1120 start3_light 0",
+        "1120 key 65939",  "1120 START",
         "1129 play CLICK", "1129 OFF",
-        "1200 play CLICK", "1200 start3_light 1", "1200 play SPOOL", "1200 START",
-        "1201 play CLICK", "1201 start3_light 0", "1201 key 65939", "1201 stop SPOOL",
-        "1201 stop ROAR", "1201 play DOWN",
+        "1200 play CLICK", "1200 start3_light 1",
+        "1200 play SPOOL", "1200 START",
+        "1201 play CLICK", "1201 start3_light 0",
+        "1201 key 65939",  "1201 stop SPOOL",
+        "1201 stop ROAR",  "1201 play DOWN",
         "1210 play CLICK", "1210 OFF"}},
       {"a NaN engine speed is neither above 8092 nor below 5000",
        {EngineAt(1000, std::nan("")), PressAt(1000), PressAt(1050)},
-       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
-        "1009 play CLICK", "1009 OFF",
-        "1050 play CLICK", "1050 start3_light 0", "1050 key 65939", "1050 START",
-        "1059 play CLICK", "1059 OFF"}},
+       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1009 play CLICK", "1009 OFF",
+        "1050 play CLICK", "1050 start3_light 0", "1050 key 65939", "1050 START", "1059 play CLICK", "1059 OFF"}},
       {"two presses between updates abort though nothing started; the stops are still called",
        {PressAt(1000), PressAt(1000)},
-       {"1000 play CLICK", "1000 key 65939", "1000 stop SPOOL", "1000 stop ROAR", "1000 play DOWN",
-        "1000 START",
+       {"1000 play CLICK", "1000 key 65939", "1000 stop SPOOL", "1000 stop ROAR", "1000 play DOWN", "1000 START",
         "1009 play CLICK", "1009 OFF"}},
       {"two presses with the engine above 8092 abort, then the cut-out re-arms",
        {EngineAt(1000, 9000), PressAt(1000), PressAt(1000)},
-       {"1000 play CLICK", "1000 key 65939", "1000 START",
-        "1009 play CLICK", "1009 OFF",
-        "1048 stop ROAR", "1048 play DOWN"}},
+       {"1000 play CLICK", "1000 key 65939", "1000 START", "1009 play CLICK", "1009 OFF", "1048 stop ROAR",
+        "1048 play DOWN"}},
       {"an abort while DOWN still sounds does not restart it",
        {EngineAt(1000, 9000), EngineAt(1050, 0), PressAt(1060), PressAt(1060)},
-       {"1048 stop ROAR", "1048 play DOWN",
-        "1060 play CLICK", "1060 key 65939", "1060 stop SPOOL", "1060 stop ROAR", "1060 START",
-        "1069 play CLICK", "1069 OFF"}},
+       {"1048 stop ROAR", "1048 play DOWN", "1060 play CLICK", "1060 key 65939", "1060 stop SPOOL", "1060 stop ROAR",
+        "1060 START", "1069 play CLICK", "1069 OFF"}},
   };
   for (const StarterRun &c : cases) Check(c);
 }
@@ -187,23 +170,27 @@ TEST(Starter, LightWritesAndAbortOrder) {
   StarterRun cases[] = {
       {"the start rewrites 1 on every update while it lasts",
        {PressAt(1000)},
-       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
-        "1001 start3_light 1", "1002 start3_light 1"},
-       1000, 1002},
+       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1001 start3_light 1",
+        "1002 start3_light 1"},
+       1000,
+       1002},
       {"the reset rewrites 0 on every update",
        {},
        {"1000 start3_light 0", "1001 start3_light 0", "1002 start3_light 0"},
-       1000, 1002, 0},
+       1000,
+       1002,
+       0},
       {"three presses at power 1 leave the light alone",
        {PressAt(1000), PressAt(1000), PressAt(1000)},
        {"1000 play CLICK", "1000 START"},
-       1000, 1002},
+       1000,
+       1002},
       {"an abort: light, event, both stops, DOWN; then idle writes nothing",
        {PressAt(1000), PressAt(1001)},
-       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START",
-        "1001 play CLICK", "1001 start3_light 0", "1001 key 65939", "1001 stop SPOOL",
-        "1001 stop ROAR", "1001 play DOWN"},
-       1000, 1002},
+       {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1001 play CLICK",
+        "1001 start3_light 0", "1001 key 65939", "1001 stop SPOOL", "1001 stop ROAR", "1001 play DOWN"},
+       1000,
+       1002},
   };
   for (StarterRun &c : cases) {
     c.everyWrite = true;
@@ -220,10 +207,8 @@ TEST(Starter, OnlyPowerOneStartsAndOnlyZeroResets) {
     bool startsLater;
   } cases[] = {{0, false}, {2, true}, {-1, true}, {INT32_MAX, true}, {INT32_MIN + 1, true}};
   for (const Case &c : cases) {
-    StarterRun run = {"power", {PowerAt(1000, c.power), PressAt(1000), PowerAt(1020, 1)}, {},
-                      1000, 1030};
-    std::vector<std::string> expected = {"1000 play CLICK", "1000 START", "1009 play CLICK",
-                                         "1009 OFF"};
+    StarterRun run = {"power", {PowerAt(1000, c.power), PressAt(1000), PowerAt(1020, 1)}, {}, 1000, 1030};
+    std::vector<std::string> expected = {"1000 play CLICK", "1000 START", "1009 play CLICK", "1009 OFF"};
     if (c.startsLater) {
       for (const char *line : {"1020 start3_light 1", "1020 play SPOOL"}) expected.push_back(line);
     }
@@ -270,9 +255,7 @@ class StarterGauge : public ::testing::Test {
     host.RegisterPartnerVar(kStartLightVar);
     host.Start();
   }
-  void TearDown() override {
-    EXPECT_TRUE(host.violations().empty()) << host.violations().front();
-  }
+  void TearDown() override { EXPECT_TRUE(host.violations().empty()) << host.violations().front(); }
 
   PanelHost host;
 };
@@ -307,9 +290,9 @@ TEST_F(StarterGauge, TheWholeRockerTakesTheClickAndTheHandlerAnswersZero) {
 }
 
 TEST_F(StarterGauge, RoutinesCallTheHostInTheirOrder) {
-  EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ElementsQuery", "ElementsInstall", "MouseInstall",
-                                             "MouseRegister", "RegisterNamedVar",
-                                             "ElementsInitialize", "BindNamedVar"}));
+  EXPECT_EQ(host.CallNames(),
+            (std::vector<std::string>{"ElementsQuery", "ElementsInstall", "MouseInstall", "MouseRegister",
+                                      "RegisterNamedVar", "ElementsInitialize", "BindNamedVar"}));
 #ifndef _WIN32
   EXPECT_GT(StandInSoundLiveObjects(), 0);
 #endif
@@ -318,8 +301,7 @@ TEST_F(StarterGauge, RoutinesCallTheHostInTheirOrder) {
   EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ReadVar", "ReadVar", "ElementsUpdate"}));
   host.ClearLog();
   host.Kill();
-  EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ElementsKill", "MouseUnregister",
-                                             "UnregisterNamedVar"}));
+  EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ElementsKill", "MouseUnregister", "UnregisterNamedVar"}));
 #ifndef _WIN32
   EXPECT_EQ(StandInSoundLiveObjects(), 0);
 #endif
@@ -334,9 +316,7 @@ struct SoundSoFar {
   bool operator==(const SoundSoFar &o) const { return devices == o.devices && buffers == o.buffers; }
 };
 SoundSoFar atMouseRegister, atRegisterNamedVar;
-SoundSoFar SoundNow() {
-  return {standin::SoundCalls(standin::kCreate), standin::SoundCalls(standin::kCreateBuffer)};
-}
+SoundSoFar SoundNow() { return {standin::SoundCalls(standin::kCreate), standin::SoundCalls(standin::kCreateBuffer)}; }
 int32_t GAUGE_CALL NotingMouseRegister(MouseRect *list, GaugeHeader *header) {
   atMouseRegister = SoundNow();
   return hostServices->MouseRegister(list, header);

@@ -50,8 +50,8 @@ std::string Problems(const std::vector<CheckResult> &results) {
 }
 
 TEST(Validator, PassesEveryGauge) {
-  for (const char *name : {"Vantor.avmaster", "Vantor.fuel-l", "KORV_NAV_ADF", "mox_jetstarter", "mox_fuelpump",
-                           "engine3_power"}) {
+  for (const char *name :
+       {"Vantor.avmaster", "Vantor.fuel-l", "KORV_NAV_ADF", "mox_jetstarter", "mox_fuelpump", "engine3_power"}) {
     std::string path = ModulePath(name);
     std::vector<CheckResult> results = ValidateModule(path, path, Quick());
     EXPECT_TRUE(Failed(results).empty()) << name << "\n" << Problems(results);
@@ -104,9 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the exhaustive level loses the sound buffers; the correct
         // gauge's click sounds too and must pass it.
         FaultCase{"faulty_none", {}, "", ValidationLevel::kExhaustive, true},
-        FaultCase{"faulty_lost_sound", {"sound faults"},
+        FaultCase{"faulty_lost_sound",
+                  {"sound faults"},
                   "buffers lost after every click: losing the sound buffers changed what the gauge does",
-                  ValidationLevel::kExhaustive, true}),
+                  ValidationLevel::kExhaustive,
+                  true}),
     [](const auto &info) { return FaultCaseName(info.param); });
 
 TEST(Validator, AModuleThatStaysInMemoryAfterUnloadFailsTheLoadCycles) {
@@ -204,7 +206,8 @@ TEST_P(ValidatorIsolation, FailsThatModuleAndValidatesTheNext) {
   EXPECT_EQ(summary.failed, 1) << text;
   // The checks that passed before the child died still count.
   size_t passedLines = 0;
-  for (size_t at = text.find("... passed"); at != std::string::npos; at = text.find("... passed", at + 1)) ++passedLines;
+  for (size_t at = text.find("... passed"); at != std::string::npos; at = text.find("... passed", at + 1))
+    ++passedLines;
   EXPECT_EQ(static_cast<size_t>(summary.passed), passedLines) << text;
   EXPECT_NE(text.find("faulty_none" GAUGE_MODULE_SUFFIX " (quick, seed 3)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  load cycles ... passed"), std::string::npos) << text;

@@ -18,10 +18,10 @@ inline std::string WhyWritesUnseen() {
   return "the host sees only changes of partners' named variables here, not each store in order: " + why;
 }
 
-#define SKIP_UNLESS_WRITES_WATCHED()                                \
-  do {                                                              \
-    std::string whyUnseen = WhyWritesUnseen();                      \
-    if (!whyUnseen.empty()) GTEST_SKIP() << whyUnseen;              \
+#define SKIP_UNLESS_WRITES_WATCHED()                   \
+  do {                                                 \
+    std::string whyUnseen = WhyWritesUnseen();         \
+    if (!whyUnseen.empty()) GTEST_SKIP() << whyUnseen; \
   } while (0)
 
 /* For a timeline that holds the sounds beside the writes: only the native
@@ -29,7 +29,7 @@ inline std::string WhyWritesUnseen() {
  * writes need every store seen. */
 #ifdef _WIN32
 #define SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS() \
-  do {                                              \
+  do {                                             \
   } while (0)
 #else
 #define SKIP_UNLESS_WRITES_WATCHED_BESIDE_SOUNDS() SKIP_UNLESS_WRITES_WATCHED()

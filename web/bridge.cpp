@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "contract.h"
-#include "sim_tokens.h"
 #include "image.h"
 #include "panel.h"
 #include "panel_host.h"
 #include "panel_layout.h"
 #include "panel_render.h"
+#include "sim_tokens.h"
 #include "stand_in_controls.h"
 
 namespace {
@@ -240,9 +240,7 @@ EMSCRIPTEN_KEEPALIVE const char *PanelTraceSince() {
   return Hand(lines);
 }
 
-EMSCRIPTEN_KEEPALIVE int PanelTraceCount() {
-  return session ? static_cast<int>(session->panel.trace().size()) : 0;
-}
+EMSCRIPTEN_KEEPALIVE int PanelTraceCount() { return session ? static_cast<int>(session->panel.trace().size()) : 0; }
 
 /* Every distinct violation seen so far, one a line. */
 EMSCRIPTEN_KEEPALIVE const char *PanelViolations() {

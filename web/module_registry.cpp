@@ -4,16 +4,19 @@
 #include "static_modules.h"
 #include "win.h"
 
-#define LINKED_MODULE(prefix)                          \
-  extern "C" GaugeLinkage prefix##_Linkage;            \
-  extern "C" GaugeImportTable prefix##_ImportTable;    \
+#define LINKED_MODULE(prefix)                       \
+  extern "C" GaugeLinkage prefix##_Linkage;         \
+  extern "C" GaugeImportTable prefix##_ImportTable; \
   extern "C" const NativeResourceDirectory prefix##_gaugeResourceDirectory;
 
 /* Every module of cmake/gauges.cmake, by its target name. */
 #include "linked_modules.inc"
 
-#define ENTRY(name, prefix) \
-  {name, &prefix##_Linkage, &prefix##_ImportTable, const_cast<NativeResourceDirectory *>(&prefix##_gaugeResourceDirectory)}
+#define ENTRY(name, prefix)                                                     \
+  {                                                                             \
+    name, &prefix##_Linkage, &prefix##_ImportTable,                             \
+        const_cast<NativeResourceDirectory *>(&prefix##_gaugeResourceDirectory) \
+  }
 
 const StaticModule kStaticModules[] = {
 #include "linked_entries.inc"

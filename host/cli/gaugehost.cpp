@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <new>
@@ -51,7 +51,7 @@ struct CommandLine {
 
 struct Command {
   const char *name;
-  const char *usage;  // the synopsis lines and what the command does
+  const char *usage;      // the synopsis lines and what the command does
   const Option *options;  // ends with a null name
   int (*run)(const CommandLine &line, const char *argv0);
   void (*moreHelp)(std::ostream &out);  // after the usage in --help, or null

@@ -9,8 +9,7 @@ void PanelHost::CheckDeclaration() {
   GaugeHeader *h = header_;
   if (h->version != kHeaderVersion) Violation("GaugeHeader: version is not 610");
   if (!h->name) Violation("GaugeHeader: no name");
-  if (!h->query || !h->install || !h->initialize || !h->update || !h->generate || !h->draw ||
-      !h->kill)
+  if (!h->query || !h->install || !h->initialize || !h->update || !h->generate || !h->draw || !h->kill)
     Violation("GaugeHeader: a routine is missing");
   if (!h->elements || !h->elements[0]) {
     Violation("GaugeHeader: the element list has no root");
@@ -33,8 +32,7 @@ void PanelHost::WalkElements(GaugeElement *e, int depth) {
   elements_.push_back(e);
   switch (e->kind) {
     case kStaticImageKind:
-    case kIconKind:
-      break;
+    case kIconKind: break;
     case kNeedleKind: {
       auto *n = reinterpret_cast<NeedleElement *>(e);
       if (!n->scale || n->scaleCount < 1 || n->scaleCount > kMaxListEntries)
@@ -54,9 +52,7 @@ void PanelHost::WalkElements(GaugeElement *e, int depth) {
       }
       break;
     }
-    default:
-      Violation(where + ": unknown element kind " + std::to_string(e->kind));
-      return;
+    default: Violation(where + ": unknown element kind " + std::to_string(e->kind)); return;
   }
   if (e->header != header_) Violation(where + ": does not point to the gauge header");
   if (e->failures) {
@@ -89,4 +85,3 @@ bool PanelHost::CheckMouseList(const MouseRect *list) {
   }
   return true;
 }
-

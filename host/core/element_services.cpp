@@ -34,11 +34,10 @@ int32_t PanelHost::ElementsInstall(GaugeElement *root, void *resourceModule) {
     GaugeElement *e = elements_[i];
     auto st = std::make_unique<ElementState>();
     if (e->kind != kStringKind) {
-      HRSRC found = FindResourceA(static_cast<HMODULE>(resourceModule),
-                                  MAKEINTRESOURCEA(e->bitmapId), RT_BITMAP);
-      const uint8_t *data = found ? static_cast<const uint8_t *>(LockResource(
-                                        LoadResource(static_cast<HMODULE>(resourceModule), found)))
-                                  : nullptr;
+      HRSRC found = FindResourceA(static_cast<HMODULE>(resourceModule), MAKEINTRESOURCEA(e->bitmapId), RT_BITMAP);
+      const uint8_t *data =
+          found ? static_cast<const uint8_t *>(LockResource(LoadResource(static_cast<HMODULE>(resourceModule), found)))
+                : nullptr;
       size_t size = found ? SizeofResource(static_cast<HMODULE>(resourceModule), found) : 0;
       std::string error;
       if (!data) {
@@ -122,8 +121,7 @@ void PanelHost::EvaluateElement(GaugeElement *e) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -172,8 +170,7 @@ int32_t PanelHost::MouseInstall(MouseRect *list, GaugeHeader *header, const Imag
   if (header != header_) Violation("MouseInstall: not the gauge's header");
   if (phase_ != GaugePhase::kInstalled) Violation("MouseInstall outside install, or before ElementsInstall");
   const void *record = RootImageRecord();
-  const ImageSize *expected =
-      record ? &static_cast<const HostImageRecord *>(record)->size : nullptr;
+  const ImageSize *expected = record ? &static_cast<const HostImageRecord *>(record)->size : nullptr;
   if (size != expected) {
     Violation("MouseInstall: size address is not the root image record + 4");
   }

@@ -3,8 +3,8 @@
 #include "guest_records.h"
 
 #include <array>
-#include <tuple>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "element_state.h"
@@ -102,8 +102,8 @@ F As(void *thunk) {
 }
 
 const char *KindName(int kind) {
-  static const char *const names[] = {"routine", "install", "generate", "value callback", "string callback",
-                                      "mouse handler"};
+  static const char *const names[] = {"routine",        "install",         "generate",
+                                      "value callback", "string callback", "mouse handler"};
   return names[kind];
 }
 
@@ -136,7 +136,7 @@ struct GuestRecords::Var {
 struct GuestRecords::MouseList {
   std::vector<MouseRect> rects;
   std::vector<uint32_t> handlers;  // the guest's, as last thunked
-  uint32_t count = 0;  // guest entries mirrored
+  uint32_t count = 0;              // guest entries mirrored
 };
 
 /* ---- Reading the guest ------------------------------------------------------ */
@@ -190,20 +190,23 @@ void GuestRecords::Fault(const std::string &what) {
 
 std::vector<std::string> GuestRecords::TakeFaults() { return std::exchange(faults_, {}); }
 
-void GuestRecords::ReadVar(uint32_t guest, ModuleVar *var) {
-  var->token = int32_t(U32(guest));
-}
+void GuestRecords::ReadVar(uint32_t guest, ModuleVar *var) { var->token = int32_t(U32(guest)); }
 
 GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, std::string *error) {
   auto found = elements_.find(guest);
   if (found != elements_.end()) return found->second.get();
   if (depth > kMaxTreeDepth + 1) return nullptr;  // the core reports the depth
   uint32_t kind = U32(guest);
-  uint32_t guestBytes = kind == kStaticImageKind ? 80 : kind == kNeedleKind ? 224 : kind == kStringKind ? 312
-                        : kind == kIconKind ? 132 : 60;
-  size_t nativeBytes = kind == kStaticImageKind ? sizeof(StaticImageElement) : kind == kNeedleKind ? sizeof(NeedleElement)
-                       : kind == kStringKind ? sizeof(StringElement) : kind == kIconKind ? sizeof(IconElement)
-                       : sizeof(GaugeElement);
+  uint32_t guestBytes = kind == kStaticImageKind ? 80
+                        : kind == kNeedleKind    ? 224
+                        : kind == kStringKind    ? 312
+                        : kind == kIconKind      ? 132
+                                                 : 60;
+  size_t nativeBytes = kind == kStaticImageKind ? sizeof(StaticImageElement)
+                       : kind == kNeedleKind    ? sizeof(NeedleElement)
+                       : kind == kStringKind    ? sizeof(StringElement)
+                       : kind == kIconKind      ? sizeof(IconElement)
+                                                : sizeof(GaugeElement);
   if (!machine_->Host(guest, guestBytes)) {
     *error = "an element at " + Hex(guest) + " lies outside guest memory";
     return nullptr;
@@ -241,8 +244,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
     guestOf_[var] = at;
   };
   switch (kind) {
-    case kStaticImageKind:
-      break;
+    case kStaticImageKind: break;
     case kIconKind: {
       auto *c = reinterpret_cast<IconElement *>(n);
       mirrorVar(&c->source, guest + 60);
@@ -291,8 +293,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
       Get(guest + 304, s->zero5, 8);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   if (uint32_t list = U32(guest + 40)) {
     std::vector<uint32_t> guests;
@@ -441,9 +442,7 @@ void GuestRecords::ElementToGuest(Element &element) {
       Put(guest + 64, s->hostWords, 16);
       break;
     }
-    case kIconKind:
-      VarToGuest(&reinterpret_cast<IconElement *>(n)->source, guest + 60);
-      break;
+    case kIconKind: VarToGuest(&reinterpret_cast<IconElement *>(n)->source, guest + 60); break;
     case kNeedleKind: {
       auto *d = reinterpret_cast<NeedleElement *>(n);
       VarToGuest(&d->source, guest + 60);
@@ -468,8 +467,7 @@ void GuestRecords::ElementToGuest(Element &element) {
       Put(guest + 184, &text, 4);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -502,12 +500,8 @@ void GuestRecords::ElementFromGuest(Element &element) {
   GaugeElement *n = e->native();
   n->imageFlags = U32(guest + 48);
   switch (n->kind) {
-    case kIconKind:
-      ReadVar(guest + 60, &reinterpret_cast<IconElement *>(n)->source);
-      break;
-    case kNeedleKind:
-      ReadVar(guest + 60, &reinterpret_cast<NeedleElement *>(n)->source);
-      break;
+    case kIconKind: ReadVar(guest + 60, &reinterpret_cast<IconElement *>(n)->source); break;
+    case kNeedleKind: ReadVar(guest + 60, &reinterpret_cast<NeedleElement *>(n)->source); break;
     case kStringKind: {
       auto *s = reinterpret_cast<StringElement *>(n);
       for (int i = 0; i < 3; ++i) ReadVar(guest + 60 + kVarBytes * uint32_t(i), &s->sources[i]);
@@ -532,8 +526,7 @@ void GuestRecords::ElementFromGuest(Element &element) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -619,19 +612,42 @@ struct GuestRecords::Services {
     using S = PanelServices;
     using R = GuestRecords;
     const Entry ops[] = {
-        {0x60, "ElementsQuery", 1, [](int t) { return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsQuery(ElementAt(r, a[0])); }); }},
-        {0x64, "ElementsInstall", 2, [](int t) {
+        {0x60, "ElementsQuery", 1,
+         [](int t) {
+           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsQuery(ElementAt(r, a[0])); });
+         }},
+        {0x64, "ElementsInstall", 2,
+         [](int t) {
            return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) {
              GuestModule *module = GuestModule::AtBase(a[1]);
              return s.ElementsInstall(ElementAt(r, a[0]), module ? static_cast<void *>(module->resources()) : nullptr);
            });
          }},
-        {0x68, "ElementsInitialize", 1, [](int t) { return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsInitialize(ElementAt(r, a[0])); }); }},
-        {0x6C, "ElementsUpdate", 1, [](int t) { return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsUpdate(ElementAt(r, a[0])); }); }},
-        {0x70, "ElementsGenerate", 2, [](int t) { return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsGenerate(ElementAt(r, a[0]), a[1]); }); }},
-        {0x74, "ElementsPlot", 1, [](int t) { return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsPlot(ElementAt(r, a[0])); }); }},
-        {0x7C, "ElementsKill", 1, [](int t) { return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsKill(ElementAt(r, a[0])); }); }},
-        {0x80, "MouseInstall", 3, [](int t) {
+        {0x68, "ElementsInitialize", 1,
+         [](int t) {
+           return Op(
+               t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsInitialize(ElementAt(r, a[0])); });
+         }},
+        {0x6C, "ElementsUpdate", 1,
+         [](int t) {
+           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsUpdate(ElementAt(r, a[0])); });
+         }},
+        {0x70, "ElementsGenerate", 2,
+         [](int t) {
+           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) {
+             return s.ElementsGenerate(ElementAt(r, a[0]), a[1]);
+           });
+         }},
+        {0x74, "ElementsPlot", 1,
+         [](int t) {
+           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsPlot(ElementAt(r, a[0])); });
+         }},
+        {0x7C, "ElementsKill", 1,
+         [](int t) {
+           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsKill(ElementAt(r, a[0])); });
+         }},
+        {0x80, "MouseInstall", 3,
+         [](int t) {
            return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) {
              static const ImageSize elsewhere{0, 0};
              const ImageSize *size = &elsewhere;
@@ -643,11 +659,28 @@ struct GuestRecords::Services {
              return s.MouseInstall(r.MirrorMouse(a[0]), Header(r, a[1]), size);
            });
          }},
-        {0x84, "MouseRegister", 2, [](int t) { return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.MouseRegister(Mouse(r, a[0]), Header(r, a[1])); }); }},
-        {0x88, "MouseUnregister", 2, [](int t) { return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.MouseUnregister(Mouse(r, a[0]), Header(r, a[1])); }); }},
-        {0x8C, "TogglePanelWindow", 1, [](int t) { return Op(t, [](R &, S &s, GuestMachine &, const Args &a) { return s.TogglePanelWindow(int32_t(a[0])); }); }},
-        {0x90, "SendKeyEvent", 2, [](int t) { return Op(t, [](R &, S &s, GuestMachine &, const Args &a) { return s.SendKeyEvent(a[0], a[1]); }); }},
-        {0x94, "RegisterNamedVar", 3, [](int t) {
+        {0x84, "MouseRegister", 2,
+         [](int t) {
+           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) {
+             return s.MouseRegister(Mouse(r, a[0]), Header(r, a[1]));
+           });
+         }},
+        {0x88, "MouseUnregister", 2,
+         [](int t) {
+           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) {
+             return s.MouseUnregister(Mouse(r, a[0]), Header(r, a[1]));
+           });
+         }},
+        {0x8C, "TogglePanelWindow", 1,
+         [](int t) {
+           return Op(t, [](R &, S &s, GuestMachine &, const Args &a) { return s.TogglePanelWindow(int32_t(a[0])); });
+         }},
+        {0x90, "SendKeyEvent", 2,
+         [](int t) {
+           return Op(t, [](R &, S &s, GuestMachine &, const Args &a) { return s.SendKeyEvent(a[0], a[1]); });
+         }},
+        {0x94, "RegisterNamedVar", 3,
+         [](int t) {
            return Op(t, [](R &, S &s, GuestMachine &m, const Args &a) {
              bool ok;
              std::string name = Name(m, a[2], &ok);
@@ -656,16 +689,24 @@ struct GuestRecords::Services {
              return s.RegisterNamedVar(storage, int32_t(a[1]), ok ? name.c_str() : nullptr);
            });
          }},
-        {0x98, "BindTokenVar", 1, [](int t) { return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.BindTokenVar(r.MirrorVar(a[0])); }); }},
-        {0x9C, "BindNamedVar", 2, [](int t) {
+        {0x98, "BindTokenVar", 1,
+         [](int t) {
+           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.BindTokenVar(r.MirrorVar(a[0])); });
+         }},
+        {0x9C, "BindNamedVar", 2,
+         [](int t) {
            return Op(t, [](R &r, S &s, GuestMachine &m, const Args &a) {
              bool ok;
              std::string name = Name(m, a[1], &ok);
              return s.BindNamedVar(r.MirrorVar(a[0]), ok ? name.c_str() : nullptr);
            });
          }},
-        {0xA0, "ReadVar", 1, [](int t) { return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ReadVar(r.MirrorVar(a[0])); }); }},
-        {0xA4, "UnregisterNamedVar", 1, [](int t) {
+        {0xA0, "ReadVar", 1,
+         [](int t) {
+           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ReadVar(r.MirrorVar(a[0])); });
+         }},
+        {0xA4, "UnregisterNamedVar", 1,
+         [](int t) {
            return Op(t, [](R &, S &s, GuestMachine &m, const Args &a) {
              bool ok;
              std::string name = Name(m, a[0], &ok);
@@ -726,7 +767,7 @@ bool GuestRecords::Build(std::string *error) {
   headerGuest_ = U32(linkageGuest_ + 24);
   uint32_t second = U32(linkageGuest_ + 28);
   linkage_.gauges[1] = second ? &header_ : nullptr;  // the core reports a second gauge
-  if (!headerGuest_) return true;                   // the core reports the empty list
+  if (!headerGuest_) return true;                    // the core reports the empty list
   if (!machine_->Host(headerGuest_, 88)) {
     *error = "the gauge header at " + Hex(headerGuest_) + " lies outside guest memory";
     return false;

@@ -57,8 +57,7 @@ class GuestRecords {
   /* The entries into guest code (thunks) and their kinds. */
   enum Kind { kVoid, kPointer, kWord, kValue, kString, kMouse, kKinds };
   /* Runs guest function `target` of this module for a thunk. */
-  uint64_t Enter(Kind kind, uint32_t target, const char *what, const std::vector<uint32_t> &args,
-                 void *element);
+  uint64_t Enter(Kind kind, uint32_t target, const char *what, const std::vector<uint32_t> &args, void *element);
   /* The guest address of a native record mirror, or 0. */
   uint32_t GuestOf(const void *native) const;
 
@@ -101,7 +100,7 @@ class GuestRecords {
   std::map<const void *, uint32_t> guestOf_;  // mirrors' guest addresses
   std::map<uint32_t, std::unique_ptr<Var>> vars_;
   std::map<uint32_t, std::unique_ptr<MouseList>> mice_;
-  std::map<void *, uint32_t> storage_;  // host words and their guest words
+  std::map<void *, uint32_t> storage_;                                    // host words and their guest words
   std::map<const ModuleVar *, std::pair<void *, uint32_t>> storageSeen_;  // as last translated
   std::vector<int> watches_;
   std::map<std::tuple<int, uint32_t, void *>, int> thunks_;  // (kind, guest, element) -> slot

@@ -21,9 +21,7 @@ MixRecording::~MixRecording() {
   if (spool_) std::fclose(spool_);
 }
 
-uint64_t MixRecording::dropped() const {
-  return droppedHere_ + standin::SoundDropped();
-}
+uint64_t MixRecording::dropped() const { return droppedHere_ + standin::SoundDropped(); }
 
 void MixRecording::Collect() {
   int16_t samples[kChunk];

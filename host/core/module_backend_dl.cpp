@@ -16,9 +16,7 @@ namespace {
 
 /* A name without a slash would send dlopen searching the library path
  * instead of opening the file the caller named. */
-std::string DlopenName(const std::string &path) {
-  return path.find('/') == std::string::npos ? "./" + path : path;
-}
+std::string DlopenName(const std::string &path) { return path.find('/') == std::string::npos ? "./" + path : path; }
 
 /* Copies `from` into the new file `to`, refusing any file already there and
  * a symlink planted in its place. */
@@ -71,8 +69,8 @@ bool MakePrivateCopy(const std::string &path, std::string *dir, std::string *cop
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (!mkdtemp(name.data())) {
-    *error = "cannot make a private folder in " + base.string() + " for a copy of " + path + ": " +
-             std::strerror(errno);
+    *error =
+        "cannot make a private folder in " + base.string() + " for a copy of " + path + ": " + std::strerror(errno);
     return false;
   }
   *dir = name.data();

@@ -100,7 +100,9 @@ void module_backend::Close(void *handle) {
   delete loaded;
 }
 
-bool module_backend::IsMapped(const std::string &path) { return GetModuleHandleA(WindowsPath(path).c_str()) != nullptr; }
+bool module_backend::IsMapped(const std::string &path) {
+  return GetModuleHandleA(WindowsPath(path).c_str()) != nullptr;
+}
 
 const char *module_backend::Suffix() { return ".gau"; }
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "sim_tokens.h"
 #include "panel_host.h"
 #include "sim_model.h"
+#include "sim_tokens.h"
 #include "stand_in_controls.h"
 
 namespace {
@@ -28,7 +28,7 @@ Panel::Panel(PanelMode mode) : model_(new SimModel(*this)), mode_(mode) {
   }
   activePanel = this;
   lostSeen_ = partnerWords_.lost();  // the watch is the process's: count from here
-  standin::ResetSound();  // a fresh mix, no faults left from before
+  standin::ResetSound();             // a fresh mix, no faults left from before
   standin::SetSoundTrace(TraceSound);
 }
 
@@ -55,8 +55,7 @@ void Panel::Adopt(PanelHost *gauge, int32_t window) {
 }
 
 void Panel::Forget(const PanelHost *gauge) {
-  for (auto it = gauges_.begin(); it != gauges_.end();)
-    it = *it == gauge ? gauges_.erase(it) : std::next(it);
+  for (auto it = gauges_.begin(); it != gauges_.end();) it = *it == gauge ? gauges_.erase(it) : std::next(it);
   windowOf_.erase(gauge);
   if (current_ == gauge) current_ = nullptr;
 }
@@ -171,8 +170,7 @@ bool Panel::IsWordToken(int32_t token) {
 void Panel::SetToken(int32_t token, double value) {
   if (token == kTokenTick) {
     // The tick counter: values outside 32 bits wrap as the counter would.
-    tick_ = std::isfinite(value) ? static_cast<uint32_t>(static_cast<int64_t>(std::fmod(value, 4294967296.0)))
-                                 : 0;
+    tick_ = std::isfinite(value) ? static_cast<uint32_t>(static_cast<int64_t>(std::fmod(value, 4294967296.0))) : 0;
     return;
   }
   if (IsWordToken(token)) {

@@ -52,8 +52,7 @@ void PanelHost::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) {
     panel_->NoteHostLimit("host: more than " + std::to_string(kMaxCalls) +
                           " service calls; later ones are not kept in the host's record of calls");
   }
-  if (phase_ == GaugePhase::kKilled && !inRoutine_)
-    Violation(std::string(op) + " called after kill");
+  if (phase_ == GaugePhase::kKilled && !inRoutine_) Violation(std::string(op) + " called after kill");
 }
 
 /* ---- Loading ------------------------------------------------------------- */

@@ -35,7 +35,7 @@
 struct ServiceCall {
   std::string op;
   uintptr_t arg1, arg2;
-  int table;  // which of the host's two tables served it (see UseAlternateTable)
+  int table;            // which of the host's two tables served it (see UseAlternateTable)
   std::string routine;  // the routine or handler the host was in, or empty
 };
 
@@ -100,9 +100,7 @@ class PanelHost {
 
   /* Registers a named variable that another gauge of the panel would own;
    * the panel keeps its storage. */
-  void RegisterPartnerVar(const std::string &name, int32_t initial = 0) {
-    panel_->RegisterPartnerVar(name, initial);
-  }
+  void RegisterPartnerVar(const std::string &name, int32_t initial = 0) { panel_->RegisterPartnerVar(name, initial); }
   /* Writes a registered named variable (the module's or a partner's). */
   bool SetNamed(const std::string &name, int32_t value) { return panel_->SetNamed(name, value); }
   std::optional<int32_t> Named(const std::string &name) const { return panel_->Named(name); }

@@ -21,9 +21,11 @@ struct ServicesAccess {
   static void Note(PanelHost *host, const char *op, uintptr_t a, uintptr_t b, int table) {
     host->NoteCall(op, a, b, table);
   }
-#define HOST_FORWARD(name)                                              \
-  template <typename... Args>                                           \
-  static int32_t name(PanelHost *host, Args... args) { return host->name(args...); }
+#define HOST_FORWARD(name)                             \
+  template <typename... Args>                          \
+  static int32_t name(PanelHost *host, Args... args) { \
+    return host->name(args...);                        \
+  }
   HOST_FORWARD(ElementsQuery)
   HOST_FORWARD(ElementsInstall)
   HOST_FORWARD(ElementsInitialize)
@@ -47,13 +49,13 @@ struct ServicesAccess {
 namespace {
 
 #define HOST_UNPAREN(...) __VA_ARGS__
-#define HOST_OP(name, sig, args, a, b)                                        \
-  template <int T>                                                           \
-  int32_t GAUGE_CALL name sig {                                              \
-    PanelHost *host = ServicesAccess::Caller(#name);                         \
-    if (!host) return 0;                                                     \
-    ServicesAccess::Note(host, #name, (uintptr_t)(a), (uintptr_t)(b), T);    \
-    return ServicesAccess::name(host, HOST_UNPAREN args);                    \
+#define HOST_OP(name, sig, args, a, b)                                    \
+  template <int T>                                                        \
+  int32_t GAUGE_CALL name sig {                                           \
+    PanelHost *host = ServicesAccess::Caller(#name);                      \
+    if (!host) return 0;                                                  \
+    ServicesAccess::Note(host, #name, (uintptr_t)(a), (uintptr_t)(b), T); \
+    return ServicesAccess::name(host, HOST_UNPAREN args);                 \
   }
 
 HOST_OP(ElementsQuery, (GaugeElement * r), (r), r, 0)

@@ -46,15 +46,12 @@ const int kNavLowMhz = 8, kNavHighMhz = 17;  // above 100 MHz, as the code holds
 uint32_t NavCode(int mhz, int hundredths) {
   return static_cast<uint32_t>((mhz / 10) << 12 | (mhz % 10) << 8 | (hundredths / 10) << 4 | hundredths % 10);
 }
-int NavMhz(uint32_t code) {
-  return std::clamp(Digit(code, 3) * 10 + Digit(code, 2), kNavLowMhz, kNavHighMhz);
-}
+int NavMhz(uint32_t code) { return std::clamp(Digit(code, 3) * 10 + Digit(code, 2), kNavLowMhz, kNavHighMhz); }
 int NavHundredths(uint32_t code) { return Digit(code, 1) * 10 + Digit(code, 0); }
 
 std::string NavText(uint32_t code) {
   char text[32];
-  std::snprintf(text, sizeof text, "%d.%02d MHz (0x%04X)", 100 + Decimal(code >> 8, 2), Decimal(code, 2),
-                code);
+  std::snprintf(text, sizeof text, "%d.%02d MHz (0x%04X)", 100 + Decimal(code >> 8, 2), Decimal(code, 2), code);
   return text;
 }
 
@@ -75,8 +72,8 @@ int AdfGroupHigh(bool extended) { return extended ? 16 : 9; }
 
 AdfDigits AdfSplit(AdfWords w, bool extended) {
   int thousands = extended && (w.extension & kThousandsMask) ? 10 : 0;
-  return {std::clamp(thousands + Digit(w.digits, 2), 2, AdfGroupHigh(extended)), Digit(w.digits, 1),
-          Digit(w.digits, 0), extended ? Digit(w.extension, 0) : 0};
+  return {std::clamp(thousands + Digit(w.digits, 2), 2, AdfGroupHigh(extended)), Digit(w.digits, 1), Digit(w.digits, 0),
+          extended ? Digit(w.extension, 0) : 0};
 }
 
 int AdfTenthsOfKhz(const AdfDigits &d) { return ((d.group * 10 + d.tens) * 10 + d.units) * 10 + d.tenths; }
@@ -85,8 +82,7 @@ std::string AdfText(AdfWords w, bool extended) {
   char text[48];
   int khz = Decimal(w.digits, 3) + (extended && (w.extension & kThousandsMask) ? 1000 : 0);
   if (extended)
-    std::snprintf(text, sizeof text, "%d.%d kHz (0x%03X, 0x%03X)", khz, Digit(w.extension, 0), w.digits,
-                  w.extension);
+    std::snprintf(text, sizeof text, "%d.%d kHz (0x%03X, 0x%03X)", khz, Digit(w.extension, 0), w.digits, w.extension);
   else
     std::snprintf(text, sizeof text, "%d kHz (0x%03X)", khz, w.digits);
   return text;
@@ -147,7 +143,7 @@ double SpoolSpeed(double from, double to, uint32_t elapsed, uint32_t duration) {
   if (std::isnan(from)) from = 0;
   if (elapsed >= duration) return to;
   double x = static_cast<double>(elapsed) / duration;
-  double shape = to > from ? x * x * (3 - 2 * x)  // S curve
+  double shape = to > from ? x * x * (3 - 2 * x)     // S curve
                            : 1 - (1 - x) * (1 - x);  // fast at first, slowing
   return from + (to - from) * shape;
 }
@@ -220,9 +216,7 @@ void SimModel::OnKeyEvent(uint32_t id, uint32_t value) {
     case kAdfHundredsDownEvent: StepAdf(100, -1, id); return;
     case kAdfTensDownEvent: StepAdf(10, -1, id); return;
     case kAdfUnitsDownEvent: StepAdf(1, -1, id); return;
-    case kAdfSetPlainEvent:
-      SetAdfFromEvent({value, panel_.TokenWord(kTokenAdfExtension)}, id, value);
-      return;
+    case kAdfSetPlainEvent: SetAdfFromEvent({value, panel_.TokenWord(kTokenAdfExtension)}, id, value); return;
     case kAdfSetBelow1000Event:
     case kAdfSetFrom1000Event:
       if (value > 0xFFFF) {
@@ -236,8 +230,7 @@ void SimModel::OnKeyEvent(uint32_t id, uint32_t value) {
                Key(id, value) + ": not an ADF frequency in 200..999 kHz");
         return;
       }
-      SetAdfFromEvent({value >> 4, (value & 0xF) | (id == kAdfSetFrom1000Event ? kThousandsMark : 0)}, id,
-                      value);
+      SetAdfFromEvent({value >> 4, (value & 0xF) | (id == kAdfSetFrom1000Event ? kThousandsMark : 0)}, id, value);
       return;
     case kNavIdentEvent:
       navIdent_ = !navIdent_;
@@ -253,7 +246,8 @@ void SimModel::OnKeyEvent(uint32_t id, uint32_t value) {
       return;
     case kEngine3AbortEvent:
       // Once the engine runs on its own the starter has nothing to abort.
-      if (engine_ == Engine::kLightingUp) Spool(Engine::kWindingDown, 0, kWindDownSeconds, "light-up aborted by " + Key(id, value));
+      if (engine_ == Engine::kLightingUp)
+        Spool(Engine::kWindingDown, 0, kWindDownSeconds, "light-up aborted by " + Key(id, value));
       return;
     case kEngine3NoPumpEvent:
       if (engine_ == Engine::kLightingUp || engine_ == Engine::kRunning)

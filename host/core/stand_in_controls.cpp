@@ -7,8 +7,15 @@ namespace standin {
 
 namespace {
 const char *const kSoundCallNames[kSoundCallCount] = {
-    "DirectSoundCreate", "SetCooperativeLevel", "CreateSoundBuffer", "DuplicateSoundBuffer", "Lock",
-    "QueryInterface (3D buffer)", "Play", "GetStatus", "Restore",
+    "DirectSoundCreate",
+    "SetCooperativeLevel",
+    "CreateSoundBuffer",
+    "DuplicateSoundBuffer",
+    "Lock",
+    "QueryInterface (3D buffer)",
+    "Play",
+    "GetStatus",
+    "Restore",
 };
 }  // namespace
 

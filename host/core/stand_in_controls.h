@@ -16,7 +16,15 @@ bool Available();
 /* The calls of the sound layer a fault can be put into, in the stand-in's
  * order. */
 enum SoundCall {
-  kCreate, kCooperativeLevel, kCreateBuffer, kDuplicate, kLock, kQuery3D, kPlay, kGetStatus, kRestore,
+  kCreate,
+  kCooperativeLevel,
+  kCreateBuffer,
+  kDuplicate,
+  kLock,
+  kQuery3D,
+  kPlay,
+  kGetStatus,
+  kRestore,
   kSoundCallCount
 };
 /* What the validator calls each one in its messages. */

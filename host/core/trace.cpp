@@ -108,10 +108,9 @@ std::string TraceToJsonLines(const std::vector<TraceEvent> &trace, uint64_t drop
   for (const TraceEvent &e : trace) out += TraceEventToJson(e) + "\n";
   if (dropped) {
     const uint32_t tick = trace.empty() ? 0 : trace.back().tick;
-    out += "{\"tick\":" + std::to_string(tick) +
-           ",\"kind\":\"note\",\"detail\":\"the trace keeps its first " + std::to_string(Trace::kMaxEvents) +
-           " events; " + std::to_string(dropped) + " later events are left out\",\"dropped\":" +
-           std::to_string(dropped) + "}\n";
+    out += "{\"tick\":" + std::to_string(tick) + ",\"kind\":\"note\",\"detail\":\"the trace keeps its first " +
+           std::to_string(Trace::kMaxEvents) + " events; " + std::to_string(dropped) +
+           " later events are left out\",\"dropped\":" + std::to_string(dropped) + "}\n";
   }
   return out;
 }

@@ -70,13 +70,19 @@ std::string TryWatch(size_t size) {
   // The label marks where execution goes on after the store's step; the
   // trap flag is cleared there too, in case the step never came.
 #if defined(__x86_64__)
-  asm volatile("leaq 1f(%%rip), %%rax\n\tmovq %%rax, %0\n\tmovl $1, (%1)\n1:\n\t"
-               "pushfq\n\tandq $~0x100, (%%rsp)\n\tpopfq"
-               : "=m"(probe.resume) : "r"(probe.page) : "rax", "memory", "cc");
+  asm volatile(
+      "leaq 1f(%%rip), %%rax\n\tmovq %%rax, %0\n\tmovl $1, (%1)\n1:\n\t"
+      "pushfq\n\tandq $~0x100, (%%rsp)\n\tpopfq"
+      : "=m"(probe.resume)
+      : "r"(probe.page)
+      : "rax", "memory", "cc");
 #else
-  asm volatile("movl $1f, %0\n\tmovl $1, (%1)\n1:\n\t"
-               "pushfl\n\tandl $~0x100, (%%esp)\n\tpopfl"
-               : "=m"(probe.resume) : "r"(probe.page) : "memory", "cc");
+  asm volatile(
+      "movl $1f, %0\n\tmovl $1, (%1)\n1:\n\t"
+      "pushfl\n\tandl $~0x100, (%%esp)\n\tpopfl"
+      : "=m"(probe.resume)
+      : "r"(probe.page)
+      : "memory", "cc");
 #endif
   probe.running = false;
   VirtualFree(probe.page, 0, MEM_RELEASE);
@@ -96,8 +102,7 @@ std::string TryWatch(size_t size) {
 LONG CALLBACK OnException(EXCEPTION_POINTERS *e) {
   if (probe.running) return OnProbeException(e);
   const EXCEPTION_RECORD *r = e->ExceptionRecord;
-  if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2 &&
-      r->ExceptionInformation[0] == 1 &&
+  if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2 && r->ExceptionInformation[0] == 1 &&
       watch_step::Begin(reinterpret_cast<const void *>(r->ExceptionInformation[1]))) {
     e->ContextRecord->EFlags |= kTrapFlag;
     return EXCEPTION_CONTINUE_EXECUTION;

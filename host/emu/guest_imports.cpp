@@ -20,11 +20,12 @@ template <typename T>
 T *Ptr(GuestMachine &m, uint32_t addr, const char *what, uint32_t bytes = sizeof(T)) {
   if (!addr) return nullptr;
   uint8_t *p = m.Host(addr, bytes);
-  if (!p) m.Abort(std::string(what) + " points outside guest memory (0x" + [&] {
-    char b[12];
-    snprintf(b, sizeof b, "%08X", addr);
-    return std::string(b);
-  }() + ")");
+  if (!p)
+    m.Abort(std::string(what) + " points outside guest memory (0x" + [&] {
+      char b[12];
+      snprintf(b, sizeof b, "%08X", addr);
+      return std::string(b);
+    }() + ")");
   return reinterpret_cast<T *>(p);
 }
 
@@ -62,7 +63,12 @@ uint32_t Wsprintf(GuestMachine &m, const Args &a) {
     char kind = format[i];
     char piece[1100] = "";
     switch (kind) {
-      case 'd': case 'i': case 'u': case 'x': case 'X': case 'c':
+      case 'd':
+      case 'i':
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'c':
         snprintf(piece, sizeof piece, (conversion + (kind == 'i' ? 'd' : kind)).c_str(),
                  kind == 'd' || kind == 'i' ? int32_t(a[next]) : a[next]);
         ++next;
@@ -73,9 +79,7 @@ uint32_t Wsprintf(GuestMachine &m, const Args &a) {
         snprintf(piece, sizeof piece, (conversion + 's').c_str(), s.c_str());
         break;
       }
-      default:
-        piece[0] = kind;
-        piece[1] = '\0';
+      default: piece[0] = kind; piece[1] = '\0';
     }
     text += piece;
   }
@@ -185,9 +189,12 @@ uint32_t QueryInterfaceStub(GuestMachine &m, const Args &a) {
   void *out = nullptr;
   HRESULT hr = it->second.native->QueryInterface(*iid, &out);
   Face face = it->second.face;
-  if (!std::memcmp(iid, &kIid3D, sizeof(GUID))) face = Face::k3D;
-  else if (!std::memcmp(iid, &kIidDevice, sizeof(GUID))) face = Face::kDevice;
-  else if (!std::memcmp(iid, &kIidBuffer, sizeof(GUID))) face = Face::kBuffer;
+  if (!std::memcmp(iid, &kIid3D, sizeof(GUID)))
+    face = Face::k3D;
+  else if (!std::memcmp(iid, &kIidDevice, sizeof(GUID)))
+    face = Face::kDevice;
+  else if (!std::memcmp(iid, &kIidBuffer, sizeof(GUID)))
+    face = Face::kBuffer;
   Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, static_cast<IUnknown *>(out), face) : 0, "QueryInterface's result");
   return uint32_t(hr);
 }
@@ -215,7 +222,8 @@ uint32_t ReleaseStub(GuestMachine &m, const Args &a) {
 uint32_t CreateDevice(GuestMachine &m, const Args &a) {
   IDirectSound *device = nullptr;
   static IUnknown *const kSomeOuter = reinterpret_cast<IUnknown *>(uintptr_t(1));
-  HRESULT hr = DirectSoundCreate(Ptr<GUID>(m, a[0], "DirectSoundCreate's device"), &device, a[2] ? kSomeOuter : nullptr);
+  HRESULT hr =
+      DirectSoundCreate(Ptr<GUID>(m, a[0], "DirectSoundCreate's device"), &device, a[2] ? kSomeOuter : nullptr);
   Put32(m, a[1], SUCCEEDED(hr) ? Wrap(m, device, Face::kDevice) : 0, "DirectSoundCreate's result");
   return uint32_t(hr);
 }
@@ -335,74 +343,79 @@ void MakeDirectSound(GuestMachine &m) {
       {"QueryInterface", 3, QueryInterfaceStub}, {"AddRef", 1, AddRefStub}, {"Release", 1, ReleaseStub}};
   const Entry device[] = {
       {"IDirectSound::CreateSoundBuffer", 4, CreateBuffer},
-      {"IDirectSound::GetCaps", 2, Method<D>(Face::kDevice, [](GuestMachine &m, D *d, const Args &a) {
-         return d->GetCaps(Ptr<DSCAPS>(m, a[1], "GetCaps' record"));
-       })},
+      {"IDirectSound::GetCaps", 2,
+       Method<D>(Face::kDevice, [](GuestMachine &m, D *d,
+                                   const Args &a) { return d->GetCaps(Ptr<DSCAPS>(m, a[1], "GetCaps' record")); })},
       {"IDirectSound::DuplicateSoundBuffer", 3, DuplicateBuffer},
-      {"IDirectSound::SetCooperativeLevel", 3, Method<D>(Face::kDevice, [](GuestMachine &, D *d, const Args &a) {
-         return d->SetCooperativeLevel(reinterpret_cast<HWND>(uintptr_t(a[1])), a[2]);
-       })},
-      {"IDirectSound::Compact", 1, Method<D>(Face::kDevice, [](GuestMachine &, D *d, const Args &) { return d->Compact(); })},
-      {"IDirectSound::GetSpeakerConfig", 2, Method<D>(Face::kDevice, [](GuestMachine &m, D *d, const Args &a) {
-         return d->GetSpeakerConfig(Word(m, a[1]));
-       })},
-      {"IDirectSound::SetSpeakerConfig", 2, Method<D>(Face::kDevice, [](GuestMachine &, D *d, const Args &a) {
-         return d->SetSpeakerConfig(a[1]);
-       })},
-      {"IDirectSound::Initialize", 2, Method<D>(Face::kDevice, [](GuestMachine &m, D *d, const Args &a) {
-         return d->Initialize(Ptr<GUID>(m, a[1], "Initialize's device"));
-       })},
+      {"IDirectSound::SetCooperativeLevel", 3,
+       Method<D>(Face::kDevice,
+                 [](GuestMachine &, D *d, const Args &a) {
+                   return d->SetCooperativeLevel(reinterpret_cast<HWND>(uintptr_t(a[1])), a[2]);
+                 })},
+      {"IDirectSound::Compact", 1,
+       Method<D>(Face::kDevice, [](GuestMachine &, D *d, const Args &) { return d->Compact(); })},
+      {"IDirectSound::GetSpeakerConfig", 2,
+       Method<D>(Face::kDevice,
+                 [](GuestMachine &m, D *d, const Args &a) { return d->GetSpeakerConfig(Word(m, a[1])); })},
+      {"IDirectSound::SetSpeakerConfig", 2,
+       Method<D>(Face::kDevice, [](GuestMachine &, D *d, const Args &a) { return d->SetSpeakerConfig(a[1]); })},
+      {"IDirectSound::Initialize", 2,
+       Method<D>(Face::kDevice,
+                 [](GuestMachine &m, D *d, const Args &a) {
+                   return d->Initialize(Ptr<GUID>(m, a[1], "Initialize's device"));
+                 })},
   };
   const Entry buffer[] = {
-      {"IDirectSoundBuffer::GetCaps", 2, Method<B>(Face::kBuffer, [](GuestMachine &m, B *b, const Args &a) {
-         return b->GetCaps(Ptr<DSBCAPS>(m, a[1], "GetCaps' record"));
-       })},
-      {"IDirectSoundBuffer::GetCurrentPosition", 3, Method<B>(Face::kBuffer, [](GuestMachine &m, B *b, const Args &a) {
-         return b->GetCurrentPosition(Word(m, a[1]), Word(m, a[2]));
-       })},
-      {"IDirectSoundBuffer::GetFormat", 4, Method<B>(Face::kBuffer, [](GuestMachine &m, B *b, const Args &a) {
-         return b->GetFormat(Ptr<WAVEFORMATEX>(m, a[1], "GetFormat's record", std::max<uint32_t>(a[2], 1)), a[2],
-                             Word(m, a[3]));
-       })},
-      {"IDirectSoundBuffer::GetVolume", 2, Method<B>(Face::kBuffer, [](GuestMachine &m, B *b, const Args &a) {
-         return b->GetVolume(reinterpret_cast<LONG *>(Word(m, a[1])));
-       })},
-      {"IDirectSoundBuffer::GetPan", 2, Method<B>(Face::kBuffer, [](GuestMachine &m, B *b, const Args &a) {
-         return b->GetPan(reinterpret_cast<LONG *>(Word(m, a[1])));
-       })},
-      {"IDirectSoundBuffer::GetFrequency", 2, Method<B>(Face::kBuffer, [](GuestMachine &m, B *b, const Args &a) {
-         return b->GetFrequency(Word(m, a[1]));
-       })},
-      {"IDirectSoundBuffer::GetStatus", 2, Method<B>(Face::kBuffer, [](GuestMachine &m, B *b, const Args &a) {
-         return b->GetStatus(Word(m, a[1]));
-       })},
-      {"IDirectSoundBuffer::Initialize", 3, Method<B>(Face::kBuffer, [](GuestMachine &m, B *b, const Args &a) {
-         DSBUFFERDESC desc;
-         auto *d = a[1] ? Native<IDirectSound>(m, a[1], Face::kDevice) : nullptr;
-         return b->Initialize(d, a[2] && ReadDescription(m, a[2], &desc) ? &desc : nullptr);
-       })},
+      {"IDirectSoundBuffer::GetCaps", 2,
+       Method<B>(Face::kBuffer, [](GuestMachine &m, B *b,
+                                   const Args &a) { return b->GetCaps(Ptr<DSBCAPS>(m, a[1], "GetCaps' record")); })},
+      {"IDirectSoundBuffer::GetCurrentPosition", 3,
+       Method<B>(Face::kBuffer, [](GuestMachine &m, B *b,
+                                   const Args &a) { return b->GetCurrentPosition(Word(m, a[1]), Word(m, a[2])); })},
+      {"IDirectSoundBuffer::GetFormat", 4,
+       Method<B>(Face::kBuffer,
+                 [](GuestMachine &m, B *b, const Args &a) {
+                   return b->GetFormat(Ptr<WAVEFORMATEX>(m, a[1], "GetFormat's record", std::max<uint32_t>(a[2], 1)),
+                                       a[2], Word(m, a[3]));
+                 })},
+      {"IDirectSoundBuffer::GetVolume", 2,
+       Method<B>(Face::kBuffer, [](GuestMachine &m, B *b,
+                                   const Args &a) { return b->GetVolume(reinterpret_cast<LONG *>(Word(m, a[1]))); })},
+      {"IDirectSoundBuffer::GetPan", 2,
+       Method<B>(Face::kBuffer, [](GuestMachine &m, B *b,
+                                   const Args &a) { return b->GetPan(reinterpret_cast<LONG *>(Word(m, a[1]))); })},
+      {"IDirectSoundBuffer::GetFrequency", 2,
+       Method<B>(Face::kBuffer, [](GuestMachine &m, B *b, const Args &a) { return b->GetFrequency(Word(m, a[1])); })},
+      {"IDirectSoundBuffer::GetStatus", 2,
+       Method<B>(Face::kBuffer, [](GuestMachine &m, B *b, const Args &a) { return b->GetStatus(Word(m, a[1])); })},
+      {"IDirectSoundBuffer::Initialize", 3,
+       Method<B>(Face::kBuffer,
+                 [](GuestMachine &m, B *b, const Args &a) {
+                   DSBUFFERDESC desc;
+                   auto *d = a[1] ? Native<IDirectSound>(m, a[1], Face::kDevice) : nullptr;
+                   return b->Initialize(d, a[2] && ReadDescription(m, a[2], &desc) ? &desc : nullptr);
+                 })},
       {"IDirectSoundBuffer::Lock", 8, LockStub},
-      {"IDirectSoundBuffer::Play", 4, Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &a) {
-         return b->Play(a[1], a[2], a[3]);
-       })},
-      {"IDirectSoundBuffer::SetCurrentPosition", 2, Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &a) {
-         return b->SetCurrentPosition(a[1]);
-       })},
-      {"IDirectSoundBuffer::SetFormat", 2, Method<B>(Face::kBuffer, [](GuestMachine &m, B *b, const Args &a) {
-         return b->SetFormat(Ptr<WAVEFORMATEX>(m, a[1], "SetFormat's record", 18));
-       })},
-      {"IDirectSoundBuffer::SetVolume", 2, Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &a) {
-         return b->SetVolume(LONG(a[1]));
-       })},
-      {"IDirectSoundBuffer::SetPan", 2, Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &a) {
-         return b->SetPan(LONG(a[1]));
-       })},
-      {"IDirectSoundBuffer::SetFrequency", 2, Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &a) {
-         return b->SetFrequency(a[1]);
-       })},
-      {"IDirectSoundBuffer::Stop", 1, Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &) { return b->Stop(); })},
+      {"IDirectSoundBuffer::Play", 4,
+       Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &a) { return b->Play(a[1], a[2], a[3]); })},
+      {"IDirectSoundBuffer::SetCurrentPosition", 2,
+       Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &a) { return b->SetCurrentPosition(a[1]); })},
+      {"IDirectSoundBuffer::SetFormat", 2,
+       Method<B>(Face::kBuffer,
+                 [](GuestMachine &m, B *b, const Args &a) {
+                   return b->SetFormat(Ptr<WAVEFORMATEX>(m, a[1], "SetFormat's record", 18));
+                 })},
+      {"IDirectSoundBuffer::SetVolume", 2,
+       Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &a) { return b->SetVolume(LONG(a[1])); })},
+      {"IDirectSoundBuffer::SetPan", 2,
+       Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &a) { return b->SetPan(LONG(a[1])); })},
+      {"IDirectSoundBuffer::SetFrequency", 2,
+       Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &a) { return b->SetFrequency(a[1]); })},
+      {"IDirectSoundBuffer::Stop", 1,
+       Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &) { return b->Stop(); })},
       {"IDirectSoundBuffer::Unlock", 5, UnlockStub},
-      {"IDirectSoundBuffer::Restore", 1, Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &) { return b->Restore(); })},
+      {"IDirectSoundBuffer::Restore", 1,
+       Method<B>(Face::kBuffer, [](GuestMachine &, B *b, const Args &) { return b->Restore(); })},
   };
   auto table = [&](Face face, const Entry *methods, size_t count) {
     uint32_t words = uint32_t(3 + count);

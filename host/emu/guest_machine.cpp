@@ -128,7 +128,11 @@ bool GuestMachine::Start(std::string *error) {
   }
   uint8_t *t = Host(kTrampolineBase, kPage);
   std::memset(t, 0xF4, kPage);
-  const uint8_t fstp[] = {0xDD, 0x1D, uint8_t(kResultSlot), uint8_t(kResultSlot >> 8), uint8_t(kResultSlot >> 16),
+  const uint8_t fstp[] = {0xDD,
+                          0x1D,
+                          uint8_t(kResultSlot),
+                          uint8_t(kResultSlot >> 8),
+                          uint8_t(kResultSlot >> 16),
                           uint8_t(kResultSlot >> 24)};  // fstp qword [kResultSlot]
   std::memcpy(t + (kStoreDouble - kTrampolineBase), fstp, sizeof fstp);
 
@@ -246,7 +250,6 @@ bool GuestMachine::MapImage(uint32_t preferred, uint32_t size, uint32_t *base, u
   *memory = regions_[at].host;
   return true;
 }
-
 
 void GuestMachine::UnmapImage(uint32_t base) {
   auto it = regions_.find(base);

@@ -150,7 +150,7 @@ class GuestMachine {
     StubHandler handler;
   };
   std::vector<Stub> stubs_;
-  std::map<uint32_t, uint32_t> heapBlocks_;  // live blocks: address -> size
+  std::map<uint32_t, uint32_t> heapBlocks_;     // live blocks: address -> size
   std::multimap<uint32_t, uint32_t> heapFree_;  // free blocks: size -> address
   uint32_t heapTop_ = 0;
   int depth_ = 0;

@@ -80,7 +80,8 @@ std::unique_ptr<GuestModule> GuestModule::Open(const std::string &path, std::str
       m->names_.push_back(std::make_unique<std::string>(name));
       return m->names_.back()->c_str();
     };
-    m->entries_.push_back(::NativeResource{key(r.typeId, r.typeName), key(r.nameId, r.name), memory + r.dataRva, r.size});
+    m->entries_.push_back(
+        ::NativeResource{key(r.typeId, r.typeName), key(r.nameId, r.name), memory + r.dataRva, r.size});
     m->entryHandles_.push_back(m->base_ + r.entryRva);
   }
   m->directory_ = NativeResourceDirectory{uint32_t(m->entries_.size()), m->entries_.data()};

@@ -45,16 +45,19 @@ bool Fail(std::string *error, const std::string &why) {
 
 bool ReadImports(const Bytes &img, uint32_t rva, uint32_t size, Pe32Layout *out, std::string *error) {
   if (!rva) return true;
-  if (!img.Has(rva, size ? size : 20)) return Fail(error, "import directory at " + Hex(rva) + " lies outside the image");
+  if (!img.Has(rva, size ? size : 20))
+    return Fail(error, "import directory at " + Hex(rva) + " lies outside the image");
   for (uint32_t d = rva;; d += 20) {
     if (!img.Has(d, 20)) return Fail(error, "import directory is not terminated inside the image");
     uint32_t lookup = img.U32(d), nameRva = img.U32(d + 12), slots = img.U32(d + 16);
     if (!nameRva && !slots) break;
     Pe32Import base;
-    if (!img.Name(nameRva, &base.dll)) return Fail(error, "import directory: a DLL name at " + Hex(nameRva) + " outside the image");
+    if (!img.Name(nameRva, &base.dll))
+      return Fail(error, "import directory: a DLL name at " + Hex(nameRva) + " outside the image");
     uint32_t walk = lookup ? lookup : slots;
     for (uint32_t i = 0;; ++i) {
-      if (out->imports.size() >= kPe32MaxImports) return Fail(error, "more than " + std::to_string(kPe32MaxImports) + " imports");
+      if (out->imports.size() >= kPe32MaxImports)
+        return Fail(error, "more than " + std::to_string(kPe32MaxImports) + " imports");
       uint32_t at = walk + 4 * i, slot = slots + 4 * i;
       if (!img.Has(at, 4) || !img.Has(slot, 4)) return Fail(error, "imports of " + base.dll + " run outside the image");
       uint32_t entry = img.U32(at);
@@ -97,12 +100,15 @@ bool ReadFixups(const Bytes &img, uint32_t rva, uint32_t size, Pe32Layout *out, 
   if (!img.Has(rva, size)) return Fail(error, "fix-up table at " + Hex(rva) + " lies outside the image");
   for (uint32_t at = rva; at + 8 <= rva + size;) {
     uint32_t page = img.U32(at), blockSize = img.U32(at + 4);
-    if (blockSize < 8 || blockSize > rva + size - at) return Fail(error, "a fix-up block at " + Hex(at) + " has a bad size");
+    if (blockSize < 8 || blockSize > rva + size - at)
+      return Fail(error, "a fix-up block at " + Hex(at) + " has a bad size");
     for (uint32_t e = at + 8; e + 2 <= at + blockSize; e += 2) {
       uint16_t v = img.U16(e);
       uint32_t type = v >> 12, target = page + (v & 0xFFF);
       if (type == 0) continue;  // padding
-      if (type != 3) return Fail(error, "fix-up of kind " + std::to_string(type) + " at " + Hex(target) + ": only 32-bit ones are known");
+      if (type != 3)
+        return Fail(error,
+                    "fix-up of kind " + std::to_string(type) + " at " + Hex(target) + ": only 32-bit ones are known");
       if (!img.Has(target, 4)) return Fail(error, "fix-up at " + Hex(target) + " lies outside the image");
       out->fixups.push_back(target);
     }
@@ -133,14 +139,16 @@ bool ReadResources(const Bytes &img, uint32_t root, Pe32Layout *out, std::string
     return img.Has(*first, 8ull * *count);
   };
   uint32_t types, typeCount;
-  if (!entries(root, &types, &typeCount)) return Fail(error, "resource directory at " + Hex(root) + " lies outside the image");
+  if (!entries(root, &types, &typeCount))
+    return Fail(error, "resource directory at " + Hex(root) + " lies outside the image");
   for (uint32_t t = 0; t < typeCount; ++t) {
     Pe32Resource proto;
     uint32_t tw = img.U32(types + 8 * t), toff = img.U32(types + 8 * t + 4);
     if (!EntryKey(img, root, tw, &proto.typeId, &proto.typeName) || !(toff & 0x80000000u))
       return Fail(error, "resource type entry " + std::to_string(t) + " is malformed");
     uint32_t names, nameCount;
-    if (!entries(root + (toff & 0x7FFFFFFF), &names, &nameCount)) return Fail(error, "a resource name directory lies outside the image");
+    if (!entries(root + (toff & 0x7FFFFFFF), &names, &nameCount))
+      return Fail(error, "a resource name directory lies outside the image");
     for (uint32_t n = 0; n < nameCount; ++n) {
       Pe32Resource r = proto;
       uint32_t nw = img.U32(names + 8 * n), noff = img.U32(names + 8 * n + 4);
@@ -155,7 +163,8 @@ bool ReadResources(const Bytes &img, uint32_t root, Pe32Layout *out, std::string
       if (!img.Has(r.entryRva, 16)) return Fail(error, "a resource data entry lies outside the image");
       r.dataRva = img.U32(r.entryRva);
       r.size = img.U32(r.entryRva + 4);
-      if (!img.Has(r.dataRva, r.size)) return Fail(error, "resource data at " + Hex(r.dataRva) + " runs outside the image");
+      if (!img.Has(r.dataRva, r.size))
+        return Fail(error, "resource data at " + Hex(r.dataRva) + " runs outside the image");
       if (out->resources.size() >= kPe32MaxResources) return Fail(error, "too many resources");
       out->resources.push_back(r);
     }
@@ -181,10 +190,14 @@ bool ReadPe32Layout(const std::vector<uint8_t> &file, Pe32Layout *out, std::stri
   uint64_t imageSize = f.U32(opt + 56);
   out->headerSize = f.U32(opt + 60);
   uint32_t dirCount = f.U32(opt + 92);
-  if (out->preferredBase % 0x10000 || out->preferredBase == 0) return Fail(error, "image base " + Hex(out->preferredBase) + " is not a multiple of 64 KB");
-  if (sectionAlign < kPage || sectionAlign % kPage) return Fail(error, "section alignment " + Hex(sectionAlign) + " is not whole pages");
-  if (imageSize == 0 || imageSize > kPe32MaxImage) return Fail(error, "image size " + Hex(uint32_t(imageSize)) + " is 0 or past 16 MB");
-  if (uint64_t(out->preferredBase) + imageSize > 0x7FFF0000ull) return Fail(error, "image at " + Hex(out->preferredBase) + " runs into the system's half of memory");
+  if (out->preferredBase % 0x10000 || out->preferredBase == 0)
+    return Fail(error, "image base " + Hex(out->preferredBase) + " is not a multiple of 64 KB");
+  if (sectionAlign < kPage || sectionAlign % kPage)
+    return Fail(error, "section alignment " + Hex(sectionAlign) + " is not whole pages");
+  if (imageSize == 0 || imageSize > kPe32MaxImage)
+    return Fail(error, "image size " + Hex(uint32_t(imageSize)) + " is 0 or past 16 MB");
+  if (uint64_t(out->preferredBase) + imageSize > 0x7FFF0000ull)
+    return Fail(error, "image at " + Hex(out->preferredBase) + " runs into the system's half of memory");
   out->imageSize = PageUp(imageSize);
   if (out->headerSize == 0 || out->headerSize > out->imageSize || !f.Has(0, out->headerSize))
     return Fail(error, "header size " + Hex(out->headerSize) + " is outside the file or image");
@@ -203,10 +216,14 @@ bool ReadPe32Layout(const std::vector<uint8_t> &file, Pe32Layout *out, std::stri
     sec.read = flags & 0x40000000u;
     sec.write = flags & 0x80000000u;
     sec.execute = flags & 0x20000000u;
-    std::string name(reinterpret_cast<const char *>(file.data() + s), strnlen(reinterpret_cast<const char *>(file.data() + s), 8));
-    if (sec.rva % kPage || sec.rva < next) return Fail(error, "section " + name + " at " + Hex(sec.rva) + " overlaps the one before or is not on a page");
-    if (uint64_t(sec.rva) + sec.size > out->imageSize) return Fail(error, "section " + name + " runs past the image's end");
-    if (sec.fileSize > sec.size || !f.Has(sec.fileOffset, sec.fileSize)) return Fail(error, "section " + name + "'s bytes lie outside the file");
+    std::string name(reinterpret_cast<const char *>(file.data() + s),
+                     strnlen(reinterpret_cast<const char *>(file.data() + s), 8));
+    if (sec.rva % kPage || sec.rva < next)
+      return Fail(error, "section " + name + " at " + Hex(sec.rva) + " overlaps the one before or is not on a page");
+    if (uint64_t(sec.rva) + sec.size > out->imageSize)
+      return Fail(error, "section " + name + " runs past the image's end");
+    if (sec.fileSize > sec.size || !f.Has(sec.fileOffset, sec.fileSize))
+      return Fail(error, "section " + name + "'s bytes lie outside the file");
     next = sec.rva + sec.size;
     out->sections.push_back(sec);
   }

@@ -21,7 +21,7 @@ const uint32_t kPe32MaxImports = 256;
 const uint32_t kPe32MaxResources = 4096;
 
 struct Pe32Section {
-  uint32_t rva = 0, size = 0;        // in the image, size rounded up to a page
+  uint32_t rva = 0, size = 0;  // in the image, size rounded up to a page
   uint32_t fileOffset = 0, fileSize = 0;
   bool read = false, write = false, execute = false;
 };
@@ -47,8 +47,8 @@ struct Pe32Resource {
 
 struct Pe32Layout {
   uint32_t preferredBase = 0;
-  uint32_t imageSize = 0;    // rounded up to a page
-  uint32_t headerSize = 0;   // the headers' bytes, mapped read-only at the base
+  uint32_t imageSize = 0;   // rounded up to a page
+  uint32_t headerSize = 0;  // the headers' bytes, mapped read-only at the base
   std::vector<Pe32Section> sections;
   std::vector<uint32_t> fixups;  // RVAs of 32-bit words that hold an address
   std::vector<Pe32Import> imports;

@@ -42,10 +42,14 @@ std::vector<InfoEffect> Effects(const PanelHost &host) {
   std::vector<InfoEffect> effects;
   for (const TraceEvent &e : host.trace()) {
     InfoEffect effect;
-    if (e.kind == "key") effect.kind = InfoEffect::kKey;
-    else if (e.kind == "window") effect.kind = InfoEffect::kWindow;
-    else if (e.kind == "named") effect.kind = InfoEffect::kNamed;
-    else continue;
+    if (e.kind == "key")
+      effect.kind = InfoEffect::kKey;
+    else if (e.kind == "window")
+      effect.kind = InfoEffect::kWindow;
+    else if (e.kind == "named")
+      effect.kind = InfoEffect::kNamed;
+    else
+      continue;
     effect.name = effect.kind == InfoEffect::kNamed ? e.name : "";
     effect.id = effect.kind == InfoEffect::kNamed ? 0 : e.id;
     effect.value = static_cast<int64_t>(e.value);
@@ -96,8 +100,7 @@ void FindEffects(const std::string &loadable, const std::vector<std::string> &pa
       if (!Contains(anyway, effect) && !Contains(area->effects, effect)) area->effects.push_back(effect);
     const std::vector<std::string> after = host.Texts();
     for (size_t n = 0; n < after.size() && n < before.size(); ++n)
-      if (after[n] != before[n])
-        area->effects.push_back({InfoEffect::kText, after[n], static_cast<int64_t>(n), 0});
+      if (after[n] != before[n]) area->effects.push_back({InfoEffect::kText, after[n], static_cast<int64_t>(n), 0});
     for (int32_t token : host.tokensRead()) AddToken(&info->tokens, token);
   }
   AddProblems(host, &info->problems);

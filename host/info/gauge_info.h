@@ -16,12 +16,12 @@
 #include <vector>
 
 struct InfoElement {
-  const char *kind;  // "static image", "needle", "string", "icon"
-  int depth;         // 0 for the root, 1 for its children, ...
-  int32_t x, y;      // a needle's pivot, a string's box
-  int32_t bitmapId;  // -1 for a string
+  const char *kind;       // "static image", "needle", "string", "icon"
+  int depth;              // 0 for the root, 1 for its children, ...
+  int32_t x, y;           // a needle's pivot, a string's box
+  int32_t bitmapId;       // -1 for a string
   int32_t width, height;  // the bitmap's, or a string's box; 0 when unknown
-  bool hidden;       // the hidden bit as declared, before the gauge runs
+  bool hidden;            // the hidden bit as declared, before the gauge runs
 };
 
 /* One thing a click made the gauge do. */
@@ -47,12 +47,12 @@ struct InfoText {
 };
 
 struct GaugeInfo {
-  std::string file;   // the module file's name, without its folder
-  std::string gauge;  // the name in the gauge's header
-  int32_t width = 0, height = 0;  // the root bitmap's
-  std::vector<InfoElement> elements;  // root first, depth first
-  std::vector<InfoArea> areas;        // the mouse list's boxes, in order
-  std::vector<int32_t> tokens;        // every token read, in order
+  std::string file;                     // the module file's name, without its folder
+  std::string gauge;                    // the name in the gauge's header
+  int32_t width = 0, height = 0;        // the root bitmap's
+  std::vector<InfoElement> elements;    // root first, depth first
+  std::vector<InfoArea> areas;          // the mouse list's boxes, in order
+  std::vector<int32_t> tokens;          // every token read, in order
   std::vector<std::string> registered;  // named variables it registers
   std::vector<std::string> bound;       // names it binds
   std::vector<InfoText> texts;          // numbered as scenarios number them

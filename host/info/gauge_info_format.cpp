@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "contract.h"
-#include "sim_tokens.h"
 #include "hex_text.h"
+#include "sim_tokens.h"
 #include "trace.h"
 
 namespace {
@@ -65,12 +65,9 @@ std::string EffectText(const InfoEffect &e) {
     case InfoEffect::kKey:
       return "sends key event " + Hex(e.id) + " (" + std::to_string(e.id) + ") with " +
              (e.value < 10 && e.value >= 0 ? std::to_string(e.value) : Hex(e.value));
-    case InfoEffect::kWindow:
-      return std::string(e.value ? "shows" : "hides") + " window " + std::to_string(e.id);
-    case InfoEffect::kText:
-      return "text " + std::to_string(e.id) + " shows \"" + Cell(e.name) + "\"";
-    default:
-      return "writes " + std::to_string(e.value) + " to `" + e.name + "`";
+    case InfoEffect::kWindow: return std::string(e.value ? "shows" : "hides") + " window " + std::to_string(e.id);
+    case InfoEffect::kText: return "text " + std::to_string(e.id) + " shows \"" + Cell(e.name) + "\"";
+    default: return "writes " + std::to_string(e.value) + " to `" + e.name + "`";
   }
 }
 
@@ -109,14 +106,14 @@ std::string GaugeInfoMarkdown(const GaugeInfo &info) {
   std::string md = "## " + Cell(info.file) + "\n\nGauge `" + Cell(info.gauge) + "`, " + std::to_string(info.width) +
                    " × " + std::to_string(info.height) + " pixels (its root bitmap).\n\n";
 
-  md += "Elements, root first; level 1 is a child of the root:\n\n"
-        "| # | level | kind | x, y | bitmap | size | at load |\n|---|---|---|---|---|---|---|\n";
+  md +=
+      "Elements, root first; level 1 is a child of the root:\n\n"
+      "| # | level | kind | x, y | bitmap | size | at load |\n|---|---|---|---|---|---|---|\n";
   for (size_t i = 0; i < info.elements.size(); ++i) {
     const InfoElement &e = info.elements[i];
     md += "| " + std::to_string(i) + " | " + std::to_string(e.depth) + " | " + e.kind + " | " + std::to_string(e.x) +
           ", " + std::to_string(e.y) + " | " + (e.bitmapId < 0 ? "-" : std::to_string(e.bitmapId)) + " | " +
-          std::to_string(e.width) + " × " + std::to_string(e.height) + " | " + (e.hidden ? "hidden" : "shown") +
-          " |\n";
+          std::to_string(e.width) + " × " + std::to_string(e.height) + " | " + (e.hidden ? "hidden" : "shown") + " |\n";
   }
 
   md += "\nClickable areas (x, y, width × height), and what a click at the centre does:\n\n";
@@ -128,9 +125,8 @@ std::string GaugeInfoMarkdown(const GaugeInfo &info) {
       const InfoArea &a = info.areas[i];
       std::string effects;
       for (const InfoEffect &e : a.effects) effects += (effects.empty() ? "" : "; ") + EffectText(e);
-      md += "| " + std::to_string(i) + " | " + Box(a.x, a.y, a.width, a.height) + " | " + CursorName(a.cursor) +
-            " | " + EventNames(a.eventFlags) + " | " + (effects.empty() ? "nothing seen outside the gauge" : effects) +
-            " |\n";
+      md += "| " + std::to_string(i) + " | " + Box(a.x, a.y, a.width, a.height) + " | " + CursorName(a.cursor) + " | " +
+            EventNames(a.eventFlags) + " | " + (effects.empty() ? "nothing seen outside the gauge" : effects) + " |\n";
     }
   }
 
@@ -198,8 +194,7 @@ std::string GaugeInfoJson(const GaugeInfo &info) {
         case InfoEffect::kText:
           json += "{\"text\":" + std::to_string(e.id) + ",\"shows\":" + JsonString(e.name) + "}";
           break;
-        default:
-          json += "{\"named\":" + JsonString(e.name) + ",\"value\":" + std::to_string(e.value) + "}";
+        default: json += "{\"named\":" + JsonString(e.name) + ",\"value\":" + std::to_string(e.value) + "}";
       }
     }
     json += "]}";

@@ -214,7 +214,8 @@ class Reader {
       // `click` and `snapshot` take a window by number or title: a number
       // always means the window of that number.
       if (value.find_first_not_of("0123456789") == std::string::npos)
-        return Fail(line, "title " + Quote(value) + " reads as a window number; a title needs a character other than a digit");
+        return Fail(
+            line, "title " + Quote(value) + " reads as a window number; a title needs a character other than a digit");
       titles_[title] = {value, line};
       return true;
     }
@@ -223,7 +224,8 @@ class Reader {
     if (lower == "size_mm") return Size(value, line);
     int64_t number = 0;
     if (lower == "position") {
-      if (!ParseWhole(value, 0, 8, &number)) return Fail(line, "position must be a whole number in 0..8, not " + Quote(value));
+      if (!ParseWhole(value, 0, 8, &number))
+        return Fail(line, "position must be a whole number in 0..8, not " + Quote(value));
       window_.position = static_cast<int>(number);
       return true;
     }
@@ -252,7 +254,8 @@ class Reader {
       return true;
     }
     const std::string why = UnsafeFileName(value);
-    if (!why.empty()) return Fail(line, what + " " + Quote(value) + " " + why + "; it must name a file in the panel's folder");
+    if (!why.empty())
+      return Fail(line, what + " " + Quote(value) + " " + why + "; it must name a file in the panel's folder");
     *out = value;
     return true;
   }
@@ -278,7 +281,8 @@ class Reader {
   bool Gauge(int number, const std::string &value, int line) {
     const std::vector<std::string> fields = SplitCommas(value);
     const size_t bang = fields[0].find('!');
-    if (bang == std::string::npos) return Fail(line, "gauge " + Quote(fields[0]) + " has no '!' between module and gauge name");
+    if (bang == std::string::npos)
+      return Fail(line, "gauge " + Quote(fields[0]) + " has no '!' between module and gauge name");
     if (fields.size() < 3 || fields.size() > 5)
       return Fail(line, "a gauge is FILE!GAUGE, x, y[, width[, height]], not " + Quote(value));
     PanelGauge gauge;
@@ -295,16 +299,20 @@ class Reader {
     const std::string place = "a whole number in " + std::to_string(-far) + ".." + std::to_string(far);
     const std::string size = "a whole number in 1.." + std::to_string(far);
     int64_t v = 0;
-    if (!ParseWhole(fields[1], -far, far, &v)) return Fail(line, "gauge x must be " + place + ", not " + Quote(fields[1]));
+    if (!ParseWhole(fields[1], -far, far, &v))
+      return Fail(line, "gauge x must be " + place + ", not " + Quote(fields[1]));
     gauge.x = static_cast<int>(v);
-    if (!ParseWhole(fields[2], -far, far, &v)) return Fail(line, "gauge y must be " + place + ", not " + Quote(fields[2]));
+    if (!ParseWhole(fields[2], -far, far, &v))
+      return Fail(line, "gauge y must be " + place + ", not " + Quote(fields[2]));
     gauge.y = static_cast<int>(v);
     if (fields.size() > 3) {
-      if (!ParseWhole(fields[3], 1, far, &v)) return Fail(line, "gauge width must be " + size + ", not " + Quote(fields[3]));
+      if (!ParseWhole(fields[3], 1, far, &v))
+        return Fail(line, "gauge width must be " + size + ", not " + Quote(fields[3]));
       gauge.width = static_cast<int>(v);
     }
     if (fields.size() > 4) {
-      if (!ParseWhole(fields[4], 1, far, &v)) return Fail(line, "gauge height must be " + size + ", not " + Quote(fields[4]));
+      if (!ParseWhole(fields[4], 1, far, &v))
+        return Fail(line, "gauge height must be " + size + ", not " + Quote(fields[4]));
       gauge.height = static_cast<int>(v);
       if (!DrawableSize(*gauge.width, *gauge.height))
         return Fail(line, "gauge size " + std::to_string(*gauge.width) + " x " + std::to_string(*gauge.height) +
@@ -328,8 +336,8 @@ class Reader {
   const std::string &name_;
   std::vector<std::string> *notes_;
   Section section_ = Section::None;
-  std::map<std::string, int> sections_;  // identity to line
-  std::map<std::string, int> keys_;      // of the current section, to line
+  std::map<std::string, int> sections_;                // identity to line
+  std::map<std::string, int> keys_;                    // of the current section, to line
   std::map<int, std::pair<std::string, int>> titles_;  // window number to title and line
   std::vector<PanelWindow> windows_;
   PanelWindow window_;
@@ -352,8 +360,7 @@ bool ReadPanelFile(const std::string &text, const std::string &name, PanelFile *
   return true;
 }
 
-bool ReadPanelFileAt(const std::string &path, PanelFile *out, std::string *error,
-                     std::vector<std::string> *notes) {
+bool ReadPanelFileAt(const std::string &path, PanelFile *out, std::string *error, std::vector<std::string> *notes) {
   *out = PanelFile{};
   std::string text;
   if (!ReadRegularFile(path, kPanelMaxFileBytes, &text, error)) return false;

@@ -60,10 +60,10 @@ constexpr int kPanelMaxNumber = 99;  // windows and gauges per window: 00..99
 constexpr size_t kPanelMaxNameLength = 255;
 
 struct PanelGauge {
-  int number = 0;      // NN of gaugeNN
-  std::string module;  // module file name without ".gau"
-  std::string gauge;   // the gauge's name in its header
-  int x = 0, y = 0;    // top left corner, window design units
+  int number = 0;             // NN of gaugeNN
+  std::string module;         // module file name without ".gau"
+  std::string gauge;          // the gauge's name in its header
+  int x = 0, y = 0;           // top left corner, window design units
   std::optional<int> width;   // alone: scale keeping proportions
   std::optional<int> height;  // only with a width
   int line = 0;               // where the gauge was given
@@ -88,11 +88,10 @@ struct PanelFile {
 
 /* Reads `text`; `name` is what messages call it (usually the file's path).
  * `notes` may be null. */
-bool ReadPanelFile(const std::string &text, const std::string &name, PanelFile *out,
-                   std::string *error, std::vector<std::string> *notes);
+bool ReadPanelFile(const std::string &text, const std::string &name, PanelFile *out, std::string *error,
+                   std::vector<std::string> *notes);
 
 /* Reads the file at `path`, naming it by that path in messages. */
-bool ReadPanelFileAt(const std::string &path, PanelFile *out, std::string *error,
-                     std::vector<std::string> *notes);
+bool ReadPanelFileAt(const std::string &path, PanelFile *out, std::string *error, std::vector<std::string> *notes);
 
 #endif

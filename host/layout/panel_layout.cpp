@@ -94,7 +94,8 @@ bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *pan
     if (w.designHeight)
       height = *w.designHeight;
     else if (background.width > 0)
-      height = std::max(1, static_cast<int>(static_cast<int64_t>(background.height) * w.designWidth / background.width));
+      height =
+          std::max(1, static_cast<int>(static_cast<int64_t>(background.height) * w.designWidth / background.width));
     if (!area.Add(w.designWidth, height, At(path, w.line) + "[" + w.title + "]", error)) return false;
     built.backgrounds.push_back(std::move(background));
     built.heights.push_back(height);

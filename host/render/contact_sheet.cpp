@@ -200,7 +200,8 @@ bool MakeContactSheet(const std::vector<std::string> &inputs, const std::string 
     // States that look the same (a switch whose picture does not change) are
     // one picture with every name it has, not copies that look like a fault.
     auto same = std::find_if(entries.begin(), entries.end(), [&](const SheetEntry &seen) {
-      return seen.image.width == e.image.width && seen.image.height == e.image.height && seen.image.rgba == e.image.rgba;
+      return seen.image.width == e.image.width && seen.image.height == e.image.height &&
+             seen.image.rgba == e.image.rgba;
     });
     if (same != entries.end()) {
       same->caption += " = " + name;

@@ -18,8 +18,7 @@ struct Colour {
 
 /* A Windows colour value, 0x00BBGGRR. */
 inline Colour FromColourRef(uint32_t value) {
-  return Colour{static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                static_cast<uint8_t>(value >> 16)};
+  return Colour{static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16)};
 }
 
 inline bool Contains(const Image &image, int x, int y) {

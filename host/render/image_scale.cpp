@@ -15,8 +15,7 @@
 #pragma GCC diagnostic pop
 
 bool ScaleImage(const Image &from, int width, int height, Image *out, std::string *error) {
-  if (!DrawableSize(from.width, from.height) ||
-      from.rgba.size() != static_cast<size_t>(from.width) * from.height * 4) {
+  if (!DrawableSize(from.width, from.height) || from.rgba.size() != static_cast<size_t>(from.width) * from.height * 4) {
     *error = "the picture to scale is empty or its pixels do not match its size";
     return false;
   }
@@ -28,8 +27,8 @@ bool ScaleImage(const Image &from, int width, int height, Image *out, std::strin
   scaled.width = width;
   scaled.height = height;
   scaled.rgba.resize(static_cast<size_t>(width) * height * 4);
-  if (!stbir_resize_uint8_srgb_edgemode(from.rgba.data(), from.width, from.height, from.width * 4,
-                                        scaled.rgba.data(), width, height, width * 4, 4, 3, 0, STBIR_EDGE_CLAMP)) {
+  if (!stbir_resize_uint8_srgb_edgemode(from.rgba.data(), from.width, from.height, from.width * 4, scaled.rgba.data(),
+                                        width, height, width * 4, 4, 3, 0, STBIR_EDGE_CLAMP)) {
     *error = "the resampler could not get its working memory";
     return false;
   }

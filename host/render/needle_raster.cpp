@@ -28,8 +28,7 @@ double ShortTurn(double turn) {
 
 }  // namespace
 
-std::optional<double> NeedleAngle(const NonlinearityPoint *scale, int count, int pivotX, int pivotY,
-                                  double value) {
+std::optional<double> NeedleAngle(const NonlinearityPoint *scale, int count, int pivotX, int pivotY, double value) {
   if (!scale || count < 1 || count > kMaxScaleEntries) return std::nullopt;
   std::vector<ScalePoint> points;
   for (int i = 0; i < count; ++i) {
@@ -55,8 +54,8 @@ std::optional<double> NeedleAngle(const NonlinearityPoint *scale, int count, int
   return a.angle + t * (b.angle - a.angle);
 }
 
-void DrawTurnedBitmap(Image &canvas, const Bitmap &bitmap, int pivotX, int pivotY, int offsetX,
-                      int offsetY, double turn) {
+void DrawTurnedBitmap(Image &canvas, const Bitmap &bitmap, int pivotX, int pivotY, int offsetX, int offsetY,
+                      double turn) {
   if (bitmap.width <= 0 || bitmap.height <= 0 || !std::isfinite(turn)) return;
   const double c = std::cos(turn), s = std::sin(turn);
   // Pixel centres: the bitmap's pivot pixel centre sits on the canvas pivot pixel centre.
@@ -65,8 +64,8 @@ void DrawTurnedBitmap(Image &canvas, const Bitmap &bitmap, int pivotX, int pivot
 
   // The turned bitmap's bounds on the canvas.
   double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
-  const double corners[4][2] = {{0, 0}, {double(bitmap.width), 0}, {0, double(bitmap.height)},
-                                {double(bitmap.width), double(bitmap.height)}};
+  const double corners[4][2] = {
+      {0, 0}, {double(bitmap.width), 0}, {0, double(bitmap.height)}, {double(bitmap.width), double(bitmap.height)}};
   for (const auto &corner : corners) {
     const double u = corner[0] - bx, v = corner[1] - by;
     const double x = cx + u * c - v * s, y = cy + u * s + v * c;

@@ -15,13 +15,12 @@
  * value, taken in order of value, and held at the first and last entries.
  * Neighbouring entries are joined the short way round. A NaN value rests on
  * the lowest entry. Nothing when the table has no usable entry. */
-std::optional<double> NeedleAngle(const NonlinearityPoint *scale, int count, int pivotX, int pivotY,
-                                  double value);
+std::optional<double> NeedleAngle(const NonlinearityPoint *scale, int count, int pivotX, int pivotY, double value);
 
 /* Draws `bitmap` turned by `turn` radians about its pixel (offsetX, offsetY),
  * which lands on the canvas pixel (pivotX, pivotY). Palette entry 0 is
  * transparent; edges are smoothed by supersampling. */
-void DrawTurnedBitmap(Image &canvas, const Bitmap &bitmap, int pivotX, int pivotY, int offsetX,
-                      int offsetY, double turn);
+void DrawTurnedBitmap(Image &canvas, const Bitmap &bitmap, int pivotX, int pivotY, int offsetX, int offsetY,
+                      double turn);
 
 #endif

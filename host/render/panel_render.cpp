@@ -176,8 +176,10 @@ bool PanelPictures::Render(const PanelLayout &layout, const Panel &panel, size_t
   changed = Intersect(changed, Whole(w.background));
 
   if (!changed.empty()) {
-    if (!w.composed) w.image = w.background;
-    else Place(w.background, 0, 0, changed, &w.image);
+    if (!w.composed)
+      w.image = w.background;
+    else
+      Place(w.background, 0, 0, changed, &w.image);
     for (const auto &shown : shows) {
       const PlacedGauge &g = layout.gauges[shown.first];
       const GaugePicture &picture = gauges_[shown.first];

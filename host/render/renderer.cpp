@@ -50,13 +50,9 @@ class Renderer {
         if (const Bitmap *bitmap = host_.BitmapOf(element))
           Blit(*bitmap, element->x, element->y, (element->imageFlags & kSeeThroughBlack) != 0);
         return true;
-      case kNeedleKind:
-        DrawNeedle(reinterpret_cast<const NeedleElement *>(element));
-        return true;
-      case kStringKind:
-        return DrawString(reinterpret_cast<const StringElement *>(element), error);
-      default:
-        return true;
+      case kNeedleKind: DrawNeedle(reinterpret_cast<const NeedleElement *>(element)); return true;
+      case kStringKind: return DrawString(reinterpret_cast<const StringElement *>(element), error);
+      default: return true;
     }
   }
 
@@ -111,7 +107,11 @@ class Renderer {
       }
     }
 
-    TextBox box{s->head.x, s->head.y, s->boxWidth, s->boxHeight, FromColourRef(s->backgroundColour),
+    TextBox box{s->head.x,
+                s->head.y,
+                s->boxWidth,
+                s->boxHeight,
+                FromColourRef(s->backgroundColour),
                 std::string(s->fontFace, strnlen(s->fontFace, sizeof s->fontFace))};
     // The host reads drawing option 0x2 as "black is see-through", as it does
     // around a needle: such a string is drawn over its dial without a box.
@@ -131,9 +131,7 @@ class Renderer {
  * picture. */
 class KeyWriter {
  public:
-  KeyWriter(const PanelHost &host, std::vector<uint8_t> &key) : host_(host), key_(key) {
-    strings_ = host.Strings();
-  }
+  KeyWriter(const PanelHost &host, std::vector<uint8_t> &key) : host_(host), key_(key) { strings_ = host.Strings(); }
 
   void Walk(const GaugeElement *element, int depth) {
     if (depth > kMaxTreeDepth || !Known(element)) {
@@ -148,14 +146,9 @@ class KeyWriter {
     Put(element->y);
     Put(host_.BitmapOf(element));
     switch (element->kind) {
-      case kNeedleKind:
-        PutNeedle(reinterpret_cast<const NeedleElement *>(element));
-        break;
-      case kStringKind:
-        PutString(reinterpret_cast<const StringElement *>(element));
-        break;
-      default:
-        break;
+      case kNeedleKind: PutNeedle(reinterpret_cast<const NeedleElement *>(element)); break;
+      case kStringKind: PutString(reinterpret_cast<const StringElement *>(element)); break;
+      default: break;
     }
     if (element->children) {
       for (int i = 0; i < kMaxListEntries && element->children[i]; ++i) Walk(element->children[i], depth + 1);

@@ -90,8 +90,8 @@ std::string FontFileFor(const std::string &face) {
   return "LiberationSans-Regular.ttf";
 }
 
-bool DrawTextBox(Image &canvas, const TextBox &box, const std::string &text,
-                 const std::vector<Colour> &colours, std::string *error) {
+bool DrawTextBox(Image &canvas, const TextBox &box, const std::string &text, const std::vector<Colour> &colours,
+                 std::string *error) {
   const Clip clip = ClipBox(canvas, box);
   if (box.fillBackground)
     for (int y = clip.y0; y < clip.y1; ++y)

@@ -13,7 +13,7 @@
 struct TextBox {
   int64_t x, y, width, height;  // on the canvas
   Colour background;
-  std::string face;  // the Windows face name the gauge declares
+  std::string face;            // the Windows face name the gauge declares
   bool fillBackground = true;  // false: the dial shows through around the text
 };
 
@@ -29,7 +29,7 @@ std::string FontDirectory();
  * half the box's height, smaller when it would not fit the width, and
  * nothing is drawn outside the box. False, with the reason, when the font
  * cannot be loaded (the box is still filled). */
-bool DrawTextBox(Image &canvas, const TextBox &box, const std::string &text,
-                 const std::vector<Colour> &colours, std::string *error);
+bool DrawTextBox(Image &canvas, const TextBox &box, const std::string &text, const std::vector<Colour> &colours,
+                 std::string *error);
 
 #endif

@@ -10,7 +10,8 @@ namespace {
 std::string TitleFileName(const std::string &title) {
   std::string name;
   for (unsigned char c : title)
-    name += std::isalnum(c) || c == ' ' || c == '-' || c == '_' || (c == '.' && !name.empty()) ? static_cast<char>(c) : '_';
+    name +=
+        std::isalnum(c) || c == ' ' || c == '-' || c == '_' || (c == '.' && !name.empty()) ? static_cast<char>(c) : '_';
   return name.empty() ? "window" : name;
 }
 

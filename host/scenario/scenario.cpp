@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 ScenarioRun::ScenarioRun(const std::string &name, const ScenarioOptions &options)
     : name_(name), options_(options), pictures_(options.reusePictures) {
-  ReportViolations(nullptr, "");  // a host that found another one active says so at birth
+  ReportViolations(nullptr, "");                        // a host that found another one active says so at birth
   host_.onTick = [this](uint32_t) { mix_.Collect(); };  // the mix is taken tick by tick
   host_.panel().SetModelEnabled(options.simulator);
 }
@@ -79,14 +79,10 @@ bool ScenarioRun::Fatal(const ScenarioCommand &c, const std::string &message, in
 bool ScenarioRun::Running(const ScenarioCommand &c, const char *verb) {
   if (panelLoaded_) return true;  // its gauges started as it loaded
   switch (host_.phase()) {
-    case GaugePhase::kInitialized:
-      return true;
-    case GaugePhase::kNone:
-      return Fatal(c, std::string(verb) + ": no module is loaded", kScenarioBadScript);
-    case GaugePhase::kKilled:
-      return Fatal(c, std::string(verb) + ": the gauge has been killed", kScenarioBadScript);
-    default:
-      return Fatal(c, std::string(verb) + ": the gauge is not started", kScenarioBadScript);
+    case GaugePhase::kInitialized: return true;
+    case GaugePhase::kNone: return Fatal(c, std::string(verb) + ": no module is loaded", kScenarioBadScript);
+    case GaugePhase::kKilled: return Fatal(c, std::string(verb) + ": the gauge has been killed", kScenarioBadScript);
+    default: return Fatal(c, std::string(verb) + ": the gauge is not started", kScenarioBadScript);
   }
 }
 

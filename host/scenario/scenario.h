@@ -25,13 +25,13 @@ struct ScenarioVerbInfo;
 struct ScenarioCommand {
   int line = 0;
   const ScenarioVerbInfo *verb = nullptr;  // its row of the verb table
-  int64_t repeat = 1;    // `repeat N ...` runs the command N times
-  std::string text;      // module, file, variable name, expected text
-  std::string window;    // in a panel: the window clicked or drawn, by number or title
-  int64_t a = 0, b = 0;  // token, x/y, key id/value, string index, window id, ticks, selector
-  uint32_t word = 0;     // setword's word; click's event flags
-  double value = 0;      // set's value; tick's seconds when inSeconds
-  bool flag = false;     // window open; partner value given; tick in seconds
+  int64_t repeat = 1;                      // `repeat N ...` runs the command N times
+  std::string text;                        // module, file, variable name, expected text
+  std::string window;                      // in a panel: the window clicked or drawn, by number or title
+  int64_t a = 0, b = 0;                    // token, x/y, key id/value, string index, window id, ticks, selector
+  uint32_t word = 0;                       // setword's word; click's event flags
+  double value = 0;                        // set's value; tick's seconds when inSeconds
+  bool flag = false;                       // window open; partner value given; tick in seconds
 };
 
 /* The most ticks one `tick` runs, counted in ticks also when given in
@@ -50,15 +50,15 @@ std::vector<ScenarioVerbUsage> ScenarioVerbUsages();
 
 /* Parses a whole script. Every bad line gives one "NAME:LINE: message" line
  * in `error` (joined by newlines); returns false when there was any. */
-bool ParseScenario(const std::string &text, const std::string &name,
-                   std::vector<ScenarioCommand> *commands, std::string *error);
+bool ParseScenario(const std::string &text, const std::string &name, std::vector<ScenarioCommand> *commands,
+                   std::string *error);
 
 struct ScenarioOptions {
-  std::string scriptDir;     // base of relative module paths; empty = current directory
-  std::string outDir = ".";  // every file a script writes lands under it; made when missing
-  std::string moduleDir;     // where bare module names are found; empty = $GAUGEHOST_MODULES
-  bool simulator = true;     // the simulator model answers key events (docs/simulator.md)
-  bool reusePictures = true;  // snapshots redraw only the gauges whose pictures changed
+  std::string scriptDir;        // base of relative module paths; empty = current directory
+  std::string outDir = ".";     // every file a script writes lands under it; made when missing
+  std::string moduleDir;        // where bare module names are found; empty = $GAUGEHOST_MODULES
+  bool simulator = true;        // the simulator model answers key events (docs/simulator.md)
+  bool reusePictures = true;    // snapshots redraw only the gauges whose pictures changed
   std::ostream *out = nullptr;  // "wrote FILE", `print` and the closing summary; null = nowhere
   std::ostream *err = nullptr;  // errors, warnings, failed expects and violations; null = nowhere
 };

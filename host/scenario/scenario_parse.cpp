@@ -138,7 +138,8 @@ bool ScenarioWords::Real(size_t i, const char *what, double *out) {
   char *end = nullptr;
   errno = 0;
   double v = s.empty() ? 0 : std::strtod(s.c_str(), &end);
-  if (s.empty() || end != s.c_str() + s.size()) return Fail(std::string(what) + " " + ShownWord(s) + " is not a number");
+  if (s.empty() || end != s.c_str() + s.size())
+    return Fail(std::string(what) + " " + ShownWord(s) + " is not a number");
   *out = v;
   return true;
 }
@@ -206,7 +207,8 @@ bool ScenarioWords::InputFile(size_t i, const char *what, std::string *out) {
   // A shared script reads only what sits beside it.
   std::string escapes = Escapes(name);
   if (!escapes.empty())
-    return Fail(std::string(what) + " file " + ShownWord(name) + " " + escapes + "; a script reads files in its own folder");
+    return Fail(std::string(what) + " file " + ShownWord(name) + " " + escapes +
+                "; a script reads files in its own folder");
   *out = name;
   return true;
 }
@@ -231,8 +233,8 @@ bool ParseCommandWords(const std::vector<std::string> &words, ScenarioParseState
     }
   }
   if (!verb && !group.empty()) {
-    *error = words.size() < 2 ? "usage: " + group
-                              : "cannot " + words[0] + " " + ShownWord(words[1]) + "; usage: " + group;
+    *error =
+        words.size() < 2 ? "usage: " + group : "cannot " + words[0] + " " + ShownWord(words[1]) + "; usage: " + group;
     return false;
   }
   if (!verb) {

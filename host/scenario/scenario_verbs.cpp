@@ -48,8 +48,7 @@ std::string Quoted(const std::string &s) {
 
 /* Key ids and values read best in hex (BCD frequencies) and in decimal. */
 std::string KeyText(uint64_t id, uint64_t value) {
-  return "key " + Hex(id) + " (" + std::to_string(id) + ") value " + Hex(value) + " (" +
-         std::to_string(value) + ")";
+  return "key " + Hex(id) + " (" + std::to_string(id) + ") value " + Hex(value) + " (" + std::to_string(value) + ")";
 }
 
 /* The shortest text that reads back as the same double. */
@@ -91,13 +90,12 @@ std::string ModuleDir(ScenarioRun &r) { return ModulesFolder(r.options().moduleD
 
 bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
   const std::string &spec = c.text;
-  bool isPath = spec.find('/') != std::string::npos || spec.find('\\') != std::string::npos ||
-                EndsWith(spec, ".so") || EndsWith(spec, ".gau") || EndsWith(spec, ".dll");
+  bool isPath = spec.find('/') != std::string::npos || spec.find('\\') != std::string::npos || EndsWith(spec, ".so") ||
+                EndsWith(spec, ".gau") || EndsWith(spec, ".dll");
   fs::path path;
   if (isPath) {
     path = spec;
-    if (path.is_relative())
-      path = fs::path(r.options().scriptDir.empty() ? "." : r.options().scriptDir) / path;
+    if (path.is_relative()) path = fs::path(r.options().scriptDir.empty() ? "." : r.options().scriptDir) / path;
   } else {
     std::string dir = ModuleDir(r);
     if (dir.empty())
@@ -106,8 +104,7 @@ bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
     path = ModuleLibrary::InDirectory(dir, spec);
   }
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec))
-    return r.Fatal(c, "load: no module file at " + path.string(), kScenarioBadScript);
+  if (!fs::is_regular_file(path, ec)) return r.Fatal(c, "load: no module file at " + path.string(), kScenarioBadScript);
 #ifndef _WIN32
   if (!ModuleLibrary::EmulatesWindowsModules() && ModuleLibrary::IsPeFile(path.string())) {
     std::string stem = path.stem().string();
@@ -126,9 +123,7 @@ bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
 }
 
 bool ParseNothing(ScenarioWords &w, ScenarioCommand *) { return w.Count(0, 0); }
-bool ParseGaugeOnly(ScenarioWords &w, ScenarioCommand *c) {
-  return w.Count(0, 0) && SingleGauge(w, c->verb->name);
-}
+bool ParseGaugeOnly(ScenarioWords &w, ScenarioCommand *c) { return w.Count(0, 0) && SingleGauge(w, c->verb->name); }
 
 /* ---- A whole panel ---- */
 
@@ -281,8 +276,8 @@ bool RunClick(ScenarioRun &r, const ScenarioCommand &c) {
   const ImageSize size = host.mouseSize();
   const std::string where = "click at " + std::to_string(c.a) + ", " + std::to_string(c.b);
   if (c.a < 0 || c.b < 0 || c.a >= size.width || c.b >= size.height) {
-    r.Warn(c, where + " is outside the gauge (" + std::to_string(size.width) + " x " +
-                  std::to_string(size.height) + ")");
+    r.Warn(c,
+           where + " is outside the gauge (" + std::to_string(size.width) + " x " + std::to_string(size.height) + ")");
   } else if (!host.BoxAt(static_cast<int32_t>(c.a), static_cast<int32_t>(c.b), c.word)) {
     r.Warn(c, where + " is on no clickable area for events " + Hex(c.word));
   }
@@ -305,7 +300,8 @@ bool ParseTick(ScenarioWords &w, ScenarioCommand *c) {
   char *end = nullptr;
   std::strtod(s.c_str(), &end);
   if (end == s.c_str() + s.size() && s.find_first_of(".eE") != std::string::npos && s.find('x') == std::string::npos)
-    return w.Fail("tick count " + ShownWord(s) + " is not a whole number; seconds are written with an s: tick " + s + "s");
+    return w.Fail("tick count " + ShownWord(s) + " is not a whole number; seconds are written with an s: tick " + s +
+                  "s");
   return w.Integer(0, 0, kMaxTicks, "tick count", &c->a);
 }
 
@@ -314,9 +310,10 @@ bool RunTick(ScenarioRun &r, const ScenarioCommand &c) {
   int64_t ticks = c.flag ? std::llround(c.value * r.host().ticksPerSecond()) : c.a;
   // Seconds count on the clock, which only the run knows.
   if (ticks > kMaxTicks)
-    return r.Fatal(c, "tick: " + std::to_string(ticks) + " ticks on a clock of " +
-                          std::to_string(r.host().ticksPerSecond()) + " a second; one tick runs at most " +
-                          std::to_string(kMaxTicks),
+    return r.Fatal(c,
+                   "tick: " + std::to_string(ticks) + " ticks on a clock of " +
+                       std::to_string(r.host().ticksPerSecond()) + " a second; one tick runs at most " +
+                       std::to_string(kMaxTicks),
                    kScenarioBadScript);
   r.host().Step(static_cast<int>(ticks));
   return true;
@@ -375,8 +372,7 @@ bool ParseRepeat(ScenarioWords &w, ScenarioCommand *c) {
   c->repeat = times;
   // A repeated tick must not get round the cap of one tick line.
   const bool seconds = c->flag && std::string(c->verb->name) == "tick";
-  if (std::string(c->verb->name) == "tick" &&
-      (seconds ? c->value * times > kMaxSeconds : c->a * times > kMaxTicks))
+  if (std::string(c->verb->name) == "tick" && (seconds ? c->value * times > kMaxSeconds : c->a * times > kMaxTicks))
     return w.Fail("repeat " + std::to_string(times) + " of this tick runs past " +
                   (seconds ? "86400s" : std::to_string(kMaxTicks) + " ticks"));
   return true;
@@ -391,8 +387,12 @@ bool ParseSnapshot(ScenarioWords &w, ScenarioCommand *c) {
   if (first) c->window = w[0];
   return w.OutputFile(first, ".png", "snapshot", &c->text);
 }
-bool ParseTrace(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.OutputFile(0, ".jsonl", "trace", &c->text); }
-bool ParseSound(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.OutputFile(0, ".wav", "sound", &c->text); }
+bool ParseTrace(ScenarioWords &w, ScenarioCommand *c) {
+  return w.Count(1, 1) && w.OutputFile(0, ".jsonl", "trace", &c->text);
+}
+bool ParseSound(ScenarioWords &w, ScenarioCommand *c) {
+  return w.Count(1, 1) && w.OutputFile(0, ".wav", "sound", &c->text);
+}
 
 bool SnapshotWindow(ScenarioRun &r, size_t window, const std::string &path, std::string *error) {
   PanelPictures &pictures = r.pictures();
@@ -590,7 +590,10 @@ bool RunExpectToken(ScenarioRun &r, const ScenarioCommand &c) {
   const double got = r.host().Token(static_cast<int32_t>(c.a));
   const bool holds = c.b > 0 ? got > c.value : c.b < 0 ? got < c.value : got == c.value;
   if (!holds)
-    r.Failed(c, "expected token " + std::to_string(c.a) + (c.b > 0 ? " above " : c.b < 0 ? " below " : " ") +
+    r.Failed(c, "expected token " + std::to_string(c.a) +
+                    (c.b > 0   ? " above "
+                     : c.b < 0 ? " below "
+                               : " ") +
                     Real(c.value) + ", got " + Real(got));
   return true;
 }

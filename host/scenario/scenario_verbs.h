@@ -66,8 +66,8 @@ std::string ShownWord(const std::string &word);
 
 /* Parses one command's words (verb first) into `command`; false with the
  * reason in `error`. `repeat` parses its command through here. */
-bool ParseCommandWords(const std::vector<std::string> &words, ScenarioParseState *state,
-                       ScenarioCommand *command, std::string *error);
+bool ParseCommandWords(const std::vector<std::string> &words, ScenarioParseState *state, ScenarioCommand *command,
+                       std::string *error);
 
 /* One run of a script against one PanelHost: what the verbs' run functions
  * act on and report through. */
@@ -112,7 +112,6 @@ class ScenarioRun {
   void ReportViolations(const ScenarioCommand *c, const std::string &when);
 
  private:
-
   std::string name_;
   const ScenarioOptions &options_;
   PanelHost host_;

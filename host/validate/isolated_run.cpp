@@ -162,7 +162,7 @@ bool Drain(HANDLE pipe, std::string *into, std::ostream *forward) {
 }
 
 std::string DescribeException(DWORD code) {
-  const char *name = code == 0xC0000005 ? "access violation"
+  const char *name = code == 0xC0000005   ? "access violation"
                      : code == 0xC00000FD ? "stack overflow"
                      : code == 0xC0000094 ? "integer division by zero"
                      : code == 0xC000001D ? "illegal instruction"
@@ -247,8 +247,8 @@ bool RunChildProgram(const std::string &program, const std::vector<std::string> 
   startup.hStdError = errWrite;
   PROCESS_INFORMATION child = {};
   if (out) out->flush();
-  BOOL started = CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                nullptr, nullptr, &startup, &child);
+  BOOL started = CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                nullptr, &startup, &child);
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   if (!started) {
@@ -307,8 +307,8 @@ bool RunChildProgram(const std::string &program, const std::vector<std::string> 
 }
 #endif
 
-bool RunIsolated(const std::function<std::string(std::ostream &out)> &work, std::ostream *out,
-                 std::string *result, std::string *how, unsigned timeLimitSeconds) {
+bool RunIsolated(const std::function<std::string(std::ostream &out)> &work, std::ostream *out, std::string *result,
+                 std::string *how, unsigned timeLimitSeconds) {
   result->clear();
   how->clear();
 #ifdef _WIN32
@@ -371,8 +371,7 @@ bool RunIsolated(const std::function<std::string(std::ostream &out)> &work, std:
   close(printed[0]);
   close(answer[0]);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   *result = LastWholeLine(answered);
   if (timedOut) {
     *how = std::string(kTimedOut) + " after " + std::to_string(timeLimitSeconds) + " s (a module that hangs?)";

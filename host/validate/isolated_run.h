@@ -19,8 +19,8 @@
  * its result in `result`. False when it did not: `how` then says how its
  * process ended (a signal, or an exit status other than 0, as a sanitizer's
  * report gives) and `result` holds the work's result if it got that far. */
-bool RunIsolated(const std::function<std::string(std::ostream &out)> &work, std::ostream *out,
-                 std::string *result, std::string *how, unsigned timeLimitSeconds);
+bool RunIsolated(const std::function<std::string(std::ostream &out)> &work, std::ostream *out, std::string *result,
+                 std::string *how, unsigned timeLimitSeconds);
 
 /* In the work of RunIsolated: its result so far, which the caller gets in
  * `result` if the work dies before it returns (the last one reported wins,

@@ -27,8 +27,8 @@ std::string FileName(const std::string &path) {
 /* DLLs that every machine of the simulator's day has. A C or C++ runtime
  * (msvcrt, libgcc, libstdc++, winpthread) is not among them. */
 const std::set<std::string> kSystemDlls = {
-    "KERNEL32.DLL", "USER32.DLL",   "GDI32.DLL",  "ADVAPI32.DLL", "WINMM.DLL",
-    "DSOUND.DLL",   "OLE32.DLL",    "COMCTL32.DLL", "SHELL32.DLL", "VERSION.DLL",
+    "KERNEL32.DLL", "USER32.DLL", "GDI32.DLL",    "ADVAPI32.DLL", "WINMM.DLL",
+    "DSOUND.DLL",   "OLE32.DLL",  "COMCTL32.DLL", "SHELL32.DLL",  "VERSION.DLL",
 };
 
 const uint32_t kBitmapResource = 2;
@@ -113,8 +113,8 @@ std::vector<std::string> CheckImage(const PeImage &pe, const std::string &fileNa
       CheckRecord(pe, e, kImportTableBytes32, kPanelServicesId, "the services entry's id", &problems);
   }
   if (Upper(pe.exportName) != Upper(fileName))
-    problems.push_back("export directory names the module \"" + pe.exportName + "\", not its file name \"" +
-                       fileName + "\"");
+    problems.push_back("export directory names the module \"" + pe.exportName + "\", not its file name \"" + fileName +
+                       "\"");
 
   std::set<std::string> reported;
   for (const PeImport &import : pe.imports) {

@@ -207,9 +207,15 @@ class ResourceWalk {
       uint32_t nameField = r_.U32(e), child = r_.U32(e + 4);
       PeResource here = path;
       if (level == 0) {
-        if (nameField & 0x80000000u) here.typeName = Name(nameField); else here.type = nameField;
+        if (nameField & 0x80000000u)
+          here.typeName = Name(nameField);
+        else
+          here.type = nameField;
       } else if (level == 1) {
-        if (nameField & 0x80000000u) here.name = Name(nameField); else here.id = nameField;
+        if (nameField & 0x80000000u)
+          here.name = Name(nameField);
+        else
+          here.id = nameField;
       }
       bool isDirectory = (child & 0x80000000u) != 0;
       if (level < 2) {
@@ -239,8 +245,8 @@ class ResourceWalk {
     if (at < 0 || size > room) {
       r_.Defect(out_, [&] {
         return "resource " + (res.typeName.empty() ? std::to_string(res.type) : res.typeName) + "/" +
-               (res.name.empty() ? std::to_string(res.id) : res.name) + ": its " + std::to_string(size) +
-               " bytes at " + Hex(rva) + " are not in the file";
+               (res.name.empty() ? std::to_string(res.id) : res.name) + ": its " + std::to_string(size) + " bytes at " +
+               Hex(rva) + " are not in the file";
       });
     } else if (size > 0) {
       res.data.resize(size);
@@ -391,8 +397,8 @@ bool ReadImage(Reader &r, PeImage *out, std::string *error) {
     directories[i][1] = r.U32(opt + 100 + i * 8);
   }
   if (sectionCount > kPeMaxSections)
-    return fail(std::to_string(sectionCount) + " sections, more than Windows loads (" +
-                std::to_string(kPeMaxSections) + ")");
+    return fail(std::to_string(sectionCount) + " sections, more than Windows loads (" + std::to_string(kPeMaxSections) +
+                ")");
   uint64_t sect = opt + optionalSize;
   if (!r.Has(sect, sectionCount * 40ull)) return fail("section table truncated");
   for (uint16_t i = 0; i < sectionCount; ++i, sect += 40) {

@@ -18,9 +18,9 @@ const uint64_t kPeMaxFileBytes = 8u << 20;
 /* Headers, tables, names and resource data together; and never more than
  * twice the file's size, with 64 KB to spare. */
 const uint64_t kPeMaxBytesRead = 4u << 20;
-const uint32_t kPeMaxSections = 96;          // what the Windows loader itself accepts
-const uint32_t kPeMaxResourceEntries = 4096; // directory entries of all three levels together
-const uint32_t kPeMaxNames = 4096;           // exported, imported and resource names together
+const uint32_t kPeMaxSections = 96;           // what the Windows loader itself accepts
+const uint32_t kPeMaxResourceEntries = 4096;  // directory entries of all three levels together
+const uint32_t kPeMaxNames = 4096;            // exported, imported and resource names together
 const uint32_t kPeMaxImportDlls = 64;
 
 struct PeImport {
@@ -65,7 +65,7 @@ struct PeImage {
   uint32_t sizeOfImage = 0;
   uint64_t fileBytes = 0;
   bool hasTls = false;
-  std::string exportName;  // the export directory's DLL name
+  std::string exportName;            // the export directory's DLL name
   std::vector<std::string> exports;  // the exported names, in the file's order
   std::vector<PeExport> exportEntries;
   std::vector<PeImport> imports;

@@ -54,8 +54,8 @@ std::string DescribeWord(uint32_t word) {
 }
 
 std::string DescribeChild(const MouseRect &child, size_t index) {
-  return "mouse box " + std::to_string(index) + " (" + std::to_string(child.x) + "," + std::to_string(child.y) +
-         " " + std::to_string(child.width) + "x" + std::to_string(child.height) + ")";
+  return "mouse box " + std::to_string(index) + " (" + std::to_string(child.x) + "," + std::to_string(child.y) + " " +
+         std::to_string(child.width) + "x" + std::to_string(child.height) + ")";
 }
 
 std::string Count(size_t n, const std::string &one, const std::string &many) {
@@ -86,8 +86,7 @@ bool Probe::Start() {
 
 void Probe::Look(const std::string &context) {
   const std::vector<std::string> &violations = host_.violations();
-  for (; seenViolations_ < violations.size(); ++seenViolations_)
-    problems_->Add(context, violations[seenViolations_]);
+  for (; seenViolations_ < violations.size(); ++seenViolations_) problems_->Add(context, violations[seenViolations_]);
   if (host_.phase() != GaugePhase::kInitialized) return;
 
   size_t index = 0;

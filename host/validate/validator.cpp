@@ -3,9 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 
 #ifdef _WIN32
@@ -91,10 +91,14 @@ CheckResult Skipped(const char *name, const std::string &reason) {
 }  // namespace
 
 bool ParseValidationLevel(const std::string &text, ValidationLevel *level) {
-  if (text == "quick") *level = ValidationLevel::kQuick;
-  else if (text == "normal") *level = ValidationLevel::kNormal;
-  else if (text == "exhaustive") *level = ValidationLevel::kExhaustive;
-  else return false;
+  if (text == "quick")
+    *level = ValidationLevel::kQuick;
+  else if (text == "normal")
+    *level = ValidationLevel::kNormal;
+  else if (text == "exhaustive")
+    *level = ValidationLevel::kExhaustive;
+  else
+    return false;
   return true;
 }
 
@@ -129,8 +133,9 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
       CheckResult result;
       result.name = "module file";
       if (machine == kI386)
-        result.problems.push_back("a 32-bit module: this 64-bit test build of gaugehost loads only 64-bit builds; "
-                                  "validate it with the 32-bit gaugehost");
+        result.problems.push_back(
+            "a 32-bit module: this 64-bit test build of gaugehost loads only 64-bit builds; "
+            "validate it with the 32-bit gaugehost");
       else
         result.problems = CheckModuleFile(file);  // says what is wrong with the file
       if (result.problems.empty()) result.problems.push_back("not a module for this host's processor");
@@ -214,9 +219,12 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
 namespace {
 
 void Tally(const CheckResult &result, ValidationSummary *summary) {
-  if (result.skipped) ++summary->skipped;
-  else if (result.problems.empty()) ++summary->passed;
-  else ++summary->failed;
+  if (result.skipped)
+    ++summary->skipped;
+  else if (result.problems.empty())
+    ++summary->passed;
+  else
+    ++summary->failed;
 }
 
 /* One module: its header line, a line a check, and what they add up to. */
@@ -302,8 +310,8 @@ unsigned TimeLimit(const ValidationOptions &options) {
 
 /* One module in a child process: what it prints reaches `printed`, its
  * summary comes back in `result`. */
-bool RunInChild(const std::string &path, const ValidationOptions &options, std::ostream *printed,
-                std::string *result, std::string *how) {
+bool RunInChild(const std::string &path, const ValidationOptions &options, std::ostream *printed, std::string *result,
+                std::string *how) {
 #ifdef _WIN32
   std::string program = options.childProgram.empty() ? OwnProgram() : options.childProgram;
   return RunChildProgram(program,
@@ -369,8 +377,7 @@ ValidationSummary ValidateModules(const std::vector<std::string> &paths, const V
         // A check that was running when the process died left its line open.
         if (out) {
           if (tracker.midLine()) *out << (how.rfind(kTimedOut, 0) == 0 ? "TIMED OUT\n" : "CRASHED\n");
-          *out << "      the validator's process for this module " << (how.empty() ? "gave no result" : how)
-               << "\n";
+          *out << "      the validator's process for this module " << (how.empty() ? "gave no result" : how) << "\n";
         }
         ++one.failed;
       }

@@ -34,7 +34,7 @@ void CheckForwarding(const CheckInput &input, Problems *problems) {
   probe.Step(kTicks, "update, generate and draw");
   probe.Finish("");
 
-  const std::map<std::string, int> runs = {{"query", 1},       {"install", 1},   {"initialize", 1},
+  const std::map<std::string, int> runs = {{"query", 1},       {"install", 1},       {"initialize", 1},
                                            {"update", kTicks}, {"generate", kTicks}, {"draw", kTicks},
                                            {"kill", 1}};
   std::map<std::string, int> forwarded;
@@ -51,8 +51,8 @@ void CheckForwarding(const CheckInput &input, Problems *problems) {
   for (const auto &entry : runs) {
     int made = forwarded[entry.first];
     if (made != entry.second)
-      problems->Add(entry.first, "called " + kForwarding.at(entry.first) + " " + std::to_string(made) +
-                                     " time(s) in " + std::to_string(entry.second) + " run(s); once a run is the rule");
+      problems->Add(entry.first, "called " + kForwarding.at(entry.first) + " " + std::to_string(made) + " time(s) in " +
+                                     std::to_string(entry.second) + " run(s); once a run is the rule");
   }
 }
 
@@ -119,8 +119,8 @@ void CheckMouseBoxes(const CheckInput &input, CheckOutcome *outcome) {
     const std::string box = DescribeChild(c, i);
     const int32_t right = c.x + (c.width > 0 ? c.width - 1 : 0);
     const int32_t bottom = c.y + (c.height > 0 ? c.height - 1 : 0);
-    const int32_t points[][2] = {{c.x + c.width / 2, c.y + c.height / 2}, {c.x, c.y}, {right, c.y},
-                                 {c.x, bottom}, {right, bottom}};
+    const int32_t points[][2] = {
+        {c.x + c.width / 2, c.y + c.height / 2}, {c.x, c.y}, {right, c.y}, {c.x, bottom}, {right, bottom}};
     for (const auto &p : points) {
       std::string where = "click on " + box + " at " + std::to_string(p[0]) + "," + std::to_string(p[1]);
       probe.Click(c, p[0], p[1], where);
@@ -229,9 +229,7 @@ void CheckRandomValues(const CheckInput &input, CheckOutcome *outcome) {
         }
         probe.Step(1, context);
         break;
-      case 3:
-        probe.Step(1 + static_cast<int>(random.Below(40)), context + " (ticks)");
-        break;
+      case 3: probe.Step(1 + static_cast<int>(random.Below(40)), context + " (ticks)"); break;
       case 4: {
         std::vector<std::string> names = facts.ownNamed;
         if (partners) names.insert(names.end(), facts.wanted.begin(), facts.wanted.end());
@@ -313,8 +311,8 @@ void CheckNamedVariables(const CheckInput &input, CheckOutcome *outcome) {
 /* The powered run under one fault. What the simulator sees (keys, named
  * variables, windows, texts) must not change: a failed sound only silences
  * that sound, and lost buffers are restored or given up. */
-void RunWithFault(const CheckInput &input, const std::vector<std::string> &expected, int call, int nth,
-                  int allocNth, bool loseBuffers, const std::string &context, Problems *problems) {
+void RunWithFault(const CheckInput &input, const std::vector<std::string> &expected, int call, int nth, int allocNth,
+                  bool loseBuffers, const std::string &context, Problems *problems) {
   Probe probe(input.path, problems);
   probe.RegisterPartners(input.facts);
   if (call >= 0) standin::FailSoundCall(call, nth);
@@ -381,9 +379,11 @@ void CheckSoundFaults(const CheckInput &input, CheckOutcome *outcome) {
 }  // namespace
 
 const CheckEntry kChecks[] = {
-    {"module file", "the .gau itself: a PE32 DLL for i386 with the simulator's two exports, system imports, bitmaps that decode",
+    {"module file",
+     "the .gau itself: a PE32 DLL for i386 with the simulator's two exports, system imports, bitmaps that decode",
      ValidationLevel::kQuick, nullptr},
-    {"declaration and start", "the records the gauge declares, then a plain run that learns what it reads and registers",
+    {"declaration and start",
+     "the records the gauge declares, then a plain run that learns what it reads and registers",
      ValidationLevel::kQuick, nullptr},
     {"lifecycle", "each routine hands its tree to its service once a run; kill releases everything",
      ValidationLevel::kQuick, CheckLifecycle},

@@ -14,29 +14,26 @@ constexpr uint32_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize + kPaletteSi
 
 uint32_t RowStride(int width) { return (static_cast<uint32_t>(width) + 3u) & ~3u; }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
+void Put16(std::vector<uint8_t> &out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
+void Put32(std::vector<uint8_t> &out, uint32_t v) {
   Put16(out, v & 0xFFFF);
   Put16(out, v >> 16);
 }
 
-uint32_t Get16(const std::vector<uint8_t>& in, size_t at) {
+uint32_t Get16(const std::vector<uint8_t> &in, size_t at) {
   return static_cast<uint32_t>(in[at]) | static_cast<uint32_t>(in[at + 1]) << 8;
 }
 
-uint32_t Get32(const std::vector<uint8_t>& in, size_t at) {
-  return Get16(in, at) | Get16(in, at + 2) << 16;
-}
+uint32_t Get32(const std::vector<uint8_t> &in, size_t at) { return Get16(in, at) | Get16(in, at + 2) << 16; }
 
 }  // namespace
 
-bool WriteBmp8(const std::string& path, const IndexedImage& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.indices.size() != static_cast<size_t>(image.width) * image.height)
+bool WriteBmp8(const std::string &path, const IndexedImage &image) {
+  if (image.width <= 0 || image.height <= 0 || image.indices.size() != static_cast<size_t>(image.width) * image.height)
     return false;
   const uint32_t stride = RowStride(image.width);
   const uint32_t pixelBytes = stride * static_cast<uint32_t>(image.height);
@@ -61,24 +58,24 @@ bool WriteBmp8(const std::string& path, const IndexedImage& image) {
   Put32(out, 256);  // colours used
   Put32(out, 0);    // all colours important
 
-  for (const Rgb8& c : image.palette) {
+  for (const Rgb8 &c : image.palette) {
     out.push_back(c.b);
     out.push_back(c.g);
     out.push_back(c.r);
     out.push_back(0);
   }
   for (int y = image.height - 1; y >= 0; --y) {
-    const uint8_t* row = &image.indices[static_cast<size_t>(y) * image.width];
+    const uint8_t *row = &image.indices[static_cast<size_t>(y) * image.width];
     out.insert(out.end(), row, row + image.width);
     for (uint32_t pad = image.width; pad < stride; ++pad) out.push_back(0);
   }
 
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  file.write(reinterpret_cast<const char *>(out.data()), static_cast<std::streamsize>(out.size()));
   return static_cast<bool>(file);
 }
 
-std::string CheckBmp8(const std::string& path, int width, int height) {
+std::string CheckBmp8(const std::string &path, int width, int height) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return "cannot be read";
   const std::vector<uint8_t> in((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -87,7 +84,7 @@ std::string CheckBmp8(const std::string& path, int width, int height) {
   const uint32_t stride = RowStride(width);
   const uint32_t pixelBytes = stride * static_cast<uint32_t>(height);
   struct Field {
-    const char* name;
+    const char *name;
     uint32_t got, want;
   };
   const Field fields[] = {
@@ -104,7 +101,7 @@ std::string CheckBmp8(const std::string& path, int width, int height) {
       {"biSizeImage", Get32(in, 34), pixelBytes},
       {"biClrUsed", Get32(in, 46), 256},
   };
-  for (const Field& f : fields) {
+  for (const Field &f : fields) {
     if (f.got != f.want) {
       char text[96];
       std::snprintf(text, sizeof text, "%s is %u, not %u", f.name, f.got, f.want);

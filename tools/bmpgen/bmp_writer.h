@@ -21,9 +21,9 @@ struct IndexedImage {
 
 // BITMAPFILEHEADER + BITMAPINFOHEADER (40 bytes, BI_RGB, biClrUsed 256),
 // 256 palette entries, rows bottom-up and padded to 4 bytes.
-bool WriteBmp8(const std::string& path, const IndexedImage& image);
+bool WriteBmp8(const std::string &path, const IndexedImage &image);
 
 // Reads the file back and checks every header field the modules' resource
 // compiler and the host rely on. Answers an empty string when all is well,
 // else what is wrong.
-std::string CheckBmp8(const std::string& path, int width, int height);
+std::string CheckBmp8(const std::string &path, int width, int height);

@@ -59,13 +59,13 @@ Shape Bar(float x0, float y0, float x1, float y1, float width) {
 
 Shape Capsule(float x0, float y0, float x1, float y1, float width) {
   const float hw = width / 2;
-  return {[=](float x, float y) { return SegmentDistance(x, y, x0, y0, x1, y1) - hw; },
-          std::min(x0, x1) - hw, std::min(y0, y1) - hw, std::max(x0, x1) + hw, std::max(y0, y1) + hw};
+  return {[=](float x, float y) { return SegmentDistance(x, y, x0, y0, x1, y1) - hw; }, std::min(x0, x1) - hw,
+          std::min(y0, y1) - hw, std::max(x0, x1) + hw, std::max(y0, y1) + hw};
 }
 
 Shape Polygon(std::vector<Point> points) {
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-  for (const Point& p : points) {
+  for (const Point &p : points) {
     x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
     x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
   }
@@ -73,8 +73,8 @@ Shape Polygon(std::vector<Point> points) {
             float d = 1e9f;
             bool inside = false;
             for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-              const Point& a = points[i];
-              const Point& b = points[j];
+              const Point &a = points[i];
+              const Point &b = points[j];
               d = std::min(d, SegmentDistance(x, y, a.x, a.y, b.x, b.y));
               if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
             }
@@ -84,8 +84,7 @@ Shape Polygon(std::vector<Point> points) {
 }
 
 Shape Subtract(Shape a, Shape b) {
-  return {[a, b](float x, float y) { return std::max(a.distance(x, y), -b.distance(x, y)); },
-          a.x0, a.y0, a.x1, a.y1};
+  return {[a, b](float x, float y) { return std::max(a.distance(x, y), -b.distance(x, y)); }, a.x0, a.y0, a.x1, a.y1};
 }
 
 Shape Grow(Shape a, float by) {
@@ -93,8 +92,8 @@ Shape Grow(Shape a, float by) {
 }
 
 Shape Move(Shape a, float dx, float dy) {
-  return {[a, dx, dy](float x, float y) { return a.distance(x - dx, y - dy); },
-          a.x0 + dx, a.y0 + dy, a.x1 + dx, a.y1 + dy};
+  return {[a, dx, dy](float x, float y) { return a.distance(x - dx, y - dy); }, a.x0 + dx, a.y0 + dy, a.x1 + dx,
+          a.y1 + dy};
 }
 
 Paint Solid(Colour c) {
@@ -113,13 +112,13 @@ Paint Gradient(float x0, float y0, Colour from, float x1, float y1, Colour to) {
 Canvas::Canvas(int width, int height) : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height) {}
 
 Canvas::Canvas(int width, int height, Colour opaque) : Canvas(width, height) {
-  for (Pixel& p : pixels_) p = {opaque.r, opaque.g, opaque.b, 1};
+  for (Pixel &p : pixels_) p = {opaque.r, opaque.g, opaque.b, 1};
 }
 
 void Canvas::Blend(int x, int y, Colour c, float coverage) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
   coverage = std::min(coverage, 1.f);
-  Pixel& p = pixels_[static_cast<size_t>(y) * width_ + x];
+  Pixel &p = pixels_[static_cast<size_t>(y) * width_ + x];
   const float keep = 1 - coverage;
   p.r = c.r * coverage + p.r * keep;
   p.g = c.g * coverage + p.g * keep;
@@ -127,7 +126,7 @@ void Canvas::Blend(int x, int y, Colour c, float coverage) {
   p.a = coverage + p.a * keep;
 }
 
-void Canvas::Fill(const Shape& shape, const Paint& paint, float opacity) {
+void Canvas::Fill(const Shape &shape, const Paint &paint, float opacity) {
   const int xa = std::max(0, static_cast<int>(std::floor(shape.x0)) - 1);
   const int ya = std::max(0, static_cast<int>(std::floor(shape.y0)) - 1);
   const int xb = std::min(width_ - 1, static_cast<int>(std::ceil(shape.x1)) + 1);
@@ -143,7 +142,7 @@ void Canvas::Fill(const Shape& shape, const Paint& paint, float opacity) {
 }
 
 Colour Canvas::Over(int x, int y) const {
-  const Pixel& p = pixels_[static_cast<size_t>(y) * width_ + x];
+  const Pixel &p = pixels_[static_cast<size_t>(y) * width_ + x];
   return {p.r, p.g, p.b};
 }
 
@@ -168,7 +167,7 @@ Canvas Canvas::Resized(int width, int height) const {
         const double wy = std::min<double>(v + 1, by) - std::max<double>(v, ay);
         for (int u = static_cast<int>(ax); u < width_ && u < bx; ++u) {
           const double w = wy * (std::min<double>(u + 1, bx) - std::max<double>(u, ax));
-          const Pixel& p = pixels_[static_cast<size_t>(v) * width_ + u];
+          const Pixel &p = pixels_[static_cast<size_t>(v) * width_ + u];
           sum.r += static_cast<float>(p.r * w), sum.g += static_cast<float>(p.g * w);
           sum.b += static_cast<float>(p.b * w), sum.a += static_cast<float>(p.a * w);
           total += w;
@@ -181,13 +180,13 @@ Canvas Canvas::Resized(int width, int height) const {
   return out;
 }
 
-void Canvas::Draw(const Canvas& from, int x, int y) {
+void Canvas::Draw(const Canvas &from, int x, int y) {
   for (int v = 0; v < from.height_; ++v) {
     for (int u = 0; u < from.width_; ++u) {
       const int tx = x + u, ty = y + v;
       if (tx < 0 || ty < 0 || tx >= width_ || ty >= height_) continue;
-      const Pixel& s = from.pixels_[static_cast<size_t>(v) * from.width_ + u];
-      Pixel& d = pixels_[static_cast<size_t>(ty) * width_ + tx];
+      const Pixel &s = from.pixels_[static_cast<size_t>(v) * from.width_ + u];
+      Pixel &d = pixels_[static_cast<size_t>(ty) * width_ + tx];
       const float keep = 1 - s.a;
       d = {s.r + d.r * keep, s.g + d.g * keep, s.b + d.b * keep, s.a + d.a * keep};
     }

@@ -53,8 +53,8 @@ class Canvas {
 
   // Covers a pixel by `coverage` (0..1) of colour c, source-over.
   void Blend(int x, int y, Colour c, float coverage);
-  void Fill(const Shape& shape, const Paint& paint, float opacity = 1);
-  void Fill(const Shape& shape, Colour c, float opacity = 1) { Fill(shape, Solid(c), opacity); }
+  void Fill(const Shape &shape, const Paint &paint, float opacity = 1);
+  void Fill(const Shape &shape, Colour c, float opacity = 1) { Fill(shape, Solid(c), opacity); }
 
   // Premultiplied values: the picture as it looks over black.
   Colour Over(int x, int y) const;
@@ -64,7 +64,7 @@ class Canvas {
   // Area-averaged reduction (or enlargement) to another size.
   Canvas Resized(int width, int height) const;
   // Copies `from` onto this canvas with its top left corner at (x, y).
-  void Draw(const Canvas& from, int x, int y);
+  void Draw(const Canvas &from, int x, int y);
 
  private:
   struct Pixel {

@@ -12,7 +12,7 @@ constexpr int kWidth = 56, kHeight = 94;
 // the upper legend, and the large OFF segment below the hinge.
 constexpr RockerGeometry kRocker = {10, 46, 7, 87, 26, 46, 10.5f, 13};
 
-Canvas PaintRocker(const char* upperLegend, bool upperPressed) {
+Canvas PaintRocker(const char *upperLegend, bool upperPressed) {
   Canvas canvas(kWidth, kHeight, Colour{0, 0, 0});
   const Shape plate = RoundRect(0, 0, kWidth, kHeight, 4);
   PaintCrinkle(canvas, plate, Grey(58), 12, 41);

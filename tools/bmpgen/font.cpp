@@ -17,7 +17,7 @@ struct Font::Info {
   stbtt_fontinfo font;
 };
 
-Font::Font(const std::string& fileName) : info_(new Info) {
+Font::Font(const std::string &fileName) : info_(new Info) {
   const std::string path = kFontDirectory + fileName;
   std::ifstream file(path, std::ios::binary);
   data_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -29,7 +29,7 @@ Font::Font(const std::string& fileName) : info_(new Info) {
 
 Font::~Font() { delete info_; }
 
-float Font::Width(const std::string& text, float size, float tracking) const {
+float Font::Width(const std::string &text, float size, float tracking) const {
   const float scale = stbtt_ScaleForMappingEmToPixels(&info_->font, size);
   float x = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -51,7 +51,7 @@ float Font::CapHeight(float size) const {
   return y1 * stbtt_ScaleForMappingEmToPixels(&info_->font, size);
 }
 
-void Font::Draw(Canvas& canvas, const std::string& text, float x, float y, float size, Colour colour, Align align,
+void Font::Draw(Canvas &canvas, const std::string &text, float x, float y, float size, Colour colour, Align align,
                 float tracking, float opacity) const {
   const float scale = stbtt_ScaleForMappingEmToPixels(&info_->font, size);
   if (align != Align::Left) x -= Width(text, size, tracking) * (align == Align::Centre ? 0.5f : 1.f);
@@ -62,7 +62,7 @@ void Font::Draw(Canvas& canvas, const std::string& text, float x, float y, float
     const float fx = std::floor(x), fy = std::floor(y);
     const float shiftX = x - fx, shiftY = y - fy;
     int w = 0, h = 0, ox = 0, oy = 0;
-    unsigned char* bitmap =
+    unsigned char *bitmap =
         stbtt_GetCodepointBitmapSubpixel(&info_->font, scale, scale, shiftX, shiftY, cp, &w, &h, &ox, &oy);
     for (int v = 0; v < h; ++v)
       for (int u = 0; u < w; ++u)
@@ -77,7 +77,7 @@ void Font::Draw(Canvas& canvas, const std::string& text, float x, float y, float
   }
 }
 
-void Font::DrawCentred(Canvas& canvas, const std::string& text, float cx, float cy, float size, Colour colour,
+void Font::DrawCentred(Canvas &canvas, const std::string &text, float cx, float cy, float size, Colour colour,
                        float tracking, float opacity) const {
   // A whole-pixel baseline keeps the feet of small capitals sharp.
   Draw(canvas, text, cx, std::round(cy + CapHeight(size) / 2), size, colour, Align::Centre, tracking, opacity);

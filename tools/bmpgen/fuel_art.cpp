@@ -43,7 +43,7 @@ Point FromPolar(Point pivot, float angle, float radius) {
 }
 
 // A radial mark about `pivot` from `inner` to `outer` pixels out.
-void DrawMark(Canvas& canvas, Point pivot, float angle, float inner, float outer, float width, Colour c) {
+void DrawMark(Canvas &canvas, Point pivot, float angle, float inner, float outer, float width, Colour c) {
   const Point a = FromPolar(pivot, angle, inner), b = FromPolar(pivot, angle, outer);
   canvas.Fill(Bar(a.x, a.y, b.x, b.y, width), c);
 }
@@ -54,7 +54,7 @@ const Colour kMarkRed = {232, 38, 28};
 // The MAIN scale: long marks centred on the six points, four short marks
 // between each pair at angles and radii interpolated about the pivot (the
 // host turns the needle the same way between points).
-void DrawMainScale(Canvas& canvas, const Font& numbers) {
+void DrawMainScale(Canvas &canvas, const Font &numbers) {
   const Point pivot = OnDial(kMainPivot);
   // A thin line along the marks' inner ends, in short steps between the
   // points since their distance from the pivot changes along the scale.
@@ -62,8 +62,10 @@ void DrawMainScale(Canvas& canvas, const Font& numbers) {
     const Polar p = AboutPivot(pivot, OnDial(kMainScale[i])), q = AboutPivot(pivot, OnDial(kMainScale[i + 1]));
     for (int k = 0; k < 10; ++k) {
       const float t0 = k / 10.f, t1 = (k + 1) / 10.f;
-      const Point a = FromPolar(pivot, p.angle + (q.angle - p.angle) * t0, p.radius + (q.radius - p.radius) * t0 - 7.5f);
-      const Point b = FromPolar(pivot, p.angle + (q.angle - p.angle) * t1, p.radius + (q.radius - p.radius) * t1 - 7.5f);
+      const Point a =
+          FromPolar(pivot, p.angle + (q.angle - p.angle) * t0, p.radius + (q.radius - p.radius) * t0 - 7.5f);
+      const Point b =
+          FromPolar(pivot, p.angle + (q.angle - p.angle) * t1, p.radius + (q.radius - p.radius) * t1 - 7.5f);
       canvas.Fill(Capsule(a.x, a.y, b.x, b.y, 1.3f), i == 0 ? kMarkRed : kMarkWhite);
     }
   }
@@ -90,7 +92,7 @@ void DrawMainScale(Canvas& canvas, const Font& numbers) {
 // lies over the top of the scale, around the "0" point: there the mark is
 // only a dot on the point, the "0" sits inside the arc and the
 // "AUX" name to the right of the pivot, where no reading's text reaches.
-void DrawAuxScale(Canvas& canvas, const Font& numbers, const Font& words) {
+void DrawAuxScale(Canvas &canvas, const Font &numbers, const Font &words) {
   const Point pivot = OnDial(kAuxPivot);
   const float first = AboutPivot(pivot, OnDial(kAuxScale[0])).angle;
   const float last = AboutPivot(pivot, OnDial(kAuxScale[5])).angle - 2 * kPi;  // the scale runs through 180 degrees
@@ -156,8 +158,8 @@ Canvas PaintDial() {
 }
 
 // Stops the generator if a scale point of the gauge is not on a mark.
-void CheckMarksOnPoints(const Canvas& dial) {
-  for (const auto* table : {kMainScale, kAuxScale}) {
+void CheckMarksOnPoints(const Canvas &dial) {
+  for (const auto *table : {kMainScale, kAuxScale}) {
     for (int i = 0; i < 6; ++i) {
       const int x = table[i].x - kDialX, y = table[i].y;
       const Colour p = dial.Over(x, y);
@@ -171,7 +173,7 @@ void CheckMarksOnPoints(const Canvas& dial) {
 
 // Stops the generator if a needle's tip or pivot strays from where the
 // gauge's declaration expects it.
-void CheckNeedle(const IndexedImage& needle, int pivotX, int pivotY, int tipX, const char* name) {
+void CheckNeedle(const IndexedImage &needle, int pivotX, int pivotY, int tipX, const char *name) {
   int lastColumn = -1;
   for (int y = 0; y < needle.height; ++y)
     for (int x = 0; x < needle.width; ++x)
@@ -193,7 +195,9 @@ IndexedImage DrawFuelDial() {
   return Quantise(dial, BlackUse::Opaque);
 }
 
-IndexedImage DrawFuelDialSmall() { return Quantise(PaintDial().Resized(kSmallDialSize, kSmallDialSize), BlackUse::Opaque); }
+IndexedImage DrawFuelDialSmall() {
+  return Quantise(PaintDial().Resized(kSmallDialSize, kSmallDialSize), BlackUse::Opaque);
+}
 
 IndexedImage DrawFuelMainNeedle() {
   // Pivot (20, 12), tip at x 95; the bitmap is 112 x 25 and points along +x.
@@ -202,9 +206,10 @@ IndexedImage DrawFuelMainNeedle() {
   const Colour light = {242, 240, 228};
   canvas.Fill(Capsule(7, y, px, y, 5), Grey(175));  // counterweight tail
   canvas.Fill(Bar(px, y, 62, y, 3), light);
-  canvas.Fill(Polygon({{60, y - 1.5f}, {66, y - 3.5f}, {85, y - 3.5f}, {96.2f, y}, {85, y + 3.5f}, {66, y + 3.5f},
-                       {60, y + 1.5f}}),
-              light);
+  canvas.Fill(
+      Polygon(
+          {{60, y - 1.5f}, {66, y - 3.5f}, {85, y - 3.5f}, {96.2f, y}, {85, y + 3.5f}, {66, y + 3.5f}, {60, y + 1.5f}}),
+      light);
   // Hub: a dark turned boss with a bright cap over the pivot.
   canvas.Fill(Circle(px, y, 8), [=](float x, float yy) {
     const float t = ((x - px) + (yy - y)) / 11.3f;

@@ -11,7 +11,7 @@
 namespace {
 
 struct Job {
-  const char* path;  // from the repository root
+  const char *path;  // from the repository root
   int id;            // resource id the gauge's .rc gives it, 0 for none
   int width, height;
   IndexedImage (*draw)();
@@ -42,14 +42,14 @@ const Job jobs[] = {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: bmpgen <repo-root>\n");
     return 2;
   }
   const std::string root = argv[1];
   int failures = 0;
-  for (const Job& job : jobs) {
+  for (const Job &job : jobs) {
     const IndexedImage image = job.draw();
     const std::string path = root + "/" + job.path;
     std::string problem;

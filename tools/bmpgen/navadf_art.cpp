@@ -55,7 +55,7 @@ Canvas PaintIdentPanel(bool pulled) {
 }
 
 // A pair of frequency windows in one bezel; boxes are 100 x 40 at y 12.
-void DrawWindowPair(Canvas& face, float leftX, float rightX) {
+void DrawWindowPair(Canvas &face, float leftX, float rightX) {
   const Shape bezel = RoundRect(leftX - 5, 7, rightX + 105, 57, 4);
   face.Fill(bezel, Grey(30));
   DrawBevel(face, bezel, 1.6f, Grey(12), Grey(105), false);
@@ -70,7 +70,7 @@ void DrawWindowPair(Canvas& face, float leftX, float rightX) {
 }
 
 // Transfer (flip-flop) button: a raised key with a double-headed arrow.
-void DrawTransferButton(Canvas& face, float cx, float cy) {
+void DrawTransferButton(Canvas &face, float cx, float cy) {
   const Shape key = RoundRect(cx - 12, cy - 10, cx + 12, cy + 10, 2.5f);
   DrawShadow(face, key, 1.5f, 2, 0.8f);
   face.Fill(key, Gradient(0, cy - 10, Grey(86), 0, cy + 10, Grey(52)));
@@ -83,7 +83,7 @@ void DrawTransferButton(Canvas& face, float cx, float cy) {
 
 // A concentric tuning knob: large outer ring, small inner knob, with the
 // decrease (left) and increase (right) halves marked beside it.
-void DrawTuningKnob(Canvas& face, const Font& font, float cx, float cy, const char* unit) {
+void DrawTuningKnob(Canvas &face, const Font &font, float cx, float cy, const char *unit) {
   face.Fill(Circle(cx, cy, 20.5f), Grey(16));
   DrawKnob(face, cx, cy, 19, 13, 30, Grey(135));
   DrawKnob(face, cx, cy, 11, 6.5f, 18, Grey(200));

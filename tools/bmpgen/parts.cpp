@@ -8,7 +8,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 }
 
-void PaintCrinkle(Canvas& canvas, const Shape& area, Colour base, float grain, int seed) {
+void PaintCrinkle(Canvas &canvas, const Shape &area, Colour base, float grain, int seed) {
   canvas.Fill(area, [&](float x, float y) {
     const int ix = static_cast<int>(x), iy = static_cast<int>(y);
     // Two scales of grain: single-pixel speckle over a softer mottle.
@@ -19,7 +19,7 @@ void PaintCrinkle(Canvas& canvas, const Shape& area, Colour base, float grain, i
   });
 }
 
-void DrawBevel(Canvas& canvas, const Shape& outer, float width, Colour lit, Colour shaded, bool raised) {
+void DrawBevel(Canvas &canvas, const Shape &outer, float width, Colour lit, Colour shaded, bool raised) {
   const Shape ring = Subtract(outer, Grow(outer, -width));
   const Colour from = raised ? lit : shaded, to = raised ? shaded : lit;
   // Shade by which side of the shape's centre a pixel lies, along the
@@ -33,7 +33,7 @@ void DrawBevel(Canvas& canvas, const Shape& outer, float width, Colour lit, Colo
   });
 }
 
-void DrawShadow(Canvas& canvas, const Shape& shape, float offset, float softness, float strength) {
+void DrawShadow(Canvas &canvas, const Shape &shape, float offset, float softness, float strength) {
   const Shape moved = Move(shape, offset, offset);
   const Shape area = Grow(moved, softness);
   const int xa = static_cast<int>(area.x0) - 1, xb = static_cast<int>(area.x1) + 1;
@@ -47,7 +47,7 @@ void DrawShadow(Canvas& canvas, const Shape& shape, float offset, float softness
   }
 }
 
-void DrawScrew(Canvas& canvas, float cx, float cy, float r, float slotDegrees) {
+void DrawScrew(Canvas &canvas, float cx, float cy, float r, float slotDegrees) {
   DrawShadow(canvas, Circle(cx, cy, r), 0.8f, 1.2f, 0.6f);
   // Domed head: bright towards the light, dark at the far rim.
   canvas.Fill(Circle(cx, cy, r), [=](float x, float y) {
@@ -61,10 +61,11 @@ void DrawScrew(Canvas& canvas, float cx, float cy, float r, float slotDegrees) {
   const float slot = std::max(1.f, r * 0.26f);
   canvas.Fill(Bar(cx - ux, cy - uy, cx + ux, cy + uy, slot), Grey(18));
   // The slot's lower edge catches the light.
-  canvas.Fill(Bar(cx - ux + 0.5f, cy - uy + slot * 0.55f, cx + ux + 0.5f, cy + uy + slot * 0.55f, 0.5f), Grey(150), 0.7f);
+  canvas.Fill(Bar(cx - ux + 0.5f, cy - uy + slot * 0.55f, cx + ux + 0.5f, cy + uy + slot * 0.55f, 0.5f), Grey(150),
+              0.7f);
 }
 
-void DrawKnob(Canvas& canvas, float cx, float cy, float r, float capRadius, int ridges, Colour metal) {
+void DrawKnob(Canvas &canvas, float cx, float cy, float r, float capRadius, int ridges, Colour metal) {
   DrawShadow(canvas, Circle(cx, cy, r), 1.5f, 2.5f, 0.7f);
   // Knurled skirt: alternating light and dark grooves, lit from upper left.
   canvas.Fill(Circle(cx, cy, r), [=](float x, float y) {

@@ -19,7 +19,7 @@ constexpr int kSize = 120;
 // Each lens where the gauge places its light image, and what it says.
 struct Lens {
   int x, y;
-  const char* legend;
+  const char *legend;
   Colour lamp;
 };
 constexpr int kLensWidth = 34, kLensHeight = 20;
@@ -35,7 +35,7 @@ const Lens kLenses[] = {
 constexpr RockerGeometry kRocker = {44, 76, 42, 110, 58, 75, 9, 11};
 constexpr int kSwitchX = 40, kSwitchY = 38, kSwitchWidth = 40, kSwitchHeight = 76;
 
-void PaintLens(Canvas& canvas, const Font& font, const Lens& lens, bool lit) {
+void PaintLens(Canvas &canvas, const Font &font, const Lens &lens, bool lit) {
   const float x0 = lens.x, y0 = lens.y, x1 = x0 + kLensWidth, y1 = y0 + kLensHeight;
   const Shape bezel = RoundRect(x0 - 2.5f, y0 - 2.5f, x1 + 2.5f, y1 + 2.5f, 3);
   canvas.Fill(bezel, Grey(14));
@@ -73,14 +73,14 @@ Canvas PaintPanel(int litLens, bool switchOn) {
   return canvas;
 }
 
-Canvas Cut(const Canvas& from, int x, int y, int width, int height) {
+Canvas Cut(const Canvas &from, int x, int y, int width, int height) {
   Canvas part(width, height);
   part.Draw(from, -x, -y);
   return part;
 }
 
 IndexedImage DrawLit(int n) {
-  const Lens& lens = kLenses[n];
+  const Lens &lens = kLenses[n];
   return Quantise(Cut(PaintPanel(n, false), lens.x, lens.y, kLensWidth, kLensHeight), BlackUse::Transparent);
 }
 

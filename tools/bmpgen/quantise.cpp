@@ -23,13 +23,13 @@ struct Box {
   std::vector<Entry> entries;
   uint64_t Weight() const {
     uint64_t w = 0;
-    for (const Entry& e : entries) w += e.count;
+    for (const Entry &e : entries) w += e.count;
     return w;
   }
   // Widest channel, and how wide it is.
-  int Axis(int* spread) const {
+  int Axis(int *spread) const {
     int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
-    for (const Entry& e : entries) {
+    for (const Entry &e : entries) {
       const int v[3] = {e.r, e.g, e.b};
       for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], v[c]), hi[c] = std::max(hi[c], v[c]);
     }
@@ -41,17 +41,17 @@ struct Box {
   }
 };
 
-int Channel(const Entry& e, int axis) { return axis == 0 ? e.r : axis == 1 ? e.g : e.b; }
+int Channel(const Entry &e, int axis) { return axis == 0 ? e.r : axis == 1 ? e.g : e.b; }
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
-int Distance2(const Rgb8& p, const Entry& e) {
+int Distance2(const Rgb8 &p, const Entry &e) {
   // Green counts most and blue least, roughly as the eye weighs them.
   const int dr = p.r - e.r, dg = p.g - e.g, db = p.b - e.b;
   return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
 
-std::vector<Rgb8> MedianCut(const std::vector<Entry>& colours, size_t want) {
+std::vector<Rgb8> MedianCut(const std::vector<Entry> &colours, size_t want) {
   std::vector<Box> boxes{{colours}};
   while (boxes.size() < want) {
     // Split the box whose colours spread widest, weighted by how many pixels
@@ -68,8 +68,8 @@ std::vector<Rgb8> MedianCut(const std::vector<Entry>& colours, size_t want) {
     if (pick == boxes.size()) break;
     int spread = 0;
     const int axis = boxes[pick].Axis(&spread);
-    std::vector<Entry>& e = boxes[pick].entries;
-    std::sort(e.begin(), e.end(), [axis](const Entry& a, const Entry& b) {
+    std::vector<Entry> &e = boxes[pick].entries;
+    std::sort(e.begin(), e.end(), [axis](const Entry &a, const Entry &b) {
       const int ca = Channel(a, axis), cb = Channel(b, axis);
       if (ca != cb) return ca < cb;
       return std::tie(a.r, a.g, a.b) < std::tie(b.r, b.g, b.b);
@@ -86,15 +86,16 @@ std::vector<Rgb8> MedianCut(const std::vector<Entry>& colours, size_t want) {
     boxes.push_back(std::move(upper));
   }
   std::vector<Rgb8> palette;
-  for (const Box& box : boxes) {
+  for (const Box &box : boxes) {
     double r = 0, g = 0, b = 0, n = 0;
-    for (const Entry& e : box.entries) r += e.r * double(e.count), g += e.g * double(e.count), b += e.b * double(e.count), n += e.count;
+    for (const Entry &e : box.entries)
+      r += e.r * double(e.count), g += e.g * double(e.count), b += e.b * double(e.count), n += e.count;
     palette.push_back({ToByte(float(r / n)), ToByte(float(g / n)), ToByte(float(b / n))});
   }
   return palette;
 }
 
-size_t Nearest(const std::vector<Rgb8>& palette, const Entry& e) {
+size_t Nearest(const std::vector<Rgb8> &palette, const Entry &e) {
   size_t best = 0;
   int bestDistance = 1 << 30;
   for (size_t i = 0; i < palette.size(); ++i) {
@@ -104,10 +105,10 @@ size_t Nearest(const std::vector<Rgb8>& palette, const Entry& e) {
   return best;
 }
 
-void Refine(std::vector<Rgb8>& palette, const std::vector<Entry>& colours, int rounds) {
+void Refine(std::vector<Rgb8> &palette, const std::vector<Entry> &colours, int rounds) {
   for (int round = 0; round < rounds; ++round) {
     std::vector<double> sum(palette.size() * 4, 0);
-    for (const Entry& e : colours) {
+    for (const Entry &e : colours) {
       const size_t i = Nearest(palette, e);
       sum[i * 4] += e.r * double(e.count), sum[i * 4 + 1] += e.g * double(e.count);
       sum[i * 4 + 2] += e.b * double(e.count), sum[i * 4 + 3] += e.count;
@@ -115,14 +116,15 @@ void Refine(std::vector<Rgb8>& palette, const std::vector<Entry>& colours, int r
     for (size_t i = 0; i < palette.size(); ++i) {
       if (sum[i * 4 + 3] == 0) continue;
       const double n = sum[i * 4 + 3];
-      palette[i] = {ToByte(float(sum[i * 4] / n)), ToByte(float(sum[i * 4 + 1] / n)), ToByte(float(sum[i * 4 + 2] / n))};
+      palette[i] = {ToByte(float(sum[i * 4] / n)), ToByte(float(sum[i * 4 + 1] / n)),
+                    ToByte(float(sum[i * 4 + 2] / n))};
     }
   }
 }
 
 }  // namespace
 
-IndexedImage Quantise(const Canvas& canvas, BlackUse black) {
+IndexedImage Quantise(const Canvas &canvas, BlackUse black) {
   const int w = canvas.Width(), h = canvas.Height();
   std::vector<int> key(static_cast<size_t>(w) * h, -1);  // -1: see-through
   std::map<int, uint32_t> histogram;
@@ -139,19 +141,19 @@ IndexedImage Quantise(const Canvas& canvas, BlackUse black) {
     }
   }
   std::vector<Entry> colours;
-  for (const auto& [k, count] : histogram) colours.push_back({k >> 16, (k >> 8) & 0xFF, k & 0xFF, count});
+  for (const auto &[k, count] : histogram) colours.push_back({k >> 16, (k >> 8) & 0xFF, k & 0xFF, count});
 
   // Entry 0 stays black; the others are this picture's own colours.
   std::vector<Rgb8> palette;
   if (colours.size() <= 255) {
-    for (const Entry& e : colours)
+    for (const Entry &e : colours)
       palette.push_back({static_cast<uint8_t>(e.r), static_cast<uint8_t>(e.g), static_cast<uint8_t>(e.b)});
   } else {
     palette = MedianCut(colours, 255);
     Refine(palette, colours, 6);
   }
   if (black == BlackUse::Transparent) {
-    for (Rgb8& p : palette) {
+    for (Rgb8 &p : palette) {
       if (p.r == 0 && p.g == 0 && p.b == 0) p = {kDarkestOpaque, kDarkestOpaque, kDarkestOpaque};
     }
   }

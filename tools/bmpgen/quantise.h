@@ -16,4 +16,4 @@ enum class BlackUse {
 // Builds a palette for this picture alone (median cut, refined by a few
 // rounds of k-means) and maps each pixel to its nearest entry. The result is
 // the same on every run.
-IndexedImage Quantise(const Canvas& canvas, BlackUse black);
+IndexedImage Quantise(const Canvas &canvas, BlackUse black);

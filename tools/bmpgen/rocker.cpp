@@ -12,7 +12,7 @@ namespace {
 // toward the pilot tilts: the upper half faces the light from above and is
 // brighter toward its end, the lower half faces down and darkens toward
 // its end. The pressed-in half lies flat.
-float PaddleShade(const RockerGeometry& r, float y, bool upperPressed) {
+float PaddleShade(const RockerGeometry &r, float y, bool upperPressed) {
   const float flat = 48;
   if (!upperPressed) {
     if (y < r.hinge) return flat + 14 + 56 * (r.hinge - y) / (r.hinge - r.y0);
@@ -24,7 +24,7 @@ float PaddleShade(const RockerGeometry& r, float y, bool upperPressed) {
 
 }  // namespace
 
-void DrawRocker(Canvas& canvas, const RockerGeometry& r, const char* upperLegend, bool upperPressed) {
+void DrawRocker(Canvas &canvas, const RockerGeometry &r, const char *upperLegend, bool upperPressed) {
   const Shape well = RoundRect(r.x0 - 2.5f, r.y0 - 2.5f, r.x1 + 2.5f, r.y1 + 2.5f, 3.5f);
   canvas.Fill(well, Grey(6));
   DrawBevel(canvas, well, 1.5f, Grey(140), Grey(10), false);

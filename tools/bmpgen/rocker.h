@@ -8,14 +8,14 @@
 
 // Where the paddle lies on the canvas and where its segments meet.
 struct RockerGeometry {
-  float x0, x1, y0, y1;    // the paddle; its well is 2.5 pixels wider all round
-  float topSegmentEnd;     // groove between the blank top and the upper legend
-  float hinge;             // between the upper legend and OFF
-  float upperLegendSize;   // em sizes in pixels
+  float x0, x1, y0, y1;   // the paddle; its well is 2.5 pixels wider all round
+  float topSegmentEnd;    // groove between the blank top and the upper legend
+  float hinge;            // between the upper legend and OFF
+  float upperLegendSize;  // em sizes in pixels
   float offLegendSize;
 };
 
 // Paints the well and the paddle over whatever the canvas holds. With
 // `upperPressed` the upper legend's half is pressed in (START, ON); else the
 // OFF half is.
-void DrawRocker(Canvas& canvas, const RockerGeometry& rocker, const char* upperLegend, bool upperPressed);
+void DrawRocker(Canvas &canvas, const RockerGeometry &rocker, const char *upperLegend, bool upperPressed);

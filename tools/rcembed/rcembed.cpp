@@ -68,8 +68,14 @@ int main(int argc, char **argv) {
     std::string first, second;
     words >> first;
     if (first.empty() || first[0] == '#' || first.rfind("//", 0) == 0) continue;
-    if (first == "BEGIN" || first == "{") { ++depth; continue; }
-    if (first == "END" || first == "}") { --depth; continue; }
+    if (first == "BEGIN" || first == "{") {
+      ++depth;
+      continue;
+    }
+    if (first == "END" || first == "}") {
+      --depth;
+      continue;
+    }
     if (depth > 0) continue;
     words >> second;
     if (second != "BITMAP" && second != "RCDATA") continue;

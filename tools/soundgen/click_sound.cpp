@@ -13,8 +13,8 @@ namespace soundgen {
 namespace {
 
 constexpr uint64_t kClickSeed = 0xC11C4;
-constexpr double kPeak = 0.72;           // leaves the 8-bit sample a little headroom
-constexpr double kSnapAt = 8 / kRate;    // a few samples of silence before the snap
+constexpr double kPeak = 0.72;         // leaves the 8-bit sample a little headroom
+constexpr double kSnapAt = 8 / kRate;  // a few samples of silence before the snap
 constexpr double kBounceAt = kSnapAt + 0.0052;
 constexpr double kTailFade = 0.004;
 
@@ -26,15 +26,15 @@ struct Mode {
 
 // Ringing of the plastic rocker and its bezel, and the low knock of the panel.
 constexpr Mode kBodyModes[] = {
-    {420.0, 0.0045, 0.12}, {1850.0, 0.0028, 0.35}, {3320.0, 0.0018, 0.30},
+    {420.0, 0.0045, 0.12},  {1850.0, 0.0028, 0.35}, {3320.0, 0.0018, 0.30},
     {5150.0, 0.0011, 0.22}, {7400.0, 0.0006, 0.15},
 };
 
 // One strike: the body modes ringing, plus a very short burst of bright noise.
-double Strike(double t, double detune, const std::vector<double>& burst, size_t index) {
+double Strike(double t, double detune, const std::vector<double> &burst, size_t index) {
   if (t < 0.0) return 0.0;
   double s = 0.0;
-  for (const Mode& m : kBodyModes) s += m.level * DampedSine(t, m.hz * detune, m.decay);
+  for (const Mode &m : kBodyModes) s += m.level * DampedSine(t, m.hz * detune, m.decay);
   return s + 0.6 * std::exp(-t / 0.00025) * burst[index];
 }
 
@@ -45,7 +45,7 @@ std::vector<double> RenderClick() {
   Biquad bright;
   bright.SetHighpass(2000.0, 0.7071, kRate);
   std::vector<double> burst(kClickSamples);
-  for (double& v : burst) v = bright.Process(rng.Uniform());
+  for (double &v : burst) v = bright.Process(rng.Uniform());
 
   std::vector<double> out(kClickSamples);
   const double end = (kClickSamples - 1) / kRate;
@@ -60,7 +60,7 @@ std::vector<double> RenderClick() {
 
   double peak = 0.0;
   for (double v : out) peak = std::max(peak, std::abs(v));
-  for (double& v : out) v *= kPeak / peak;
+  for (double &v : out) v *= kPeak / peak;
   return out;
 }
 

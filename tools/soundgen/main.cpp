@@ -23,9 +23,9 @@ namespace {
 // Two periods of the roar voice must agree far below one 16-bit step.
 constexpr double kPeriodTolerance = 1e-6;
 
-std::string PathOf(const std::string& root, const ShippedSound& sound) { return root + "/" + sound.path; }
+std::string PathOf(const std::string &root, const ShippedSound &sound) { return root + "/" + sound.path; }
 
-bool Encode(const std::string& root, const ShippedSound& sound, const std::vector<uint8_t>& data, size_t clipped) {
+bool Encode(const std::string &root, const ShippedSound &sound, const std::vector<uint8_t> &data, size_t clipped) {
   if (data.size() != sound.dataBytes || clipped != 0) {
     std::fprintf(stderr, "%s: %zu data bytes, %zu clipped samples\n", sound.path, data.size(), clipped);
     return false;
@@ -37,7 +37,7 @@ bool Encode(const std::string& root, const ShippedSound& sound, const std::vecto
   return true;
 }
 
-bool Generate(const std::string& root) {
+bool Generate(const std::string &root) {
   std::error_code ignored;  // a failure shows when the files are written
   std::filesystem::create_directories(std::filesystem::path(PathOf(root, kClickSound)).parent_path(), ignored);
   size_t clipped = 0;
@@ -61,7 +61,7 @@ bool Generate(const std::string& root) {
 double Decibels(double x) { return x > 0.0 ? 20.0 * std::log10(x) : -999.0; }
 
 // Level summary; a sample at full scale means the sound was clipped.
-bool ReportLevels(const ShippedSound& sound, const std::vector<uint8_t>& data) {
+bool ReportLevels(const ShippedSound &sound, const std::vector<uint8_t> &data) {
   std::vector<double> samples;
   double fullScale = 0.0;
   bool atFullScale = false;
@@ -90,10 +90,10 @@ bool ReportLevels(const ShippedSound& sound, const std::vector<uint8_t>& data) {
   return !atFullScale;
 }
 
-bool Check(const std::string& root) {
+bool Check(const std::string &root) {
   bool ok = true;
   std::vector<uint8_t> starterDown, pumpDown;
-  for (const ShippedSound* sound : ShippedSounds()) {
+  for (const ShippedSound *sound : ShippedSounds()) {
     std::vector<uint8_t> file, data;
     std::string problem;
     if (!ReadFileBytes(PathOf(root, *sound), &file)) {
@@ -135,7 +135,7 @@ int Usage() {
 
 }  // namespace soundgen
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   using namespace soundgen;
   bool checkOnly = argc == 3 && std::strcmp(argv[1], "--check") == 0;
   if (argc != 2 && !checkOnly) return Usage();

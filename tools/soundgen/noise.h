@@ -16,14 +16,14 @@ class Noise {
     if (loopLength == 0) return;
     table.resize(loopLength);
     double sum = 0.0;
-    for (double& v : table) {
+    for (double &v : table) {
       v = rng.Uniform() * kUnitVariance;
       sum += v;
     }
     // A zero mean keeps the phase of a tone that this noise modulates in frequency
     // from drifting over one period, so the tone repeats too.
     double mean = sum / static_cast<double>(loopLength);
-    for (double& v : table) v -= mean;
+    for (double &v : table) v -= mean;
   }
 
   double Next() {

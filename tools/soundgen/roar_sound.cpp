@@ -13,13 +13,13 @@ namespace soundgen {
 
 namespace {
 constexpr uint64_t kRoarSeed = 0x40A2;
-constexpr int kSettlingPeriods = 2;  // the slowest filter settles in well under one period
+constexpr int kSettlingPeriods = 2;   // the slowest filter settles in well under one period
 constexpr size_t kOnsetWindow = 441;  // 20 ms
 
 // The loop is periodic, so it may start anywhere in its period. The gauge starts it
 // from its first sample out of silence: begin at an upward zero crossing where the
 // next 20 ms are quietest, so that the roar comes in as softly as it can.
-size_t QuietestStart(const std::vector<double>& loop) {
+size_t QuietestStart(const std::vector<double> &loop) {
   const size_t n = loop.size();
   double energy = 0.0;
   for (size_t k = 0; k < kOnsetWindow; ++k) energy += loop[k] * loop[k];
@@ -39,7 +39,7 @@ size_t QuietestStart(const std::vector<double>& loop) {
 }
 }  // namespace
 
-std::vector<double> RenderRoar(double* periodError) {
+std::vector<double> RenderRoar(double *periodError) {
   TurbineVoice voice(kRoarSeed, kRoarSamples);
   StarterState state;
   state.rpm = 1.0;
@@ -48,8 +48,8 @@ std::vector<double> RenderRoar(double* periodError) {
 
   std::vector<double> previous(kRoarSamples), out(kRoarSamples);
   for (int period = 0; period < kSettlingPeriods; ++period)
-    for (double& v : previous) v = voice.Next(state);
-  for (double& v : out) v = voice.Next(state);
+    for (double &v : previous) v = voice.Next(state);
+  for (double &v : out) v = voice.Next(state);
 
   double error = 0.0;
   for (size_t i = 0; i < out.size(); ++i) error = std::max(error, std::abs(out[i] - previous[i]));

@@ -16,7 +16,7 @@ constexpr size_t kWindow = 16;
 
 // Predictor coefficients from the loop's circular autocorrelation (Levinson-Durbin):
 // x[i] is predicted as -sum(a[k] * x[i - k]).
-std::vector<double> FitPredictor(const std::vector<double>& x) {
+std::vector<double> FitPredictor(const std::vector<double> &x) {
   const size_t n = x.size();
   std::vector<double> r(kOrder + 1, 0.0);
   for (int lag = 0; lag <= kOrder; ++lag)
@@ -40,7 +40,7 @@ std::vector<double> FitPredictor(const std::vector<double>& x) {
 
 // Mean squared prediction error over the window of samples starting at `start`, the
 // history running on around the loop.
-double ResidualEnergy(const std::vector<double>& x, const std::vector<double>& a, size_t start) {
+double ResidualEnergy(const std::vector<double> &x, const std::vector<double> &a, size_t start) {
   const size_t n = x.size();
   double sum = 0.0;
   for (size_t w = 0; w < kWindow; ++w) {
@@ -53,7 +53,7 @@ double ResidualEnergy(const std::vector<double>& x, const std::vector<double>& a
 }
 }  // namespace
 
-SeamReport MeasureSeam(const std::vector<int16_t>& loop) {
+SeamReport MeasureSeam(const std::vector<int16_t> &loop) {
   SeamReport report;
   const size_t n = loop.size();
   if (n < 8 * kWindow) return report;

@@ -16,6 +16,6 @@ struct SeamReport {
   bool Clean() const { return seamStep <= typicalStep && seamResidual <= 3.0 * typicalResidual; }
 };
 
-SeamReport MeasureSeam(const std::vector<int16_t>& loop);
+SeamReport MeasureSeam(const std::vector<int16_t> &loop);
 
 }  // namespace soundgen

@@ -11,9 +11,9 @@ const ShippedSound kRoarSound{"engine3/res/roar.wav", "ROAR", {16, false, 0, tru
 const ShippedSound kStarterDownSound{"engine3/res/starter_down.wav", "DOWN", {16, false, 0, true}, 312494};
 const ShippedSound kPumpDownSound{"engine3/res/pump_down.wav", "DOWN", {16, false, 0, false}, 312494};
 
-const std::vector<const ShippedSound*>& ShippedSounds() {
-  static const std::vector<const ShippedSound*> all{&kClickSound, &kSpoolSound, &kRoarSound, &kStarterDownSound,
-                                                    &kPumpDownSound};
+const std::vector<const ShippedSound *> &ShippedSounds() {
+  static const std::vector<const ShippedSound *> all{&kClickSound, &kSpoolSound, &kRoarSound, &kStarterDownSound,
+                                                     &kPumpDownSound};
   return all;
 }
 

@@ -8,8 +8,8 @@
 namespace soundgen {
 
 struct ShippedSound {
-  const char* path;  // relative to the repository root
-  const char* name;  // the resource name the module looks the sound up by
+  const char *path;  // relative to the repository root
+  const char *name;  // the resource name the module looks the sound up by
   WaveLayout layout;
   uint32_t dataBytes;
 };
@@ -20,6 +20,6 @@ extern const ShippedSound kRoarSound;
 extern const ShippedSound kStarterDownSound;
 extern const ShippedSound kPumpDownSound;
 
-const std::vector<const ShippedSound*>& ShippedSounds();
+const std::vector<const ShippedSound *> &ShippedSounds();
 
 }  // namespace soundgen

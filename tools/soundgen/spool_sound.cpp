@@ -12,7 +12,7 @@ namespace soundgen {
 namespace {
 
 constexpr uint64_t kSpoolSeed = 0x5B001;
-constexpr double kEngageAt = 0.030;     // the pinion meshes; speed rises from here
+constexpr double kEngageAt = 0.030;      // the pinion meshes; speed rises from here
 constexpr double kSpinUpSeconds = 1.45;  // time constant: 98% speed when the roar starts
 constexpr double kTailFade = 1.6;        // the roar carries the steady sound after this
 

@@ -20,8 +20,7 @@ struct Partial {
 // Shaft rumble, a 14-vane compressor stage, 23 turbine blades with the sidebands
 // that a slightly unbalanced rotor puts beside them, and the blade tone's overtones.
 constexpr Partial kWhinePartials[] = {
-    {1, 0.30}, {2, 0.14}, {3, 0.06}, {14, 0.32}, {22, 0.14},
-    {23, 1.00}, {24, 0.12}, {46, 0.30}, {69, 0.07},
+    {1, 0.30}, {2, 0.14}, {3, 0.06}, {14, 0.32}, {22, 0.14}, {23, 1.00}, {24, 0.12}, {46, 0.30}, {69, 0.07},
 };
 constexpr int kMotorHarmonics = 40;
 constexpr int kCommutatorHarmonic = 16;  // segments of the motor's commutator: the buzz in its hum
@@ -66,7 +65,7 @@ TurbineVoice::TurbineVoice(uint64_t seed, size_t loopLength)
   dcBlock.SetHighpass(22.0, 0.7071, kRate);
 }
 
-void TurbineVoice::UpdateFilters(const StarterState& state) {
+void TurbineVoice::UpdateFilters(const StarterState &state) {
   airBand.SetBandpass(350.0 + 1650.0 * state.rpm, 0.9, kRate);
   lowBand.SetLowpass(150.0 + 450.0 * state.rpm, 0.7071, kRate);
   brushBand.SetBandpass(700.0 + 2300.0 * state.rpm, 1.4, kRate);
@@ -74,7 +73,7 @@ void TurbineVoice::UpdateFilters(const StarterState& state) {
   bladeBand.SetBandpass(23.0 * kShaftFullHz * state.rpm, 22.0, kRate);
 }
 
-double TurbineVoice::Next(const StarterState& state) {
+double TurbineVoice::Next(const StarterState &state) {
   if (sinceUpdate == 0) UpdateFilters(state);
   if (++sinceUpdate == kControlBlock) sinceUpdate = 0;
 
@@ -87,7 +86,7 @@ double TurbineVoice::Next(const StarterState& state) {
   double shaftHz = kShaftFullHz * rpm * (1.0 + kJitterDepth * jitter);
   double shaft = shaftPhase.Advance(shaftHz, kRate);
   double whine = 0.0;
-  for (const Partial& p : kWhinePartials) whine += p.level * Audible(shaftHz * p.harmonic) * Sine(shaft * p.harmonic);
+  for (const Partial &p : kWhinePartials) whine += p.level * Audible(shaftHz * p.harmonic) * Sine(shaft * p.harmonic);
 
   // The motor is geared to the shaft, so its hum rises with it.
   double motorHz = kMotorFullHz * rpm * (1.0 + kJitterDepth * jitter);
@@ -105,8 +104,9 @@ double TurbineVoice::Next(const StarterState& state) {
   // Brushes sparking on the commutator: heard from the first turn, whenever current flows.
   double brush = brushBand.Process(brushNoise.Next()) * state.drive * SmoothStep(0.0, 0.12, rpm);
   double fireIn = fireNoise.Next();
-  double fire = (kFireLowLevel * fireLow2.Process(fireLow1.Process(fireIn)) + kFireBandLevel * fireBand.Process(fireIn)) *
-                state.combustion * (1.0 + kFlutterDepth * std::tanh(flutter));
+  double fire =
+      (kFireLowLevel * fireLow2.Process(fireLow1.Process(fireIn)) + kFireBandLevel * fireBand.Process(fireIn)) *
+      state.combustion * (1.0 + kFlutterDepth * std::tanh(flutter));
 
   double mix = kWhineLevel * std::pow(rpm, 1.5) * whine + kMotorLevel * state.drive * hum + kAirLevel * air +
                kLowLevel * low + kHissLevel * hiss + kBladeNoiseLevel * blade + kBrushLevel * brush + fire;

@@ -30,10 +30,10 @@ class TurbineVoice {
   // every loopLength samples, and with steady controls so does the output.
   TurbineVoice(uint64_t seed, size_t loopLength);
 
-  double Next(const StarterState& state);
+  double Next(const StarterState &state);
 
  private:
-  void UpdateFilters(const StarterState& state);
+  void UpdateFilters(const StarterState &state);
 
   Phase shaftPhase, motorPhase;
   Noise jitterNoise, flutterNoise, airNoise, lowNoise, hissNoise, bladeNoise, fireNoise, brushNoise;

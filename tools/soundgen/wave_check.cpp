@@ -12,22 +12,22 @@ namespace {
 
 class Checker {
  public:
-  explicit Checker(std::string* problem) : problem(problem) {}
+  explicit Checker(std::string *problem) : problem(problem) {}
 
-  void Equal(const char* what, uint32_t actual, uint32_t expected) {
+  void Equal(const char *what, uint32_t actual, uint32_t expected) {
     if (actual == expected || !ok) return;
     std::ostringstream text;
     text << what << " is " << actual << ", expected " << expected;
     Fail(text.str());
   }
 
-  void Tag(const std::vector<uint8_t>& file, size_t offset, const char* tag) {
+  void Tag(const std::vector<uint8_t> &file, size_t offset, const char *tag) {
     if (!ok) return;
     if (offset + 4 > file.size() || std::memcmp(&file[offset], tag, 4) != 0)
       Fail(std::string("no \"") + tag + "\" at offset " + std::to_string(offset));
   }
 
-  void Fail(const std::string& text) {
+  void Fail(const std::string &text) {
     ok = false;
     *problem = text;
   }
@@ -35,15 +35,15 @@ class Checker {
   bool ok = true;
 
  private:
-  std::string* problem;
+  std::string *problem;
 };
 
 }  // namespace
 
-bool CheckWave(const std::vector<uint8_t>& file, const ShippedSound& expected, std::vector<uint8_t>* data,
-               std::string* problem) {
+bool CheckWave(const std::vector<uint8_t> &file, const ShippedSound &expected, std::vector<uint8_t> *data,
+               std::string *problem) {
   Checker check(problem);
-  const WaveLayout& layout = expected.layout;
+  const WaveLayout &layout = expected.layout;
   const uint32_t fmtLength = layout.extraSizeField ? 18 : 16;
   const uint32_t blockAlign = kChannels * layout.bitsPerSample / 8;
   const uint32_t pad = expected.dataBytes % 2;

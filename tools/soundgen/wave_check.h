@@ -11,7 +11,7 @@ namespace soundgen {
 
 // True when the file is exactly the expected RIFF WAVE layout; otherwise problem
 // says what differs. data receives the data chunk's bytes.
-bool CheckWave(const std::vector<uint8_t>& file, const ShippedSound& expected, std::vector<uint8_t>* data,
-               std::string* problem);
+bool CheckWave(const std::vector<uint8_t> &file, const ShippedSound &expected, std::vector<uint8_t> *data,
+               std::string *problem);
 
 }  // namespace soundgen

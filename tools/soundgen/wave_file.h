@@ -16,12 +16,12 @@ struct WaveLayout {
   bool factChunk = true;  // a 4-byte sample count between "fmt " and "data"
 };
 
-std::vector<uint8_t> EncodeWave(const WaveLayout& layout, const std::vector<uint8_t>& data);
+std::vector<uint8_t> EncodeWave(const WaveLayout &layout, const std::vector<uint8_t> &data);
 
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
+bool WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
+bool ReadFileBytes(const std::string &path, std::vector<uint8_t> *bytes);
 
-uint16_t ReadLe16(const std::vector<uint8_t>& bytes, size_t offset);
-uint32_t ReadLe32(const std::vector<uint8_t>& bytes, size_t offset);
+uint16_t ReadLe16(const std::vector<uint8_t> &bytes, size_t offset);
+uint32_t ReadLe32(const std::vector<uint8_t> &bytes, size_t offset);
 
 }  // namespace soundgen
