@@ -52,10 +52,11 @@ platform=$root/build/native/platform
 if [ -f "$fixture" ]; then
   mkdir -p "$out/scenario_fuzz/seeds"
   # Core's files for this platform only: the other platforms' variants
-  # (*_win32, *_static, *_plain) are for other builds.
+  # (*_win32, *_static, *_plain) are for other builds. Scripts run native
+  # modules here, so the target is built without the x86 emulator.
   sources=()
   for f in "$root"/host/{core,layout,render,scenario}/*.cpp; do
-    case $f in *_win32.cpp | *_static.cpp | *_plain.cpp) ;; *) sources+=("$f") ;; esac
+    case $f in *_win32.cpp | *_static.cpp | *_plain.cpp | */module_backend_emulated.cpp | */guest_records.cpp) ;; *) sources+=("$f") ;; esac
   done
   clang++ "${flags[@]}" -I"$root/host/core" -I"$root/host/layout" -I"$root/host/render" -I"$root/host/scenario" \
     -I"$root/frame" -I"$root/platform" "$root/fuzz/scenario_fuzz.cpp" "${sources[@]}" \
