@@ -77,26 +77,20 @@
   function makeProgram() {
     return createPanelModule({
       instantiateWasm(imports, receive) {
-        const ready = compiled ? Promise.resolve(compiled) : fetch('panel.wasm').then(compile);
-        ready.then((m) => { compiled = m; return WebAssembly.instantiate(m, imports); })
-          .then((instance) => receive(instance, compiled));
+        const ready = compiled ? Promise.resolve(compiled) : window.panelProgram;
+        ready.then((m) => { compiled = m; performance.mark('panel:compiled'); return WebAssembly.instantiate(m, imports); })
+          .then((instance) => { performance.mark('panel:instantiated'); receive(instance, compiled); });
         return {};
       },
     });
   }
 
-  // Compiled while it arrives where the server names its type; a server
-  // that does not gets it compiled once it is all there.
-  function compile(response) {
-    if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm')
-      return WebAssembly.compileStreaming(response);
-    return response.arrayBuffer().then((b) => WebAssembly.compile(b));
-  }
-
   async function load() {
     program = await makeProgram();
+    performance.mark('panel:runtime');
     numbers = JSON.parse(program.UTF8ToString(program._PanelNumbers()));
     if (!program._PanelStart()) throw new Error(program.UTF8ToString(program._PanelError()));
+    performance.mark('panel:started');
     if (!manual) fillIn();
     buildWindows();
     drawWindows();
