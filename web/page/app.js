@@ -130,13 +130,15 @@
       });
       figure.append(caption, canvas);
       host.append(figure);
-      windows.push({ figure, canvas, context: canvas.getContext('2d'), shown: false, image: null });
+      windows.push({ figure, canvas, context: canvas.getContext('2d'), shown: false, image: null, pixels: 0 });
     }
   }
 
-  // Each window keeps one ImageData; only the part the program says changed
-  // is copied into it and put on the canvas, and a window just shown is put
-  // whole, since its canvas may show a picture from before it was hidden.
+  // Each window's ImageData is a view of the picture in the program's
+  // memory, not a copy: only the part the program says changed is put on
+  // the canvas, and a window just shown is put whole, since its canvas may
+  // show a picture from before it was hidden. The view is made again when
+  // the picture moved or the memory grew (which leaves old views empty).
   function drawWindows() {
     windows.forEach((w, i) => {
       const shown = !!program._PanelWindowShown(i);
@@ -147,12 +149,13 @@
       const drawn = program._PanelRender(i);
       if (!drawn || (drawn === 1 && !justShown)) return;
       const { width, height } = w.canvas;
-      if (!w.image) w.image = new ImageData(width, height);
+      const pixels = program._PanelPixels();
+      if (!w.image || w.pixels !== pixels || w.image.data.buffer !== program.HEAPU8.buffer) {
+        w.image = new ImageData(new Uint8ClampedArray(program.HEAPU8.buffer, pixels, width * height * 4), width, height);
+        w.pixels = pixels;
+      }
       const [x, y, cx, cy] = justShown ? [0, 0, width, height]
         : new Int32Array(program.HEAPU8.buffer, program._PanelChanged(), 4);
-      // Whole rows are one run of bytes: copy them at once, put only the part.
-      const from = y * width * 4, to = (y + cy) * width * 4;
-      w.image.data.set(new Uint8Array(program.HEAPU8.buffer, program._PanelPixels() + from, to - from), from);
       w.context.putImageData(w.image, 0, 0, x, y, cx, cy);
     });
   }

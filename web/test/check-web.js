@@ -347,19 +347,24 @@ async function figures() {
   rows.push([`one panel tick, mean of ${stats.ticks}`, `${stats.meanMs.toFixed(3)} ms`]);
   rows.push(['of which gauges and model alone, mean', `${stats.stepMeanMs.toFixed(3)} ms`]);
   await page.close();
-  const times = [], fetched = [];
+  const times = [], fetched = [], starting = [], drawing = [];
   for (let i = 0; i < 5; ++i) {
     const p = await openPage('');
     times.push(await p.evaluate(() => panel.stats().firstPictureMs));
+    // The page's marks: the gauges' start, and the first drawing after it.
+    const mark = (name) => p.evaluate((n) => performance.getEntriesByName(n)[0].startTime, name);
+    starting.push(await mark('panel:started') - await mark('panel:runtime'));
+    drawing.push(times[i] - await mark('panel:started'));
     // When the program's last byte arrived: what is left after it is compiling and starting.
     fetched.push(await p.evaluate(() => Math.max(...performance.getEntriesByType('resource')
       .filter((e) => e.name.endsWith('/panel.wasm')).map((e) => e.responseEnd))));
     await p.close();
   }
-  times.sort((a, b) => a - b);
-  fetched.sort((a, b) => a - b);
-  rows.push(['time to first picture, median of 5 loads from 127.0.0.1', `${times[2].toFixed(0)} ms`]);
-  rows.push(['of which until the program has arrived, median', `${fetched[2].toFixed(0)} ms`]);
+  const median = (list) => list.sort((a, b) => a - b)[2];
+  rows.push(['time to first picture, median of 5 loads from 127.0.0.1', `${median(times).toFixed(0)} ms`]);
+  rows.push(['of which until the program has arrived, median', `${median(fetched).toFixed(0)} ms`]);
+  rows.push(['of which starting the gauges, median', `${median(starting).toFixed(0)} ms`]);
+  rows.push(['of which drawing the first windows after that, median', `${median(drawing).toFixed(0)} ms`]);
   let raw = 0, packed = 0;
   for (const f of fs.readdirSync(siteDir)) {
     const bytes = fs.readFileSync(path.join(siteDir, f));
