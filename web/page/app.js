@@ -54,6 +54,11 @@
     shown(window) { return read(() => !!program._PanelWindowShown(window)); },
     windowCount() { return windows.length; },
     violations() { return read(() => program.UTF8ToString(program._PanelViolations())); },
+    // Each window's clickable areas with their names (controls.js).
+    areas(window) { return read(() => JSON.parse(program.UTF8ToString(program._PanelAreas(window)))); },
+    // Where the sound goes before the speakers, once it runs (screen.js
+    // sets its volume), else null.
+    get soundOutput() { return audio ? audio.gain : null; },
     reset() { return reset(); },
     stats() {
       const quantile = (times, q) => {
@@ -122,8 +127,9 @@
       canvas.width = program._PanelWindowWidth(i);
       canvas.height = program._PanelWindowHeight(i);
       canvas.id = 'window' + i;
-      canvas.addEventListener('mousedown', (e) => {
-        if (e.button !== 0) return;
+      // Pointer events: a touch is a click as a mouse's left button is.
+      canvas.addEventListener('pointerdown', (e) => {
+        if (e.button !== 0 || !e.isPrimary) return;
         const x = Math.floor(e.offsetX * canvas.width / canvas.clientWidth);
         const y = Math.floor(e.offsetY * canvas.height / canvas.clientHeight);
         click(i, x, y, numbers.leftClick);
@@ -132,6 +138,7 @@
       host.append(figure);
       windows.push({ figure, canvas, context: canvas.getContext('2d'), shown: false, image: null, pixels: 0 });
     }
+    document.dispatchEvent(new CustomEvent('panel:windows', { detail: { canvases: windows.map((w) => w.canvas) } }));
   }
 
   // Each window's ImageData is a view of the picture in the program's
@@ -297,9 +304,11 @@
       const context = new AudioContext({ sampleRate: SAMPLE_RATE });
       await context.audioWorklet.addModule('audio-worklet.js');
       const node = new AudioWorkletNode(context, 'panel-sound', { outputChannelCount: [1] });
-      node.connect(context.destination);
+      const gain = context.createGain();
+      node.connect(gain).connect(context.destination);
       await context.resume();
-      audio = { context, node };
+      audio = { context, node, gain };
+      document.dispatchEvent(new CustomEvent('panel:sound'));
       setClock();
       $('sound').textContent = 'sound on';
     } catch (error) {
