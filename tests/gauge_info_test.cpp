@@ -111,7 +111,6 @@ TEST(GaugeInfo, NamesEveryAreaInTheGaugesOrder) {
   }
 }
 
-
 // Each area's click is found in a run of its own, powered; what the gauge
 // does every tick anyway is not the click's.
 TEST(GaugeInfo, FindsWhatAClickDoes) {

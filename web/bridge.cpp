@@ -183,12 +183,11 @@ EMSCRIPTEN_KEEPALIVE int PanelClick(int window, int x, int y, uint32_t events) {
 EMSCRIPTEN_KEEPALIVE const char *PanelNumbers() {
   static std::string json;
   if (!json.empty()) return json.c_str();
-  json = "{\"leftClick\":" + std::to_string(kMouseLeftClick) +
-         ",\"knob\":" + std::to_string(kMouseKnob) +
+  json = "{\"leftClick\":" + std::to_string(kMouseLeftClick) + ",\"knob\":" + std::to_string(kMouseKnob) +
          ",\"ticksPerSecond\":" + std::to_string(Panel().ticksPerSecond()) +
-         ",\"cursors\":{\"none\":" + std::to_string(kCursorNone) +
-         ",\"increase\":" + std::to_string(kCursorIncrease) + ",\"decrease\":" + std::to_string(kCursorDecrease) +
-         ",\"push\":" + std::to_string(kCursorPush) + "},\"wordTokens\":{";
+         ",\"cursors\":{\"none\":" + std::to_string(kCursorNone) + ",\"increase\":" + std::to_string(kCursorIncrease) +
+         ",\"decrease\":" + std::to_string(kCursorDecrease) + ",\"push\":" + std::to_string(kCursorPush) +
+         "},\"wordTokens\":{";
   for (const NamedToken &t : kWordTokens)
     json += std::string(&t == kWordTokens ? "" : ",") + "\"" + t.name + "\":" + std::to_string(t.token);
   json += "},\"tokens\":{";
@@ -287,8 +286,7 @@ EMSCRIPTEN_KEEPALIVE const char *PanelAreas(int window) {
               ",\"index\":" + std::to_string(i) + ",\"x\":" + std::to_string(it->place.x + x0) +
               ",\"y\":" + std::to_string(it->place.y + y0) + ",\"width\":" + std::to_string(x1 - x0 + 1) +
               ",\"height\":" + std::to_string(y1 - y0 + 1) + ",\"cursor\":" + std::to_string(r.cursor) +
-              ",\"events\":" + std::to_string(r.eventFlags) +
-              ",\"name\":" + JsonString(name ? name->name : own) +
+              ",\"events\":" + std::to_string(r.eventFlags) + ",\"name\":" + JsonString(name ? name->name : own) +
               ",\"control\":" + JsonString(name ? name->control : own) +
               ",\"direction\":" + std::to_string(name ? name->direction : 0) + "}";
     }

@@ -52,7 +52,8 @@ struct GaugeNames {
   size_t count;
 };
 
-#define NAMES(gauge, table) {gauge, table, sizeof(table) / sizeof(table[0])}
+#define NAMES(gauge, table) \
+  { gauge, table, sizeof(table) / sizeof(table[0]) }
 const GaugeNames kGauges[] = {
     NAMES("KORV_NAV_ADF", kRadio),
     NAMES("Vantor.avmaster.gau", kAvionicsMaster),
