@@ -61,7 +61,12 @@
     canvas.addEventListener('pointercancel', () => { view.drag = null; });
     canvas.addEventListener('wheel', (e) => wheel(view, e), { passive: false });
     canvas.addEventListener('keydown', (e) => key(view, e));
-    canvas.addEventListener('focus', () => { if (view.focus < 0 && areas.length) choose(view, 0); else showRing(view); });
+    // A click focuses the window too, but only the keyboard's focus shows
+    // which area Enter would press.
+    canvas.addEventListener('focus', () => {
+      if (!canvas.matches(':focus-visible')) return;
+      if (view.focus < 0 && areas.length) choose(view, 0); else showRing(view);
+    });
     canvas.addEventListener('blur', () => { ring.hidden = true; });
     canvas.style.cursor = 'default';
   }
@@ -171,7 +176,7 @@
     if (!count) return;
     const area = view.areas[view.focus];
     if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
-      choose(view, ((view.focus < 0 ? 0 : view.focus) + (e.key === 'ArrowRight' ? 1 : count - 1)) % count);
+      choose(view, view.focus < 0 ? 0 : (view.focus + (e.key === 'ArrowRight' ? 1 : count - 1)) % count);
     } else if ((e.key === 'ArrowUp' || e.key === 'ArrowDown') && area && area.direction) {
       step(view, area, e.key === 'ArrowUp' ? +1 : -1);
     } else if ((e.key === 'Enter' || e.key === ' ') && area) {

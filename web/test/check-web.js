@@ -452,7 +452,7 @@ const cases = [
   ['the help names the start order and the controls, closes, and stays closed', async () => {
     const page = await openPage();
     await page.waitForFunction(() => document.getElementById('help-controls').children.length > 0);
-    const text = await page.evaluate(() => document.getElementById('help').innerText);
+    const text = await page.evaluate(() => document.getElementById('help').textContent);
     for (const want of ['power switch', 'fuel pump', 'START', 'NAV standby MHz (up and down)', 'Avionics master'])
       if (!text.includes(want)) throw new Error(`the help does not say "${want}"`);
     await page.click('#help-close');
@@ -518,7 +518,7 @@ async function figures() {
  * desktop's size and a phone's, into web-desktop.png and web-phone.png. */
 async function takeScreenshots(folder) {
   fs.mkdirSync(folder, { recursive: true });
-  for (const [name, viewport] of [['web-desktop.png', { width: 1280, height: 860 }],
+  for (const [name, viewport] of [['web-desktop.png', { width: 1280, height: 1040 }],
     ['web-phone.png', { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 }]]) {
     await takeScreenshot(path.join(folder, name), viewport);
   }
@@ -533,7 +533,10 @@ async function takeScreenshot(file, viewport) {
   await clickCanvas(page, 0, 446, 275);
   await clickCanvas(page, 0, 370, 275);
   await page.evaluate(() => new Promise((r) => setTimeout(r, 9000)));
-  await page.screenshot({ path: file, fullPage: viewport.isMobile === true });
+  // On a phone the help fills the first screen: the picture shows the panel.
+  if (viewport.isMobile) await page.click('#help-close');
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.screenshot({ path: file });
   await page.close();
 }
 
