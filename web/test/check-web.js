@@ -464,6 +464,20 @@ const cases = [
     if (await page.evaluate(() => document.getElementById('help').hidden)) throw new Error('the Help button did not open it');
     await page.close();
   }],
+
+  ['the volume and mute set the level of the sound, before and after it starts', async () => {
+    const page = await openPage('');
+    await page.evaluate(() => { const v = document.getElementById('volume'); v.value = '40'; v.dispatchEvent(new Event('input')); });
+    await page.keyboard.press('Shift');  // a gesture: the sound starts
+    await page.waitForFunction(() => panel.soundOutput !== null);
+    const level = () => page.evaluate(() => panel.soundOutput.gain.value);
+    if (Math.abs(await level() - 0.4) > 1e-6) throw new Error(`volume 40 gave level ${await level()}`);
+    await page.click('#mute');
+    if (await level() !== 0) throw new Error(`muted, the level is ${await level()}`);
+    await page.click('#mute');
+    if (Math.abs(await level() - 0.4) > 1e-6) throw new Error(`unmuted, the level is ${await level()}`);
+    await page.close();
+  }],
 ];
 
 // ---- Figures: one tick's time, time to first picture, transfer size ----
