@@ -100,6 +100,9 @@
     buildWindows();
     drawWindows();
     if (firstPicture === null) firstPicture = performance.now();
+    // The windows' names, areas and scale (controls.js, screen.js) come
+    // after the first picture: their layout would only delay it.
+    document.dispatchEvent(new CustomEvent('panel:windows', { detail: { canvases: windows.map((w) => w.canvas) } }));
     setClock();
     status.textContent = manual ? 'Ready (manual ticks)' : 'Running';
   }
@@ -138,7 +141,6 @@
       host.append(figure);
       windows.push({ figure, canvas, context: canvas.getContext('2d'), shown: false, image: null, pixels: 0 });
     }
-    document.dispatchEvent(new CustomEvent('panel:windows', { detail: { canvases: windows.map((w) => w.canvas) } }));
   }
 
   // Each window's ImageData is a view of the picture in the program's
