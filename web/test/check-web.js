@@ -478,6 +478,20 @@ const cases = [
     if (Math.abs(await level() - 0.4) > 1e-6) throw new Error(`unmuted, the level is ${await level()}`);
     await page.close();
   }],
+
+  ['the fullscreen button shows the windows alone, scaled to the screen', async () => {
+    const page = await openPage();
+    await page.waitForFunction(() => document.getElementById('window0').closest('.stage'));
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('windows'));
+    const state = await page.evaluate(() => [document.getElementById('fullscreen').textContent,
+      document.getElementById('window0').getBoundingClientRect().width, window.innerWidth]);
+    if (state[0] !== 'Leave full screen') throw new Error(`in full screen the button reads "${state[0]}"`);
+    if (state[1] > state[2] || state[1] < 644) throw new Error(`the main window is ${state[1]} px wide on a ${state[2]} px screen`);
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => !document.fullscreenElement);
+    await page.close();
+  }],
 ];
 
 // ---- Figures: one tick's time, time to first picture, transfer size ----
