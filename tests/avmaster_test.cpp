@@ -2,8 +2,8 @@
 // nothing else about the gauge ever changes.
 #include <gtest/gtest.h>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
-#include "panel_host.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class AvionicsMaster : public ::testing::Test {
   }
   void TearDown() override { EXPECT_TRUE(host.violations().empty()) << host.violations().front(); }
 
-  PanelHost host;
+  HostedGauge host;
 };
 
 TEST_F(AvionicsMaster, ClickInTheButtonTogglesWindow50AndPassesTheHostsResultOn) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "panel_host.h"
+#include "hosted_gauge.h"
 #include "sim_tokens.h"
 
 /* Something done to the gauge before the update of its tick, or (kSkip) a
@@ -61,7 +61,7 @@ inline std::string TimelineLine(const TraceEvent &e, const TimelineGauge &gauge)
  * the rocker's image is listed after the update that saw it. With
  * `everyWrite`, every write of a light is listed, also one that leaves it as
  * it was. */
-inline std::vector<std::string> RunTimeline(PanelHost &host, const TimelineGauge &gauge, uint32_t from, uint32_t to,
+inline std::vector<std::string> RunTimeline(HostedGauge &host, const TimelineGauge &gauge, uint32_t from, uint32_t to,
                                             const std::vector<TimelineAct> &acts, bool everyWrite = false) {
   std::vector<std::string> lines;
   const GaugeElement *pressed = host.elements().at(1);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
-#include "panel_host.h"
 #include "renderer.h"
 #include "sim_tokens.h"
 
@@ -115,7 +115,7 @@ class FuelRender : public ::testing::Test {
     return std::atan2(sumY, sumX);
   }
 
-  PanelHost host;
+  HostedGauge host;
 };
 
 TEST_F(FuelRender, EachNumberedValuePointsTheNeedleAlongItsMark) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
-#include "panel_host.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ class FuelGauge : public ::testing::Test {
   const StringElement *String(int n) const { return reinterpret_cast<const StringElement *>(Element(n)); }
   double Last(int n) const { return host.LastValue(Element(n)).value_or(-12345.0); }
 
-  PanelHost host;
+  HostedGauge host;
 };
 
 /* ---- Readouts ------------------------------------------------------------ */
@@ -84,7 +84,7 @@ struct ReadoutCase {
   double returned;  // the readout value after its upper limit
 };
 
-void CheckReadouts(PanelHost &host, int32_t token, double factor, size_t textIndex, int element,
+void CheckReadouts(HostedGauge &host, int32_t token, double factor, size_t textIndex, int element,
                    const std::vector<ReadoutCase> &cases) {
   for (const ReadoutCase &c : cases) {
     double quantity = QuantityFor(c.readout, factor);
@@ -164,7 +164,7 @@ struct NeedleCase {
   double value;    // placed on the scale table
 };
 
-void CheckNeedle(PanelHost &host, int32_t token, double factor, int element, const std::vector<NeedleCase> &cases) {
+void CheckNeedle(HostedGauge &host, int32_t token, double factor, int element, const std::vector<NeedleCase> &cases) {
   for (const NeedleCase &c : cases) {
     host.SetToken(token, QuantityFor(c.product, factor));
     host.Step();

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
-#include "panel_host.h"
 #include "sim_events.h"
 #include "sim_tokens.h"
 
@@ -75,14 +75,14 @@ const Area kAreas[35] = {
     {3, 0, 0, 0, 0, -1, 0},          {0, 0, 0, 0, 0, -1, 0},
 };
 
-void StartRadio(PanelHost &host) {
+void StartRadio(HostedGauge &host) {
   ASSERT_TRUE(host.Load(ModulePath("KORV_NAV_ADF"))) << host.violations().front();
   host.Start();
   host.Step();
 }
 
 // What the simulator holds; the next host cycle shows it to the gauge.
-void Simulator(PanelHost &host, uint32_t nav, uint32_t adfDigits, double adfMode, uint32_t adfExtension) {
+void Simulator(HostedGauge &host, uint32_t nav, uint32_t adfDigits, double adfMode, uint32_t adfExtension) {
   host.SetTokenWord(kTokenNavFrequency, nav);
   host.SetTokenWord(kTokenAdfDigits, adfDigits);
   host.SetToken(kTokenAdfMode, adfMode);
@@ -90,25 +90,25 @@ void Simulator(PanelHost &host, uint32_t nav, uint32_t adfDigits, double adfMode
   host.Step();
 }
 
-int32_t ClickArea(PanelHost &host, int area) {
+int32_t ClickArea(HostedGauge &host, int area) {
   const Area &a = kAreas[area];
   return host.Click(a.x + a.width / 2, a.y + a.height / 2).value_or(-1);
 }
 
 // The key events sent since `from`.
-Keys KeysSince(const PanelHost &host, size_t from) {
+Keys KeysSince(const HostedGauge &host, size_t from) {
   Keys keys;
   for (size_t i = from; i < host.keyEvents().size(); ++i)
     keys.emplace_back(host.keyEvents()[i].id, host.keyEvents()[i].value);
   return keys;
 }
 
-bool Shown(const PanelHost &host, int element) { return (host.elements().at(element)->imageFlags & kHiddenBit) == 0; }
+bool Shown(const HostedGauge &host, int element) { return (host.elements().at(element)->imageFlags & kHiddenBit) == 0; }
 
 // A highlight list as (selector, first, last) triples, its end entry included.
 using Triples = std::vector<std::array<int32_t, 3>>;
 
-Triples Highlights(const PanelHost &host, int text) {
+Triples Highlights(const HostedGauge &host, int text) {
   Triples out;
   const HighlightEntry *h = host.Strings().at(text)->highlights;
   for (int i = 0; h && i < 8; ++i) {
@@ -126,7 +126,7 @@ class Radio : public ::testing::Test {
   void SetUp() override { StartRadio(host); }
   void TearDown() override { EXPECT_TRUE(host.violations().empty()) << host.violations().front(); }
 
-  PanelHost host;
+  HostedGauge host;
 };
 
 TEST_F(Radio, DeclaresItsFaceWindowsAndMouseList) {
@@ -281,7 +281,7 @@ TEST_F(Radio, WindowsAtLoad) {
 // A long run fills the host's record of services calls: that is the host's
 // limit, said once as a warning, never a fault of the gauge.
 TEST_F(Radio, ALongRunPastTheHostsRecordOfCallsIsNoViolation) {
-  while (host.calls().size() < PanelHost::kMaxCalls) host.Step(100);
+  while (host.calls().size() < HostedGauge::kMaxCalls) host.Step(100);
   host.Step(100);
   EXPECT_TRUE(host.violations().empty()) << host.violations().front();
   ASSERT_EQ(host.panel().warnings().size(), 1u);
@@ -387,7 +387,7 @@ TEST(RadioAreas, EachAreaDoesItsOneThing) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE("area " + std::to_string(c.area));
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host);
     Simulator(host, 0x1030, 0x234, 1.0, 0x105);
     for (int area : c.before) ClickArea(host, area);
@@ -453,7 +453,7 @@ TEST(RadioAreas, NavStandbyStopsAtItsEnds) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.shows);
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host);
     Simulator(host, c.standby, 0, 0.0, 0);
     ClickArea(host, kNavSwap);
@@ -481,7 +481,7 @@ TEST(RadioAreas, NavKnobWrapsAndShowsItsNumberUntilTheNextCycle) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.number);
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host);
     host.SetTokenWord(kTokenNavFrequency, c.active);  // the knob reads the simulator afresh
     size_t sent = host.keyEvents().size();
@@ -525,7 +525,7 @@ TEST(RadioAreas, AdfKnobWrapsWithinTheModesRange) {
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.digits) + "/" + std::to_string(c.extension) + " mode " + std::to_string(c.mode) +
                  " area " + std::to_string(c.area));
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host);
     Simulator(host, 0, c.digits, c.mode, c.extension);
     size_t sent = host.keyEvents().size();
@@ -580,7 +580,7 @@ TEST(RadioAreas, AdfStandbyStopsAtTheEndsOfItsDigits) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.digits) + "/" + std::to_string(c.extension) + " area " + std::to_string(c.area));
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host);
     Simulator(host, 0, c.digits, c.mode, c.extension);
     ClickArea(host, kAdfSwap);
@@ -597,7 +597,7 @@ TEST(RadioAreas, AdfStandbyStopsAtTheEndsOfItsDigits) {
 // Before the first cycle the ADF cache holds its load values, whatever the
 // simulator holds: digits 0, extension 0, plain mode.
 TEST(RadioAtLoad, AdfKnobAndTransferBeforeTheFirstCycleUseTheEmptyCache) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("KORV_NAV_ADF"))) << host.violations().front();
   host.Start();
   host.SetTokenWord(kTokenAdfDigits, 0x500);
@@ -661,7 +661,7 @@ TEST(RadioAreas, TransfersTakeTheWholeActiveFrequency) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.wrong);
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host);
     Simulator(host, c.nav, c.adfDigits, c.mode, c.adfExtension);
     host.SetTokenWord(kTokenNavFrequency, c.navNow);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "panel.h"
-#include "panel_host.h"
 #include "panel_layout.h"
 #include "panel_render.h"
 #include "renderer.h"
@@ -29,7 +29,7 @@ std::string WritePanel(const std::string &name, const std::string &text) {
   return path;
 }
 
-bool HasGaugeUpdate(const PanelHost &host) {
+bool HasGaugeUpdate(const HostedGauge &host) {
   for (const ServiceCall &call : host.calls())
     if (call.op == "ElementsUpdate") return true;
   return false;
@@ -119,7 +119,7 @@ TEST_F(DemoPanelTest, AWindowShowsEachOfItsGaugesAtItsPlaceOverTheBackground) {
 }
 
 TEST(PanelLayout, AScaledGaugeIsHitWhereItIsDrawn) {
-  PanelHost probe;
+  HostedGauge probe;
   ASSERT_TRUE(probe.Load(ModulePath("Vantor.avmaster")));
   probe.Start();
   const int width = probe.root()->x + probe.BitmapOf(probe.root())->width;

@@ -6,9 +6,9 @@
 #include <climits>
 #include <optional>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
-#include "panel_host.h"
 #include "sim_events.h"
 
 namespace {
@@ -16,14 +16,14 @@ namespace {
 const char *const kLights[] = {kStartLightVar, kPumpOkLightVar, kPumpLightVar};
 
 /* Each light's image, found by the lens it is drawn on. */
-const GaugeElement *LightOf(const PanelHost &host, const std::string &name) {
+const GaugeElement *LightOf(const HostedGauge &host, const std::string &name) {
   const int32_t id = name == kStartLightVar ? 8194 : name == kPumpOkLightVar ? 8196 : 8198;
   for (const GaugeElement *e : host.elements())
     if (e->bitmapId == id) return e;
   return nullptr;
 }
 
-bool Lit(const PanelHost &host, const std::string &name) {
+bool Lit(const HostedGauge &host, const std::string &name) {
   const GaugeElement *light = LightOf(host, name);
   return light && !(light->imageFlags & kHiddenBit);
 }
@@ -41,7 +41,7 @@ TEST(PowerPanel, EachLightIsLitOnlyWhileItsOwnNameHoldsOne) {
       {kStartLightVar, 0, false},         {kPumpOkLightVar, 2, false},         {kPumpLightVar, -1, false},
       {kStartLightVar, INT32_MIN, false}, {kPumpOkLightVar, INT32_MAX, false},
   };
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("engine3_power")));
   host.Start();
   host.Update();
@@ -100,7 +100,7 @@ TEST(PowerPanel, TheRockerWritesEveryPowerNameItFinds) {
        {{Act::kNone, 0, none}, {Act::kPumpArrives, 0, 0}, {Act::kClick, 1, 1}}},
   };
   for (const PowerRun &run : runs) {
-    PanelHost host;
+    HostedGauge host;
     ASSERT_TRUE(host.Load(ModulePath("engine3_power")));
     // 7 is neither state, so a write of 0 shows.
     if (run.starterFirst) host.RegisterPartnerVar(kStarterPowerVar, 7);
@@ -125,7 +125,7 @@ TEST(PowerPanel, TheRockerWritesEveryPowerNameItFinds) {
 }
 
 TEST(PowerPanel, OwnsTheLightsFromInstallToKill) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("engine3_power")));
   // The switches bind the lights once, in their initialize: the names must be
   // there before any gauge of the panel initializes.
@@ -151,7 +151,7 @@ TEST(PowerPanel, PowersTheRealStarterAndPumpAndShowsTheirLights) {
   };
   for (const Order &order : orders) {
     Panel panel;
-    PanelHost *power = nullptr, *starter = nullptr, *pump = nullptr;
+    HostedGauge *power = nullptr, *starter = nullptr, *pump = nullptr;
     if (order.powerFirst) power = &panel.AddGauge("power");
     starter = &panel.AddGauge("starter");
     pump = &panel.AddGauge("pump");

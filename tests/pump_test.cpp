@@ -8,9 +8,9 @@
 
 #include "dsound.h"
 #include "engine3_timeline.h"
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
-#include "panel_host.h"
 #include "sim_events.h"
 #include "sim_tokens.h"
 #include "watched_writes.h"
@@ -35,7 +35,7 @@ struct PumpRun {
 /* Loads the pump in a host of its own; returns the timeline's lines without
  * the pump-off event, and the ticks of the updates that sent that event. */
 std::vector<std::string> RunPump(const PumpRun &c, std::vector<uint32_t> *offTicks = nullptr) {
-  PanelHost host;  // a new host starts the stand-in sound afresh, without faults
+  HostedGauge host;  // a new host starts the stand-in sound afresh, without faults
 #ifndef _WIN32
   if (c.failCall >= 0) StandInSoundFail(c.failCall, c.failNth);
 #endif
@@ -220,7 +220,7 @@ class PumpGauge : public ::testing::Test {
   }
   void TearDown() override { EXPECT_TRUE(host.violations().empty()) << host.violations().front(); }
 
-  PanelHost host;
+  HostedGauge host;
 };
 
 TEST_F(PumpGauge, DeclaresTheRockerWithOnHiddenAtStart) {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <limits>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
-#include "panel_host.h"
 #include "renderer.h"
 
 namespace {
@@ -70,7 +70,7 @@ class RenderFixture : public ::testing::Test {
     return image;
   }
 
-  PanelHost host;
+  HostedGauge host;
   uint32_t declaredLampFlags = 0;
 };
 
@@ -285,7 +285,7 @@ TEST_F(RenderFixture, NothingToRenderAfterKill) {
 }
 
 TEST(Render, AvionicsMasterShowsItsPlateWithTheButtonBitmapInPlace) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
   Image image;
   std::string error;
@@ -311,7 +311,7 @@ TEST(Render, AvionicsMasterShowsItsPlateWithTheButtonBitmapInPlace) {
 }
 
 TEST(Render, PngFileCarriesTheImageAndABadPathIsReported) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
   host.Start();
   host.Step();

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine3_timeline.h"
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
-#include "panel_host.h"
 #include "sim_model.h"
 #include "sim_tokens.h"
 #include "validation_probe.h"
@@ -179,7 +179,7 @@ struct Receivers {
   uint32_t adfExtension;
 };
 
-void StartRadio(PanelHost &host, const Receivers &r) {
+void StartRadio(HostedGauge &host, const Receivers &r) {
   ASSERT_TRUE(host.Load(ModulePath("KORV_NAV_ADF"))) << host.violations().front();
   host.Start();
   host.SetTokenWord(kTokenNavFrequency, r.nav);
@@ -189,7 +189,7 @@ void StartRadio(PanelHost &host, const Receivers &r) {
   host.Step();  // the radio sees the receivers, as the knobs start from it
 }
 
-void Press(PanelHost &host, RadioArea a) { ASSERT_TRUE(host.Click(a.x, a.y).has_value()) << a.x << ", " << a.y; }
+void Press(HostedGauge &host, RadioArea a) { ASSERT_TRUE(host.Click(a.x, a.y).has_value()) << a.x << ", " << a.y; }
 
 TEST(SimRadio, AClickShowsAtTheNextUpdateOnlyWithTheModel) {
   const Receivers kTuned = {0x1030, 0x234, 0, 0};
@@ -208,7 +208,7 @@ TEST(SimRadio, AClickShowsAtTheNextUpdateOnlyWithTheModel) {
   };
   for (const auto &c : cases) {
     for (bool on : {true, false}) {
-      PanelHost host;
+      HostedGauge host;
       host.panel().SetModelEnabled(on);
       StartRadio(host, kTuned);
       std::string before = host.Text(c.text);
@@ -296,7 +296,7 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
        true},
   };
   for (const auto &c : cases) {
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host, c.from);
     for (RadioArea a : c.before) Press(host, a);
     if (c.plainAtClick) host.SetToken(kTokenAdfMode, 0);
@@ -312,7 +312,7 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
 }
 
 // The simulator's own trace lines: name, value, and whether a refusal.
-std::vector<std::string> SimLines(const PanelHost &host) {
+std::vector<std::string> SimLines(const HostedGauge &host) {
   std::vector<std::string> lines;
   for (const TraceEvent &e : host.trace())
     if (e.kind == "sim")
@@ -322,7 +322,7 @@ std::vector<std::string> SimLines(const PanelHost &host) {
 }
 
 TEST(SimRadio, TraceShowsEachChangeItsCauseAndTheIdents) {
-  PanelHost host;
+  HostedGauge host;
   StartRadio(host, {0x1030, 0x234, 0, 0});
   host.ClearLog();
   Press(host, kNavIdent);
@@ -373,7 +373,7 @@ struct EngineRun {
  * from tick 1000 to `to`: what the panel saw, as timeline lines. */
 struct EnginePanel {
   Panel panel;
-  PanelHost *starter = nullptr, *pump = nullptr;
+  HostedGauge *starter = nullptr, *pump = nullptr;
 
   std::vector<std::string> Run(const EngineRun &c, uint32_t to) {
     panel.SetModelEnabled(c.model);

@@ -7,16 +7,16 @@
 #include <cstdio>
 #include <string>
 
+#include "hosted_gauge.h"
 #include "mix_recording.h"
 #include "module_path.h"
-#include "panel_host.h"
 #include "sound_layer.h"
 #include "sound_resources.h"
 
 namespace {
 
 TEST(HostSound, PlaysAndStopsAreTracedAtTheirTickAndEveryTickIsMixed) {
-  PanelHost host;  // a fresh mix
+  HostedGauge host;  // a fresh mix
   MixRecording recording;
   host.onTick = [&](uint32_t) { recording.Collect(); };
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));  // any gauge keeps the clock
@@ -75,7 +75,7 @@ TEST(HostSound, PlaysAndStopsAreTracedAtTheirTickAndEveryTickIsMixed) {
 /* The mixer holds what nobody took, up to ten minutes, and counts the rest;
  * a recording keeps its first ten minutes however long the run. */
 TEST(HostSound, TheMixAndItsRecordingKeepToTheirBounds) {
-  PanelHost host;  // a fresh mix
+  HostedGauge host;  // a fresh mix
   const uint64_t tenMinutes = 22050ull * 600;
   struct Case {
     const char *what;

@@ -8,9 +8,9 @@
 
 #include "dsound.h"
 #include "engine3_timeline.h"
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
-#include "panel_host.h"
 #include "sim_tokens.h"
 #include "stand_in_controls.h"
 #include "watched_writes.h"
@@ -37,7 +37,7 @@ struct StarterRun {
 
 /* Loads the starter in a host of its own and runs the case's timeline. */
 std::vector<std::string> RunStarter(const StarterRun &c) {
-  PanelHost host;  // a new host starts the stand-in sound afresh, without faults
+  HostedGauge host;  // a new host starts the stand-in sound afresh, without faults
   // The cases move the engine themselves; the aircraft must not answer the
   // roar by lighting it.
   host.panel().SetModelEnabled(false);
@@ -257,7 +257,7 @@ class StarterGauge : public ::testing::Test {
   }
   void TearDown() override { EXPECT_TRUE(host.violations().empty()) << host.violations().front(); }
 
-  PanelHost host;
+  HostedGauge host;
 };
 
 TEST_F(StarterGauge, DeclaresTheRockerHiddenAtStart) {
@@ -332,7 +332,7 @@ int32_t GAUGE_CALL NotingRegisterNamedVar(void *storage, int32_t type, const cha
 TEST(StarterInstall, OpensItsSoundsBetweenTheMouseAndItsPowerVariable) {
   if (!standin::Available())
     GTEST_SKIP() << "the real DirectSound does not say when the sound layer opens; the stand-in counts its calls";
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("mox_jetstarter"))) << host.violations().front();
   host.RegisterPartnerVar(kStartLightVar);
   hostServices = static_cast<PanelServices *>(host.importTable()->entries[0].table);

@@ -1,7 +1,7 @@
 /* panel.h - the simulator's side of a panel: gauges from any number of
  * modules sharing one simulator state.
  *
- * A Panel holds its gauges (each a PanelHost, see panel_host.h) in panel-file
+ * A Panel holds its gauges (each a HostedGauge, see hosted_gauge.h) in panel-file
  * order, and the state they all see: token and word variables, the tick
  * counter and the clock, named variables, panel windows, key events, the
  * trace and, natively, one sound mix. The services table has no context
@@ -9,7 +9,7 @@
  * pointer and go to the gauge whose routine or handler the panel is running:
  * everything runs on the caller's thread, as in the simulator.
  *
- * One Panel is active at a time. A PanelHost made on its own makes a panel of
+ * One Panel is active at a time. A HostedGauge made on its own makes a panel of
  * one gauge (PanelMode::kOneGauge), which behaves exactly as a single gauge
  * in the simulator; a Panel made directly is a panel of gauges, whatever
  * their number.
@@ -28,7 +28,7 @@
 #include "trace.h"
 #include "write_watch.h"
 
-class PanelHost;
+class HostedGauge;
 class SimModel;
 
 struct KeyEvent {
@@ -62,14 +62,14 @@ class Panel {
 
   /* A new gauge of this panel, in window `window` (its ident, or kNoWindow),
    * drawn and updated after every gauge added before it. `label` names it
-   * in violations and the trace. Load it through the PanelHost. A panel of
+   * in violations and the trace. Load it through the HostedGauge. A panel of
    * one gauge that is given more (a script's panel line) becomes a panel of
    * gauges. */
-  PanelHost &AddGauge(const std::string &label, int32_t window = kNoWindow);
+  HostedGauge &AddGauge(const std::string &label, int32_t window = kNoWindow);
   PanelMode mode() const { return mode_; }
-  const std::vector<PanelHost *> &gauges() const { return gauges_; }
+  const std::vector<HostedGauge *> &gauges() const { return gauges_; }
   /* The gauge whose routine or handler runs now, or null. */
-  PanelHost *current() const { return current_; }
+  HostedGauge *current() const { return current_; }
 
   /* Starts every loaded gauge, in order. */
   void Start();
@@ -79,7 +79,7 @@ class Panel {
    * advances. */
   void Step(int ticks = 1);
   /* Whether a gauge runs and shows now: its window is open, or it has none. */
-  bool Runs(const PanelHost &gauge) const;
+  bool Runs(const HostedGauge &gauge) const;
   /* Kills every gauge, last first, then unloads them. */
   void Unload();
   /* Unloads and drops the gauges from the n-th on, last first. */
@@ -126,7 +126,7 @@ class Panel {
   bool SetNamed(const std::string &name, int32_t value);
   std::optional<int32_t> Named(const std::string &name) const;
   /* The names `gauge` has registered now. */
-  std::vector<std::string> NamedVarsOf(const PanelHost *gauge) const;
+  std::vector<std::string> NamedVarsOf(const HostedGauge *gauge) const;
 
   /* Bounded, so that a long run keeps to bounded memory: the first
    * kMaxKeyEvents key events and the trace's first Trace::kMaxEvents events
@@ -161,29 +161,29 @@ class Panel {
   std::function<void(uint32_t tick)> onTick;
 
  private:
-  friend class PanelHost;
+  friend class HostedGauge;
   friend struct ServicesAccess;
   struct NamedVar {
     int32_t *storage;
-    const PanelHost *owner;  // null for a partner the panel keeps
+    const HostedGauge *owner;  // null for a partner the panel keeps
     int32_t lastSeen;
   };
   /* Makes `gauge` current for the life of the scope. */
   class Running {
    public:
-    Running(Panel &panel, PanelHost *gauge) : panel_(panel), previous_(panel.current_) { panel.current_ = gauge; }
+    Running(Panel &panel, HostedGauge *gauge) : panel_(panel), previous_(panel.current_) { panel.current_ = gauge; }
     ~Running() { panel_.current_ = previous_; }
     Running(const Running &) = delete;
     Running &operator=(const Running &) = delete;
 
    private:
     Panel &panel_;
-    PanelHost *previous_;
+    HostedGauge *previous_;
   };
 
-  /* A standalone PanelHost joins the panel it made for itself. */
-  void Adopt(PanelHost *gauge, int32_t window);
-  void Forget(const PanelHost *gauge);
+  /* A standalone HostedGauge joins the panel it made for itself. */
+  void Adopt(HostedGauge *gauge, int32_t window);
+  void Forget(const HostedGauge *gauge);
   void Violation(const std::string &what);
   void Warn(const std::string &what, uint64_t count);
   /* A limit of the host's own record reached (not a gauge's fault, and not
@@ -197,19 +197,19 @@ class Panel {
   /* The running gauge as trace lines name it: only in a panel of several. */
   std::string TraceLabel() const;
   /* Drops what `gauge` registered; true when it had left something. */
-  std::vector<std::string> ReleaseNamedVars(const PanelHost *gauge);
+  std::vector<std::string> ReleaseNamedVars(const HostedGauge *gauge);
 
   /* The services that concern the panel rather than one gauge's records. */
   int32_t TogglePanelWindow(int32_t id);
   int32_t SendKeyEvent(uint32_t id, uint32_t value);
-  int32_t RegisterNamedVar(PanelHost &gauge, void *storage, int32_t type, const char *name);
-  int32_t BindNamedVar(PanelHost &gauge, void *var, const char *name);
-  int32_t UnregisterNamedVar(PanelHost &gauge, const char *name);
+  int32_t RegisterNamedVar(HostedGauge &gauge, void *storage, int32_t type, const char *name);
+  int32_t BindNamedVar(HostedGauge &gauge, void *var, const char *name);
+  int32_t UnregisterNamedVar(HostedGauge &gauge, const char *name);
 
-  std::vector<PanelHost *> gauges_;
-  std::vector<std::unique_ptr<PanelHost>> owned_;
-  std::map<const PanelHost *, int32_t> windowOf_;
-  PanelHost *current_ = nullptr;
+  std::vector<HostedGauge *> gauges_;
+  std::vector<std::unique_ptr<HostedGauge>> owned_;
+  std::map<const HostedGauge *, int32_t> windowOf_;
+  HostedGauge *current_ = nullptr;
 
   std::map<int32_t, double> tokens_;
   std::map<int32_t, uint32_t> wordTokens_;

@@ -199,7 +199,7 @@ bool RunSet(ScenarioRun &r, const ScenarioCommand &c) {
 
 bool ParseSetWord(ScenarioWords &w, ScenarioCommand *c) {
   if (!w.Count(2, 2) || !Token(w, 0, &c->a)) return false;
-  if (!PanelHost::IsWordToken(static_cast<int32_t>(c->a)))
+  if (!HostedGauge::IsWordToken(static_cast<int32_t>(c->a)))
     return w.Fail("token " + ShownWord(w[0]) + " is not a word token (16, 18 or 27); use set");
   return w.HexWord(1, "word", &c->word);
 }
@@ -260,7 +260,7 @@ bool RunPanelClick(ScenarioRun &r, const ScenarioCommand &c) {
     r.Warn(c, where + " reaches no gauge");
     return true;
   }
-  PanelHost &gauge = *hit.gauge->host;
+  HostedGauge &gauge = *hit.gauge->host;
   if (!gauge.BoxAt(hit.x, hit.y, c.word))
     r.Warn(c, where + " is on no clickable area of " + gauge.label() + " for events " + Hex(c.word));
   gauge.Click(hit.x, hit.y, c.word);
@@ -270,7 +270,7 @@ bool RunPanelClick(ScenarioRun &r, const ScenarioCommand &c) {
 bool RunClick(ScenarioRun &r, const ScenarioCommand &c) {
   if (r.panelLoaded()) return RunPanelClick(r, c);
   if (!r.Running(c, "click")) return false;
-  PanelHost &host = r.host();
+  HostedGauge &host = r.host();
   // Accepted as written, but a click that reaches nothing is almost always a
   // wrong coordinate.
   const ImageSize size = host.mouseSize();
@@ -479,7 +479,7 @@ bool RunPrintNamed(ScenarioRun &r, const ScenarioCommand &c) {
 bool RunPrintToken(ScenarioRun &r, const ScenarioCommand &c) {
   const int32_t token = static_cast<int32_t>(c.a);
   std::string value = Real(r.host().Token(token));
-  if (PanelHost::IsWordToken(token)) value += " (word " + Hex(static_cast<uint32_t>(r.host().Token(token))) + ")";
+  if (HostedGauge::IsWordToken(token)) value += " (word " + Hex(static_cast<uint32_t>(r.host().Token(token))) + ")";
   r.Print(c, "token " + std::to_string(c.a) + " " + value);
   return true;
 }

@@ -169,7 +169,7 @@ void Probe::ExercisePowered(const ModuleFacts &facts, const std::string &context
     for (double step : {1.0, 2.0, 5.0}) ramp.push_back(step * decade);
   auto setAll = [&](double value) {
     for (int32_t token : facts.tokens)
-      if (token != kTokenTick && !PanelHost::IsWordToken(token)) SetToken(token, value);
+      if (token != kTokenTick && !HostedGauge::IsWordToken(token)) SetToken(token, value);
   };
   for (double value : ramp) {
     setAll(value);

@@ -157,7 +157,7 @@ void CheckEdgeValues(const CheckInput &input, CheckOutcome *outcome) {
     }
   };
   for (int32_t token : input.facts.tokens) {
-    if (PanelHost::IsWordToken(token)) {
+    if (HostedGauge::IsWordToken(token)) {
       for (uint32_t word : EdgeWords()) {
         probe.SetWord(token, word);
         poke("token " + std::to_string(token) + " = " + DescribeWord(word));
@@ -178,7 +178,7 @@ void CheckEdgeValues(const CheckInput &input, CheckOutcome *outcome) {
   }
   for (uint32_t word : EdgeWords()) {
     for (int32_t token : input.facts.tokens)
-      if (PanelHost::IsWordToken(token)) probe.SetWord(token, word);
+      if (HostedGauge::IsWordToken(token)) probe.SetWord(token, word);
     poke("every word token = " + DescribeWord(word));
   }
   probe.Finish("");
@@ -206,7 +206,7 @@ void CheckRandomValues(const CheckInput &input, CheckOutcome *outcome) {
       case 0:
         if (!facts.tokens.empty()) {
           int32_t token = facts.tokens[random.Below(static_cast<uint32_t>(facts.tokens.size()))];
-          if (PanelHost::IsWordToken(token)) {
+          if (HostedGauge::IsWordToken(token)) {
             uint32_t word = random.Word();
             probe.SetWord(token, word);
             context += " (token " + std::to_string(token) + " = " + DescribeWord(word) + ")";

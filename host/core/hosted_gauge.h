@@ -1,19 +1,19 @@
-/* panel_host.h - one gauge in a strict stand-in for the simulator's panel
+/* hosted_gauge.h - one gauge in a strict stand-in for the simulator's panel
  * system.
  *
- * A PanelHost loads one gauge module, gives it the services table, drives its
+ * A HostedGauge loads one gauge module, gives it the services table, drives its
  * lifecycle and checks what the module declares and does, reporting each
  * protocol violation in violations() instead of crashing. The simulator's
  * state it reads and writes (token variables, named variables, panel
  * windows, key events, the tick counter) is its Panel's, shared with every
- * other gauge of that panel (panel.h). A PanelHost made on its own has a
+ * other gauge of that panel (panel.h). A HostedGauge made on its own has a
  * panel of its own; tests and the gaugehost front end drive single gauges
  * through it, and the state accessors below reach that panel.
  *
  * Everything runs on the caller's thread, as in the simulator.
  */
-#ifndef GAUGE_HOST_PANEL_HOST_H
-#define GAUGE_HOST_PANEL_HOST_H
+#ifndef GAUGE_HOST_HOSTED_GAUGE_H
+#define GAUGE_HOST_HOSTED_GAUGE_H
 
 #include <cstdint>
 #include <functional>
@@ -41,13 +41,13 @@ struct ServiceCall {
 
 enum class GaugePhase { kNone, kLoaded, kInstalled, kInitialized, kKilled };
 
-class PanelHost {
+class HostedGauge {
  public:
   /* A gauge with a panel of its own, of which it is the one gauge. */
-  PanelHost();
-  ~PanelHost();
-  PanelHost(const PanelHost &) = delete;
-  PanelHost &operator=(const PanelHost &) = delete;
+  HostedGauge();
+  ~HostedGauge();
+  HostedGauge(const HostedGauge &) = delete;
+  HostedGauge &operator=(const HostedGauge &) = delete;
 
   Panel &panel() const { return *panel_; }
   /* What violations and the trace call this gauge in a panel of several. */
@@ -190,7 +190,7 @@ class PanelHost {
   struct ElementState;
 
   /* A gauge of `panel`, made by Panel::AddGauge. */
-  PanelHost(Panel &panel, const std::string &label);
+  HostedGauge(Panel &panel, const std::string &label);
 
   /* ---- The services, as the table calls them (services_table.cpp) ---- */
 
