@@ -11,34 +11,34 @@ void Nothing(HostedGauge &) {}
 
 // Quantities that put both needles mid-scale, so every callback computes.
 void FuelMidScale(HostedGauge &host) {
-  host.SetToken(kTokenFuelMain, 4.45e6);  // MAIN needle near 12300
-  host.SetToken(kTokenFuelAux, 6.6e6);    // AUX needle near 2300
+  host.panel().SetToken(kTokenFuelMain, 4.45e6);  // MAIN needle near 12300
+  host.panel().SetToken(kTokenFuelAux, 6.6e6);    // AUX needle near 2300
 }
 
 // NAV 113.30, ADF 350.0 in ADF mode.
 void RadioTuned(HostedGauge &host) {
-  host.SetTokenWord(kTokenNavFrequency, 0x1330);
-  host.SetTokenWord(kTokenAdfDigits, 0x0350);
-  host.SetToken(kTokenAdfMode, 1.0);
-  host.SetTokenWord(kTokenAdfExtension, 0x0000);
+  host.panel().SetTokenWord(kTokenNavFrequency, 0x1330);
+  host.panel().SetTokenWord(kTokenAdfDigits, 0x0350);
+  host.panel().SetToken(kTokenAdfMode, 1.0);
+  host.panel().SetTokenWord(kTokenAdfExtension, 0x0000);
 }
 
-void StarterPartners(HostedGauge &host) { host.RegisterPartnerVar(kStartLightVar); }
-void StarterPowered(HostedGauge &host) { host.SetNamed(kStarterPowerVar, 1); }
+void StarterPartners(HostedGauge &host) { host.panel().RegisterPartnerVar(kStartLightVar); }
+void StarterPowered(HostedGauge &host) { host.panel().SetNamed(kStarterPowerVar, 1); }
 
 void PumpPartners(HostedGauge &host) {
-  host.RegisterPartnerVar(kPumpOkLightVar);
-  host.RegisterPartnerVar(kPumpLightVar);
+  host.panel().RegisterPartnerVar(kPumpOkLightVar);
+  host.panel().RegisterPartnerVar(kPumpLightVar);
 }
-void PumpPowered(HostedGauge &host) { host.SetNamed(kPumpPowerVar, 1); }
+void PumpPowered(HostedGauge &host) { host.panel().SetNamed(kPumpPowerVar, 1); }
 
 // The switches it powers are there, and every light is lit.
 void PowerPartners(HostedGauge &host) {
-  host.RegisterPartnerVar(kStarterPowerVar);
-  host.RegisterPartnerVar(kPumpPowerVar);
+  host.panel().RegisterPartnerVar(kStarterPowerVar);
+  host.panel().RegisterPartnerVar(kPumpPowerVar);
 }
 void PowerLit(HostedGauge &host) {
-  for (const char *light : {kStartLightVar, kPumpOkLightVar, kPumpLightVar}) host.SetNamed(light, 1);
+  for (const char *light : {kStartLightVar, kPumpOkLightVar, kPumpLightVar}) host.panel().SetNamed(light, 1);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ int RunInstructions(std::ostream &out, const std::string &name, int updates, int
   // counted round and the count is the gauge's steady state.
   UpdateCycles(host, updates);
   ClickCycles(host, rects, clicks);
-  host.ClearLog();
+  host.panel().ClearLog();
 
   BenchUpdateCycles(&host, updates);
   BenchClickCycles(&host, &rects, clicks);

@@ -18,7 +18,7 @@ namespace {
 /* The host logs every service call and trace event; clearing keeps the
  * vectors' room, so a long loop neither grows memory nor reallocates. */
 void KeepLogShort(HostedGauge &host, benchmark::IterationCount i) {
-  if ((i & 1023) == 0) host.ClearLog();
+  if ((i & 1023) == 0) host.panel().ClearLog();
 }
 
 void Update(benchmark::State &state, const BenchGauge *gauge, bool delivered) {
@@ -42,7 +42,7 @@ void Cycle(benchmark::State &state, const BenchGauge *gauge, bool delivered) {
     host.Update();
     host.Generate(0);
     host.Draw();
-    host.SetTick(host.tick() + 1);
+    host.panel().SetTick(host.panel().tick() + 1);
     KeepLogShort(host, ++i);
   }
 }

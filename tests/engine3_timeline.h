@@ -66,28 +66,28 @@ inline std::vector<std::string> RunTimeline(HostedGauge &host, const TimelineGau
   std::vector<std::string> lines;
   const GaugeElement *pressed = host.elements().at(1);
   bool shown = !(pressed->imageFlags & kHiddenBit);
-  size_t seen = host.trace().size();
+  size_t seen = host.panel().trace().size();
   std::map<std::string, double> lights;
   for (const std::string &name : gauge.outputs)
-    if (auto value = host.Named(name)) lights[name] = *value;
-  host.SetTick(from);
+    if (auto value = host.panel().Named(name)) lights[name] = *value;
+  host.panel().SetTick(from);
   for (uint32_t tick = from;; ++tick) {
     bool skipped = false;
     for (const TimelineAct &act : acts) {
       if (act.tick != tick) continue;
       switch (act.what) {
         case TimelineAct::kPress: host.Click(28, 47); break;
-        case TimelineAct::kEngine: host.SetToken(kTokenEngine3Speed, act.value); break;
-        case TimelineAct::kPower: host.SetNamed(gauge.powerName, int32_t(act.value)); break;
+        case TimelineAct::kEngine: host.panel().SetToken(kTokenEngine3Speed, act.value); break;
+        case TimelineAct::kPower: host.panel().SetNamed(gauge.powerName, int32_t(act.value)); break;
         case TimelineAct::kSkip: skipped = true; break;
       }
     }
     if (skipped)
-      host.SetTick(tick + 1);
+      host.panel().SetTick(tick + 1);
     else
       host.Step();
-    for (; seen < host.trace().size(); ++seen) {
-      const TraceEvent &e = host.trace()[seen];
+    for (; seen < host.panel().trace().size(); ++seen) {
+      const TraceEvent &e = host.panel().trace()[seen];
       if (e.kind == "named" && lights.count(e.name) && !everyWrite) {
         if (lights[e.name] == e.value) continue;
         lights[e.name] = e.value;

@@ -38,13 +38,13 @@ TEST(Frame, EveryCallReadsTheTableAddressAfresh) {
   HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
   host.Start();
-  host.ClearLog();
+  host.panel().ClearLog();
   host.UseAlternateTable();
   host.Step();
   host.Click(20, 45);
   ASSERT_FALSE(host.calls().empty());
   for (const ServiceCall &c : host.calls()) EXPECT_EQ(c.table, 1) << c.op;
-  EXPECT_TRUE(host.WindowOpen(50));
+  EXPECT_TRUE(host.panel().WindowOpen(50));
 }
 
 TEST(Frame, ExportedRecordsHoldTheirDeclaredValues) {

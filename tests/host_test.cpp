@@ -28,12 +28,12 @@ TEST(Host, RoutinesOutOfOrderAreReported) {
 
 TEST(Host, TickCounterIsToken1AndWraps) {
   HostedGauge host;
-  host.SetToken(kTokenTick, 4294967295.0);
-  EXPECT_EQ(host.tick(), 4294967295u);
-  host.SetToken(kTokenTick, 4294967296.0 + 5);
-  EXPECT_EQ(host.tick(), 5u);
-  host.SetToken(kTokenTick, std::numeric_limits<double>::quiet_NaN());
-  EXPECT_EQ(host.tick(), 0u);
+  host.panel().SetToken(kTokenTick, 4294967295.0);
+  EXPECT_EQ(host.panel().tick(), 4294967295u);
+  host.panel().SetToken(kTokenTick, 4294967296.0 + 5);
+  EXPECT_EQ(host.panel().tick(), 5u);
+  host.panel().SetToken(kTokenTick, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(host.panel().tick(), 0u);
 }
 
 TEST(Host, TraceIsJsonLines) {

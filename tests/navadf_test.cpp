@@ -83,10 +83,10 @@ void StartRadio(HostedGauge &host) {
 
 // What the simulator holds; the next host cycle shows it to the gauge.
 void Simulator(HostedGauge &host, uint32_t nav, uint32_t adfDigits, double adfMode, uint32_t adfExtension) {
-  host.SetTokenWord(kTokenNavFrequency, nav);
-  host.SetTokenWord(kTokenAdfDigits, adfDigits);
-  host.SetToken(kTokenAdfMode, adfMode);
-  host.SetTokenWord(kTokenAdfExtension, adfExtension);
+  host.panel().SetTokenWord(kTokenNavFrequency, nav);
+  host.panel().SetTokenWord(kTokenAdfDigits, adfDigits);
+  host.panel().SetToken(kTokenAdfMode, adfMode);
+  host.panel().SetTokenWord(kTokenAdfExtension, adfExtension);
   host.Step();
 }
 
@@ -98,8 +98,8 @@ int32_t ClickArea(HostedGauge &host, int area) {
 // The key events sent since `from`.
 Keys KeysSince(const HostedGauge &host, size_t from) {
   Keys keys;
-  for (size_t i = from; i < host.keyEvents().size(); ++i)
-    keys.emplace_back(host.keyEvents()[i].id, host.keyEvents()[i].value);
+  for (size_t i = from; i < host.panel().keyEvents().size(); ++i)
+    keys.emplace_back(host.panel().keyEvents()[i].id, host.panel().keyEvents()[i].value);
   return keys;
 }
 
@@ -295,13 +295,13 @@ TEST_F(Radio, BothAdfWindowsFollowTheSimulatorsMode) {
   EXPECT_EQ(host.Text(kAdfStandby), " 200");
   EXPECT_EQ(Highlights(host, kAdfActive), kAdfPlainList);
 
-  host.SetToken(kTokenAdfMode, 1.0);
+  host.panel().SetToken(kTokenAdfMode, 1.0);
   host.Step();
   EXPECT_EQ(host.Text(kAdfActive), "1234.5");
   EXPECT_EQ(host.Text(kAdfStandby), " 200.1");
   EXPECT_EQ(Highlights(host, kAdfActive), kAdfExtendedList);
 
-  host.SetToken(kTokenAdfMode, 0.0);
+  host.panel().SetToken(kTokenAdfMode, 0.0);
   host.Step();
   EXPECT_EQ(host.Text(kAdfActive), " 234");
   EXPECT_EQ(host.Text(kAdfStandby), " 200");
@@ -319,7 +319,7 @@ TEST_F(Radio, ModeTokenTruncatesTowardZeroAndStaysDefinedForAnyDouble) {
   };
   Simulator(host, 0x1030, 0x234, 0.0, 0x105);
   for (const Case &c : cases) {
-    host.SetToken(kTokenAdfMode, c.mode);
+    host.panel().SetToken(kTokenAdfMode, c.mode);
     host.Step();
     EXPECT_EQ(host.Text(kAdfActive), c.extended ? "1234.5" : " 234") << c.mode;
     EXPECT_EQ(Highlights(host, kAdfActive), c.extended ? kAdfExtendedList : kAdfPlainList) << c.mode;
@@ -391,7 +391,7 @@ TEST(RadioAreas, EachAreaDoesItsOneThing) {
     StartRadio(host);
     Simulator(host, 0x1030, 0x234, 1.0, 0x105);
     for (int area : c.before) ClickArea(host, area);
-    size_t sent = host.keyEvents().size();
+    size_t sent = host.panel().keyEvents().size();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     EXPECT_EQ(KeysSince(host, sent), c.keys);
     host.Step();
@@ -419,7 +419,7 @@ TEST_F(Radio, ActiveWindowStepsReadTheSimulatorBeforeTheyStep) {
       {20, kTokenNavFrequency, kNavFractionUpEvent}, {21, kTokenNavFrequency, kNavFractionDownEvent},
   };
   for (const Case &c : cases) {
-    host.ClearLog();
+    host.panel().ClearLog();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     std::vector<std::string> calls;
     for (const ServiceCall &call : host.calls()) {
@@ -483,8 +483,8 @@ TEST(RadioAreas, NavKnobWrapsAndShowsItsNumberUntilTheNextCycle) {
     SCOPED_TRACE(c.number);
     HostedGauge host;
     StartRadio(host);
-    host.SetTokenWord(kTokenNavFrequency, c.active);  // the knob reads the simulator afresh
-    size_t sent = host.keyEvents().size();
+    host.panel().SetTokenWord(kTokenNavFrequency, c.active);  // the knob reads the simulator afresh
+    size_t sent = host.panel().keyEvents().size();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     EXPECT_EQ(KeysSince(host, sent), (Keys{{kNavSetEvent, c.sent}}));
     EXPECT_EQ(host.Text(kNavActive), c.number);
@@ -528,7 +528,7 @@ TEST(RadioAreas, AdfKnobWrapsWithinTheModesRange) {
     HostedGauge host;
     StartRadio(host);
     Simulator(host, 0, c.digits, c.mode, c.extension);
-    size_t sent = host.keyEvents().size();
+    size_t sent = host.panel().keyEvents().size();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     EXPECT_EQ(KeysSince(host, sent), (Keys{{c.id, c.value}}));
     EXPECT_TRUE(host.violations().empty()) << host.violations().front();
@@ -537,8 +537,8 @@ TEST(RadioAreas, AdfKnobWrapsWithinTheModesRange) {
 
 TEST_F(Radio, AdfKnobAndTransferStartFromWhatTheWindowLastSaw) {
   Simulator(host, 0, 0x234, 1.0, 0x105);
-  host.SetTokenWord(kTokenAdfDigits, 0x500);  // not yet evaluated
-  host.SetTokenWord(kTokenAdfExtension, 0x000);
+  host.panel().SetTokenWord(kTokenAdfDigits, 0x500);  // not yet evaluated
+  host.panel().SetTokenWord(kTokenAdfExtension, 0x000);
   ClickArea(host, kAdfKnobUp);
   ClickArea(host, kAdfSwap);
   EXPECT_EQ(KeysSince(host, 0), (Keys{{kAdfSetFrom1000Event, 0x2346}, {kAdfSetBelow1000Event, 0x2001}}));
@@ -587,7 +587,7 @@ TEST(RadioAreas, AdfStandbyStopsAtTheEndsOfItsDigits) {
     if (c.area) {
       EXPECT_EQ(ClickArea(host, c.area), 1);
     }
-    size_t sent = host.keyEvents().size();
+    size_t sent = host.panel().keyEvents().size();
     ClickArea(host, kAdfSwap);
     EXPECT_EQ(KeysSince(host, sent), (Keys{{c.id, c.value}}));
     EXPECT_TRUE(host.violations().empty()) << host.violations().front();
@@ -600,9 +600,9 @@ TEST(RadioAtLoad, AdfKnobAndTransferBeforeTheFirstCycleUseTheEmptyCache) {
   HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("KORV_NAV_ADF"))) << host.violations().front();
   host.Start();
-  host.SetTokenWord(kTokenAdfDigits, 0x500);
-  host.SetToken(kTokenAdfMode, 1.0);
-  host.SetTokenWord(kTokenAdfExtension, 0x105);
+  host.panel().SetTokenWord(kTokenAdfDigits, 0x500);
+  host.panel().SetToken(kTokenAdfMode, 1.0);
+  host.panel().SetTokenWord(kTokenAdfExtension, 0x105);
   EXPECT_EQ(ClickArea(host, kAdfKnobUp), 1);
   EXPECT_EQ(ClickArea(host, kAdfSwap), 1);
   EXPECT_EQ(KeysSince(host, 0), (Keys{{kAdfSetPlainEvent, 0x001}, {kAdfSetPlainEvent, 0x200}}));
@@ -664,11 +664,11 @@ TEST(RadioAreas, TransfersTakeTheWholeActiveFrequency) {
     HostedGauge host;
     StartRadio(host);
     Simulator(host, c.nav, c.adfDigits, c.mode, c.adfExtension);
-    host.SetTokenWord(kTokenNavFrequency, c.navNow);
-    size_t sent = host.keyEvents().size();
+    host.panel().SetTokenWord(kTokenNavFrequency, c.navNow);
+    size_t sent = host.panel().keyEvents().size();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     EXPECT_EQ(KeysSince(host, sent), c.keys);
-    host.SetToken(kTokenAdfMode, c.modeAfter);
+    host.panel().SetToken(kTokenAdfMode, c.modeAfter);
     host.Step();
     EXPECT_EQ(host.Text(c.text), c.shows);
     EXPECT_TRUE(host.violations().empty()) << host.violations().front();

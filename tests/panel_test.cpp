@@ -70,14 +70,14 @@ TEST_F(DemoPanelTest, TheAvionicsMasterShowsAndHidesTheRadioWindow) {
 
   PressAvionicsMaster();
   EXPECT_TRUE(layout.WindowShown(panel, radioWindow));
-  radio->host->ClearLog();
+  radio->host->panel().ClearLog();
   panel.Step();
   EXPECT_TRUE(HasGaugeUpdate(*radio->host)) << "the shown radio did not run";
   EXPECT_EQ(radio->host->Text(0).empty(), false) << "the radio's windows show nothing";
 
   PressAvionicsMaster();
   EXPECT_FALSE(layout.WindowShown(panel, radioWindow)) << "a second press must hide the window again";
-  radio->host->ClearLog();
+  radio->host->panel().ClearLog();
   panel.Step();
   EXPECT_FALSE(HasGaugeUpdate(*radio->host));
 }

@@ -50,9 +50,9 @@ TEST(PowerPanel, EachLightIsLitOnlyWhileItsOwnNameHoldsOne) {
     // From every light lit, then from every light dark: the light follows
     // the value, whatever it showed before, and no other light moves.
     for (int32_t others : {1, 0}) {
-      for (const char *light : kLights) host.SetNamed(light, others);
+      for (const char *light : kLights) host.panel().SetNamed(light, others);
       host.Update();
-      host.SetNamed(c.name, c.value);
+      host.panel().SetNamed(c.name, c.value);
       host.Update();
       for (const char *light : kLights) {
         const bool expected = light == std::string(c.name) ? c.lit : others == 1;
@@ -103,8 +103,8 @@ TEST(PowerPanel, TheRockerWritesEveryPowerNameItFinds) {
     HostedGauge host;
     ASSERT_TRUE(host.Load(ModulePath("engine3_power")));
     // 7 is neither state, so a write of 0 shows.
-    if (run.starterFirst) host.RegisterPartnerVar(kStarterPowerVar, 7);
-    if (run.pumpFirst) host.RegisterPartnerVar(kPumpPowerVar, 7);
+    if (run.starterFirst) host.panel().RegisterPartnerVar(kStarterPowerVar, 7);
+    if (run.pumpFirst) host.panel().RegisterPartnerVar(kPumpPowerVar, 7);
     host.Start();
     int n = 0;
     for (const PowerStep &step : run.steps) {
@@ -112,13 +112,13 @@ TEST(PowerPanel, TheRockerWritesEveryPowerNameItFinds) {
         case Act::kNone: break;
         case Act::kTwoClicks: host.Click(kSwitchX, kSwitchY); [[fallthrough]];
         case Act::kClick: EXPECT_EQ(host.Click(kSwitchX, kSwitchY), 0) << run.what; break;
-        case Act::kStarterArrives: host.RegisterPartnerVar(kStarterPowerVar, 7); break;
-        case Act::kPumpArrives: host.RegisterPartnerVar(kPumpPowerVar, 7); break;
+        case Act::kStarterArrives: host.panel().RegisterPartnerVar(kStarterPowerVar, 7); break;
+        case Act::kPumpArrives: host.panel().RegisterPartnerVar(kPumpPowerVar, 7); break;
       }
       host.Update();
       ++n;
-      EXPECT_EQ(host.Named(kStarterPowerVar), step.startVolts) << run.what << ", step " << n;
-      EXPECT_EQ(host.Named(kPumpPowerVar), step.volts) << run.what << ", step " << n;
+      EXPECT_EQ(host.panel().Named(kStarterPowerVar), step.startVolts) << run.what << ", step " << n;
+      EXPECT_EQ(host.panel().Named(kPumpPowerVar), step.volts) << run.what << ", step " << n;
     }
     EXPECT_TRUE(host.violations().empty()) << run.what << ": " << host.violations().front();
   }
@@ -134,7 +134,7 @@ TEST(PowerPanel, OwnsTheLightsFromInstallToKill) {
   host.Initialize();
   host.Update();
   host.Kill();
-  for (const char *light : kLights) EXPECT_EQ(host.Named(light), std::nullopt) << light << " left after kill";
+  for (const char *light : kLights) EXPECT_EQ(host.panel().Named(light), std::nullopt) << light << " left after kill";
   EXPECT_TRUE(host.violations().empty()) << host.violations().front();
 }
 

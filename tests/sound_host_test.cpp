@@ -34,7 +34,7 @@ TEST(HostSound, PlaysAndStopsAreTracedAtTheirTickAndEveryTickIsMixed) {
   host.Step(1);
 
   std::vector<TraceEvent> sounds;
-  for (const TraceEvent &e : host.trace())
+  for (const TraceEvent &e : host.panel().trace())
     if (e.kind == "sound") sounds.push_back(e);
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_EQ(sounds[0].tick, 2u);

@@ -40,7 +40,7 @@ void AddProblems(const HostedGauge &host, std::vector<std::string> *problems) {
 /* What the gauge did that another gauge or the simulator sees, as effects. */
 std::vector<InfoEffect> Effects(const HostedGauge &host) {
   std::vector<InfoEffect> effects;
-  for (const TraceEvent &e : host.trace()) {
+  for (const TraceEvent &e : host.panel().trace()) {
     InfoEffect effect;
     if (e.kind == "key")
       effect.kind = InfoEffect::kKey;
@@ -72,11 +72,11 @@ bool Contains(const std::vector<InfoEffect> &list, const InfoEffect &effect) {
  * write it. */
 bool StartGauge(HostedGauge &host, const std::string &loadable, const std::vector<std::string> &partners) {
   host.panel().SetModelEnabled(false);
-  for (const std::string &name : partners) host.RegisterPartnerVar(name, 1);
+  for (const std::string &name : partners) host.panel().RegisterPartnerVar(name, 1);
   if (!host.Load(loadable)) return false;
   host.Start();
   if (host.phase() != GaugePhase::kInitialized) return false;
-  for (const std::string &name : host.OwnNamedVars()) host.SetNamed(name, 1);
+  for (const std::string &name : host.OwnNamedVars()) host.panel().SetNamed(name, 1);
   host.Step(kSettleTicks);
   return true;
 }
@@ -88,11 +88,11 @@ void FindEffects(const std::string &loadable, const std::vector<std::string> &pa
   HostedGauge host;
   if (StartGauge(host, loadable, partners)) {
     AddProblems(host, &info->problems);
-    host.ClearLog();
+    host.panel().ClearLog();
     host.Step(kSettleTicks);
     std::vector<InfoEffect> anyway = Effects(host);
     AddProblems(host, &info->problems);
-    host.ClearLog();
+    host.panel().ClearLog();
     const std::vector<std::string> before = host.Texts();
     host.Click(area->x + area->width / 2, area->y + area->height / 2, area->eventFlags);
     host.Step(kSettleTicks);

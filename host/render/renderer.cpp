@@ -95,7 +95,7 @@ class Renderer {
     if (s->textLength >= 0 && text.size() > static_cast<size_t>(s->textLength)) text.resize(s->textLength);
 
     std::vector<Colour> colours(text.size(), FromColourRef(s->textColour));
-    const int32_t selector = host_.highlightSelector();
+    const int32_t selector = host_.panel().highlightSelector();
     if (s->highlights && selector != -1) {
       const Colour highlight = FromColourRef(s->highlightColour);
       for (int i = 0; i < kMaxListEntries && s->highlights[i].selector != 0; ++i) {
@@ -190,7 +190,7 @@ class KeyWriter {
     Put(s->backgroundColour);
     Put(s->highlightColour);
     PutBytes(s->fontFace, sizeof s->fontFace);
-    Put(host_.highlightSelector());
+    Put(host_.panel().highlightSelector());
     Put(s->highlights);
     if (s->highlights) {
       for (int i = 0; i < kMaxListEntries && s->highlights[i].selector != 0; ++i)
