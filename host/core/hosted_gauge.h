@@ -145,14 +145,26 @@ class HostedGauge {
    * faults (StandInSoundReset). */
   std::function<void(uint32_t tick)> onTick;
 
+  /* ---- For its panel: panel.cpp ---- */
+
+  /* A gauge of `panel`, made by Panel::AddGauge, which owns it and places
+   * it in a window. */
+  HostedGauge(Panel &panel, const std::string &label);
+  /* This gauge's own violations, whatever the panel's mode. */
+  const std::vector<std::string> &ownViolations() const { return violations_; }
+  /* A violation of this gauge: the panel's services find them too (a named
+   * variable registered twice, a store past a partner's word). Capped at
+   * kMaxViolations. */
+  void Violation(const std::string &what);
+  /* Forgets this gauge's calls and violations; Panel::ClearLog's part. */
+  void ClearOwnLog();
+
  private:
-  friend class Panel;
+  /* The services table (services_table.cpp) is the one way into the
+   * services below: a module calls them, nothing in the host does. */
   friend struct ServicesAccess;
   struct HostImageRecord;
   struct ElementState;
-
-  /* A gauge of `panel`, made by Panel::AddGauge. */
-  HostedGauge(Panel &panel, const std::string &label);
 
   /* ---- The services, as the table calls them (services_table.cpp) ---- */
 
@@ -173,12 +185,9 @@ class HostedGauge {
   int32_t BindNamedVar(ModuleVar *var, const char *name);
   int32_t ReadVar(ModuleVar *var);
   int32_t UnregisterNamedVar(const char *name) { return panel_->UnregisterNamedVar(*this, name); }
-  /* Forgets this gauge's calls and violations; Panel::ClearLog's part. */
-  void ClearOwnLog();
   /* Marks the table a call came through and logs it. */
   void NoteCall(const char *op, uintptr_t a, uintptr_t b, int table);
 
-  void Violation(const std::string &what);
   /* Makes a violation of each fault an emulated module reported. */
   void NoteModuleFaults();
   /* Declaration checks (declaration_checks.cpp). */

@@ -119,7 +119,7 @@ void Panel::RemoveGaugesFrom(size_t n) {
 std::vector<std::string> Panel::Violations() const {
   std::vector<std::string> all;
   for (const HostedGauge *gauge : gauges_)
-    for (const std::string &v : gauge->violations_)
+    for (const std::string &v : gauge->ownViolations())
       all.push_back(mode_ == PanelMode::kGauges ? gauge->label() + ": " + v : v);
   all.insert(all.end(), violations_.begin(), violations_.end());
   return all;

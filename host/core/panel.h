@@ -160,15 +160,12 @@ class Panel {
   /* Called after every tick, before the counter advances. */
   std::function<void(uint32_t tick)> onTick;
 
- private:
-  friend class HostedGauge;
-  friend struct ServicesAccess;
-  struct NamedVar {
-    int32_t *storage;
-    const HostedGauge *owner;  // null for a partner the panel keeps
-    int32_t lastSeen;
-  };
-  /* Makes `gauge` current for the life of the scope. */
+  /* ---- For its gauges: hosted_gauge.cpp and the services table ----
+   * What a gauge reaches in its panel while its routines run; nothing else
+   * calls these. */
+
+  /* Makes `gauge` current for the life of the scope: the services table's
+   * calls, trace lines and named-variable writes are its until then. */
   class Running {
    public:
     Running(Panel &panel, HostedGauge *gauge) : panel_(panel), previous_(panel.current_) { panel.current_ = gauge; }
@@ -181,22 +178,20 @@ class Panel {
     HostedGauge *previous_;
   };
 
-  /* A standalone HostedGauge joins the panel it made for itself. */
+  /* A gauge joins the panel at its making (in `window`, or kNoWindow) and
+   * leaves it when destroyed; AddGauge is the way to make one. */
   void Adopt(HostedGauge *gauge, int32_t window);
   void Forget(const HostedGauge *gauge);
+  /* A violation of the panel's own (a service called while no gauge runs,
+   * in a panel of gauges). */
   void Violation(const std::string &what);
-  void Warn(const std::string &what, uint64_t count);
   /* A limit of the host's own record reached (not a gauge's fault, and not
    * an event of the trace): said once among the warnings. */
   void NoteHostLimit(const std::string &what);
   /* Logs a trace line for every named variable whose value changed since
    * the panel last looked, after the watched writes in their order. */
   void ObserveNamedWrites();
-  /* Moves the stores seen into watched partner words into the trace. */
-  void NoteWatchedWrites();
-  /* The running gauge as trace lines name it: only in a panel of several. */
-  std::string TraceLabel() const;
-  /* Drops what `gauge` registered; true when it had left something. */
+  /* Drops what `gauge` registered and returns the names it had left. */
   std::vector<std::string> ReleaseNamedVars(const HostedGauge *gauge);
 
   /* The services that concern the panel rather than one gauge's records. */
@@ -205,6 +200,19 @@ class Panel {
   int32_t RegisterNamedVar(HostedGauge &gauge, void *storage, int32_t type, const char *name);
   int32_t BindNamedVar(HostedGauge &gauge, void *var, const char *name);
   int32_t UnregisterNamedVar(HostedGauge &gauge, const char *name);
+
+ private:
+  struct NamedVar {
+    int32_t *storage;
+    const HostedGauge *owner;  // null for a partner the panel keeps
+    int32_t lastSeen;
+  };
+
+  void Warn(const std::string &what, uint64_t count);
+  /* Moves the stores seen into watched partner words into the trace. */
+  void NoteWatchedWrites();
+  /* The running gauge as trace lines name it: only in a panel of several. */
+  std::string TraceLabel() const;
 
   std::vector<HostedGauge *> gauges_;
   std::vector<std::unique_ptr<HostedGauge>> owned_;
