@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_state.h"
 #include "trace.h"
 #include "write_watch.h"
 
@@ -48,7 +49,8 @@ const int32_t kNoWindow = -1;
  * those that started, and takes such a call as its own violation. */
 enum class PanelMode { kOneGauge, kGauges };
 
-class Panel {
+/* Final, so that its own calls of the SimState operations need no table. */
+class Panel final : public SimState {
  public:
   explicit Panel(PanelMode mode = PanelMode::kGauges);
   ~Panel();
@@ -87,21 +89,21 @@ class Panel {
 
   /* ---- The simulator's state ---- */
 
-  void SetToken(int32_t token, double value);
+  void SetToken(int32_t token, double value) override;
   /* For the tokens the simulator keeps as 32-bit words (16, 18, 27). */
-  void SetTokenWord(int32_t token, uint32_t word);
-  double Token(int32_t token) const;
+  void SetTokenWord(int32_t token, uint32_t word) override;
+  double Token(int32_t token) const override;
   /* The word of a word token; 0 when never set. */
-  uint32_t TokenWord(int32_t token) const;
+  uint32_t TokenWord(int32_t token) const override;
   static bool IsWordToken(int32_t token);
 
-  uint32_t tick() const { return tick_; }
+  uint32_t tick() const override { return tick_; }
   void SetTick(uint32_t tick) { tick_ = tick; }
   /* How many ticks make a second of sound (natively, how far each tick moves
    * the stand-in DirectSound on). Default 18, the simulator's; 0 is taken as
    * 1. */
   void SetTicksPerSecond(uint32_t ticksPerSecond) { ticksPerSecond_ = ticksPerSecond ? ticksPerSecond : 1; }
-  uint32_t ticksPerSecond() const { return ticksPerSecond_; }
+  uint32_t ticksPerSecond() const override { return ticksPerSecond_; }
 
   /* The model of the aircraft behind the gauges (sim_model.h): on in a new
    * panel; off, key events are only recorded and nothing moves by itself.
@@ -156,7 +158,7 @@ class Panel {
 
   /* Appends an event to the trace, naming the gauge that runs now. */
   void Record(const std::string &kind, const std::string &name, int64_t id, double value,
-              const std::string &detail = "");
+              const std::string &detail = "") override;
   /* Called after every tick, before the counter advances. */
   std::function<void(uint32_t tick)> onTick;
 
