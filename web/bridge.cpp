@@ -17,9 +17,9 @@
 
 #include "area_names.h"
 #include "contract.h"
+#include "hosted_gauge.h"
 #include "image.h"
 #include "panel.h"
-#include "panel_host.h"
 #include "panel_layout.h"
 #include "panel_render.h"
 #include "scale_map.h"
