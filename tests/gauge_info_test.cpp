@@ -14,9 +14,9 @@
 
 #include "gauge_info.h"
 #include "gauge_modules.h"
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
-#include "panel_host.h"
 #include "sim_events.h"
 #include "strict_json.h"
 #include "watched_writes.h"
@@ -63,7 +63,7 @@ TEST(GaugeInfo, ListsExactlyTheAreasAndNamesEachGaugeDeclares) {
     EXPECT_EQ(info.bound, c.bound);
     EXPECT_TRUE(info.problems.empty()) << info.problems.front();
 
-    PanelHost host;
+    HostedGauge host;
     host.panel().SetModelEnabled(false);
     ASSERT_TRUE(host.Load(ModulePath(c.module)));
     host.Start();
