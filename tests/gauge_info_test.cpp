@@ -15,6 +15,7 @@
 #include "area_names.h"
 #include "contract.h"
 #include "gauge_info.h"
+#include "gauge_modules.h"
 #include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
@@ -25,10 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-/* The six modules, in the order docs/gauges.md gives them. */
-const char *const kModules[] = {"Vantor.avmaster", "Vantor.fuel-l",  "KORV_NAV_ADF",
-                                "engine3_power",   "mox_jetstarter", "mox_fuelpump"};
 
 GaugeInfo Read(const std::string &module) {
   GaugeInfo info;
@@ -186,7 +183,7 @@ TEST(GaugeInfo, FindsWhatAClickDoes) {
 // Every module's JSON is one valid object, and so is a reference made of
 // hostile names: quotes, control bytes, bytes that are not UTF-8.
 TEST(GaugeInfo, JsonIsOneValidObject) {
-  for (const char *module : kModules) EXPECT_TRUE(IsJsonObject(GaugeInfoJson(Read(module)))) << module;
+  for (const char *module : kGaugeModules) EXPECT_TRUE(IsJsonObject(GaugeInfoJson(Read(module)))) << module;
 
   GaugeInfo hostile;
   hostile.file = "a\"b\\c.gau";
@@ -238,7 +235,7 @@ TEST(GaugeInfo, BadInputIsAClearError) {
  * name the module is delivered as. */
 std::string Reference() {
   std::string md;
-  for (const char *module : kModules) {
+  for (const char *module : kGaugeModules) {
     GaugeInfo info = Read(module);
     info.file = std::string(module) + ".gau";
     md += "\n" + GaugeInfoMarkdown(info);
