@@ -43,8 +43,8 @@ struct SettableToken {
   double low, high;
 };
 const SettableToken kSettable[] = {
-    {kTokenFuelMain, "fuelMain", 0, 2e7},            // the fuel gauge's units (9020200 is its 25)
-    {kTokenFuelAux, "fuelAux", 0, 2e7},              // (14069000 is its 5)
+    {kTokenFuelMain, "fuelMain", 0, 2e7},  // the fuel gauge's units (9020200 is its 25)
+    {kTokenFuelAux, "fuelAux", 0, 2e7},    // (14069000 is its 5)
     {kTokenEngine3Speed, "engine3Speed", 0, kEngine3FullSpeed},
 };
 /* The 32-bit word tokens the page fills in, by the page's names. */

@@ -15,7 +15,8 @@ struct EventName {
   const char *says;
 };
 
-#define EVENT(constant, says) {constant, #constant, says}
+#define EVENT(constant, says) \
+  { constant, #constant, says }
 const EventName kEvents[] = {
     EVENT(kNavWholeDownEvent, "NAV 1 MHz down"),
     EVENT(kNavWholeUpEvent, "NAV 1 MHz up"),

@@ -129,7 +129,9 @@ class PanelLog {
       const known = events.get(id);
       return (known ? known.says : `key ${hex(id)}`) + (value ? ` ${hex(value)}` : '');
     };
-    const from = e.gauge ? e.gauge.slice(e.gauge.indexOf('!') + 1) : e.kind === 'sim' ? 'model' : '';
+    // A gauge by its module, as the panel file names it; the whole name is
+    // in the line's title.
+    const from = e.gauge ? e.gauge.split('!')[0] : e.kind === 'sim' ? 'model' : '';
     const item = { tick: e.tick === undefined ? 0 : e.tick, group: e.kind === 'sim' ? 'model' : 'gauges', from,
                    title: JSON.stringify(e) };
     if (e.kind === 'key') {

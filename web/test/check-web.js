@@ -396,6 +396,17 @@ const cases = [
       const missing = want.filter((w) => !said.includes(w));
       if (missing.length) throw new Error(`${what}: the page said "${said}", without ${missing.join(', ')}`);
     }
+    // Dropped on the page instead of chosen: the same reader, the same message.
+    const dropped = await page.evaluate(async () => {
+      const message = document.getElementById('own-message');
+      message.textContent = '';
+      const files = new DataTransfer();
+      files.items.add(new File(['[Window00]\nsize_mm=300,200\nvisible=maybe\n'], 'dropped.cfg'));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+      while (!message.textContent || message.textContent.startsWith('Opening')) await new Promise((r) => setTimeout(r, 20));
+      return message.textContent;
+    });
+    if (!dropped.includes('dropped.cfg:3:')) throw new Error(`a dropped bad file: the page said "${dropped}"`);
     const still = await page.evaluate(() => [panel.windowCount(), document.getElementById('panel-title').textContent]);
     if (JSON.stringify(still) !== '[2,"Demo panel"]') throw new Error(`after the bad files the page shows ${JSON.stringify(still)}`);
     await page.close();
