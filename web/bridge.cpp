@@ -71,6 +71,8 @@ struct Session {
 
 std::unique_ptr<Session> session;
 std::string lastError;
+/* What the reader skipped in the panel last loaded, one note a line. */
+std::string lastNotes;
 
 const char *Hand(const std::string &s) {
   session->text = s;
@@ -102,11 +104,14 @@ int Start(const std::string &path) {
   lastError = UncarriedModule(file, path);
   if (!lastError.empty()) return 0;
   session.reset(new Session);
+  notes.clear();
   if (!LoadPanel(path, kModuleDir, &session->panel, &session->layout, &error, &notes)) {
     lastError = error;
     session.reset();
     return 0;
   }
+  lastNotes.clear();
+  for (const std::string &note : notes) lastNotes += note + "\n";
   return 1;
 }
 
@@ -137,6 +142,10 @@ EMSCRIPTEN_KEEPALIVE int PanelStartFile(const char *name) {
 }
 
 EMSCRIPTEN_KEEPALIVE const char *PanelError() { return lastError.c_str(); }
+
+/* What the panel file held that this host skips (unknown sections and
+ * keys), as gaugehost panel notes it: one note a line. */
+EMSCRIPTEN_KEEPALIVE const char *PanelNotes() { return lastNotes.c_str(); }
 
 /* Runs `ticks` panel cycles (0 to 1000); the sound they made waits for
  * PanelTakeSamples. */

@@ -69,6 +69,7 @@
     shown(window) { return read(() => !!program._PanelWindowShown(window)); },
     windowCount() { return windows.length; },
     violations() { return read(() => program.UTF8ToString(program._PanelViolations())); },
+    notes() { return read(() => program.UTF8ToString(program._PanelNotes())); },
     reset() { return reset(); },
     // Runs a user's own panel ({panel: file name, files: [{name, bytes}]}),
     // or the demo again for null; a panel that does not load leaves the one

@@ -55,7 +55,9 @@
       await window.panel.open({ panel: panelName, files: [...given].map(([name, bytes]) => ({ name, bytes })) });
       title.textContent = panelName;
       $('demo').hidden = false;
-      say(`Running ${panelName} with the files ${[...given.keys()].join(', ')}.`);
+      const notes = (await window.panel.notes()).split('\n').filter(Boolean);
+      say(`Running ${panelName} with the files ${[...given.keys()].join(', ')}.` +
+        (notes.length ? ` Skipped, as gaugehost panel skips it: ${notes.join('; ')}` : ''));
     } catch (error) {
       say(error.message, true);
     }

@@ -351,18 +351,19 @@ const cases = [
   }],
 
   ['a private panel file, chosen with its background, runs and draws each gauge where its file says, as gaugehost panel does; a button brings the demo back', async () => {
-    const cfg = ['[Window Titles]', 'Window00=Mine', '[Window00]', 'file=back.bmp', 'size_mm=500,300',
+    const cfg = ['[Window Titles]', 'Window00=Mine', '[Window00]', 'file=back.bmp', 'size_mm=500,300', 'shade=dark',
       // Sized and unsized, overlapping, one hanging over the right edge.
       'gauge00=Vantor.fuel-l!Vantor.fuel, 260, 30, 200', 'gauge01=mox_fuelpump!MOX Jet Engine 3 Fuel Pump, 40, 150',
       'gauge02=engine3_power!engine3_power, 430, 200'].join('\n');
     const dir = folderWith({ 'mine.cfg': cfg, 'back.bmp': fs.readFileSync(path.join(root, 'panels/demo/panel.bmp')) });
     const drawn = folderWith({});
-    execFileSync(GAUGEHOST, ['panel', path.join(dir, 'mine.cfg'), '--out', drawn, '--modules', NATIVE_MODULES]);
+    execFileSync(GAUGEHOST, ['panel', path.join(dir, 'mine.cfg'), '--out', drawn, '--modules', NATIVE_MODULES], { stdio: 'pipe' });
     const want = readPng(path.join(drawn, 'Mine.png'));
 
     const page = await openPage();
     const said = await chooseFiles(page, [path.join(dir, 'mine.cfg'), path.join(dir, 'back.bmp')]);
-    if (!said.startsWith('Running mine.cfg')) throw new Error(`the page said "${said}"`);
+    // The key this host does not know is noted, by its line, as gaugehost panel notes it.
+    if (!said.startsWith('Running mine.cfg') || !said.includes('mine.cfg:6:')) throw new Error(`the page said "${said}"`);
     await page.evaluate(() => panel.step(1));
     const shape = await page.evaluate(() => [panel.windowCount(), document.getElementById('panel-title').textContent]);
     if (JSON.stringify(shape) !== '[1,"mine.cfg"]') throw new Error(`the page shows ${JSON.stringify(shape)}`);
