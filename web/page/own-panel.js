@@ -5,6 +5,7 @@
 'use strict';
 
 (() => {
+  if (!window.panel) return;  // opened as a file: app.js has said why nothing runs
   // What the page copies into the program's memory at once; a panel file
   // is at most 1 MiB and a background of 8192 x 8192 at 8 bits is 64 MiB.
   const MAX_BYTES = 80 * 1024 * 1024;
