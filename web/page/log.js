@@ -76,7 +76,8 @@ class PanelLog {
     if (this.entries.length > PanelLog.MAX_LINES) {
       const gone = this.entries.splice(0, this.entries.length - PanelLog.MAX_LINES);
       this.droppedLines += gone.length;
-      for (const g of gone) if (g.element) g.element.remove();
+      // A held list stays as it is; going on draws it afresh.
+      if (!this.held) for (const g of gone) if (g.element) g.element.remove();
       this.say();
     }
   }
