@@ -120,7 +120,8 @@ TEST(PanelCheck, AScriptsWindowsAreThePanels) {
       {"a missing window is printed as open", "print window 50\n", 2,
        "s.txt:4: print window: the panel has no window with ident 50"},
       {"a hidden window's snapshot looks like its state", "snapshot 1 hidden.png\n", 0,
-       "s.txt:4: warning: snapshot of window \"1\": the window is hidden, so its gauges have not run"},
+       "s.txt:4: warning: snapshot of window \"1\": the window is hidden, so the picture is its background without its "
+       "gauges"},
   };
   for (const Case &c : cases) {
     TestFolder folder;

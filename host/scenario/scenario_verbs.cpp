@@ -418,12 +418,12 @@ bool SnapshotWindow(ScenarioRun &r, size_t window, const std::string &path, std:
 bool RunSnapshot(ScenarioRun &r, const ScenarioCommand &c) {
   size_t window = 0;
   if (r.panelLoaded() ? !FindWindow(r, c, &window) : !r.Running(c, "snapshot")) return false;
-  // A hidden window's gauges do not run, so its picture is not what a
-  // pilot would see on opening it.
+  // A hidden window's gauges neither run nor show: the picture would be a
+  // bare background without a word.
   if (r.panelLoaded() && !r.layout().WindowShown(r.host().panel(), window))
     r.Warn(c, "snapshot of window " + Quoted(c.window) +
-                  ": the window is hidden, so its gauges have not run since it was; open it first (with the gauge " +
-                  "that shows it) to draw what it shows");
+                  ": the window is hidden, so the picture is its background without its gauges; open it first " +
+                  "(with the gauge that shows it)");
   std::string error;
   fs::path path = r.OutPath(c, &error);
   if (error.empty() && (r.panelLoaded() ? SnapshotWindow(r, window, path.string(), &error)
