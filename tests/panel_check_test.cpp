@@ -58,6 +58,8 @@ TEST(PanelCheck, EachMistakeGetsItsOwnWarningAtItsLine) {
        "4: unknown key 'visble' in [Window00] is not read; did you mean 'visible'?"},
       {"a misspelt title key leaves the window untitled", "[Window Titles]\nWindw00=Main\n" + Window(""),
        "2: unknown key 'Windw00' in [Window Titles] is not read; did you mean 'window00'?"},
+      {"a misspelt window section drops the window and its gauges", "[Windw01]\nsize_mm=10\n" + Window(""),
+       "1: unknown section [Windw01] is not read; did you mean [Window01]?"},
       {"a module written with its suffix is not what the simulator looks for",
        Window("gauge00=engine3_power.gau!engine3_power, 200, 200\n"),
        "4: module 'engine3_power.gau' is written with its '.gau', which a gauge line leaves out; drop it: "

@@ -122,7 +122,10 @@ std::vector<std::string> WindowToggleWarnings(const PanelLayout &layout, const s
       GaugeInfo info;
       std::string error;
       std::vector<std::string> missing;
-      if (ReadGaugeInfo(ModuleLibrary::InDirectory(moduleDir, g.place.module), moduleDir, &info, &error)) {
+      if (!ReadGaugeInfo(ModuleLibrary::InDirectory(moduleDir, g.place.module), moduleDir, &info, &error)) {
+        std::cerr << "note: " << file << ":" << g.place.line << ": the areas of " << g.place.module
+                  << " could not be tried: " << error << "\n";
+      } else {
         for (size_t a = 0; a < info.areas.size(); ++a)
           for (const InfoEffect &e : info.areas[a].effects)
             if (e.kind == InfoEffect::kWindow && !idents.count(static_cast<int32_t>(e.id)))

@@ -213,7 +213,16 @@ class Reader {
       hasSize_ = false;
     } else {
       section_ = Section::Unknown;
-      Note(line, "section [" + sectionName + "] is not read");
+      // A slip in a window's section drops the window and its gauges.
+      const size_t digits = lower.find_last_not_of("0123456789") + 1;
+      const std::string near = digits > 0 && digits < lower.size() ? NearestName(lower.substr(0, digits), {"window"})
+                                                                   : NearestName(lower, {"window titles"});
+      if (near.empty())
+        Note(line, "section [" + sectionName + "] is not read");
+      else
+        Warn(line, "unknown section [" + sectionName + "] is not read; did you mean [" +
+                       (near == "window" ? "Window" + sectionName.substr(digits) : std::string("Window Titles")) +
+                       "]?");
     }
     return true;
   }
