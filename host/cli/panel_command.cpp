@@ -2,6 +2,7 @@
  * command line gives, tick, draw; or, with --check, load and look. */
 #include "panel_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -144,17 +145,21 @@ std::vector<std::string> WindowToggleWarnings(const PanelLayout &layout, const s
 }
 
 /* The panel goes before the windows' buttons are tried: each try is a
- * panel of its own, and one panel is active at a time. */
+ * panel of its own, and one panel is active at a time. The warnings are
+ * said in the file's line order, each "FILE:LINE: ...". */
 int Check(const PanelLayout &layout, std::unique_ptr<Panel> panel, const PanelCommand &command) {
-  int status = layout.warnings.empty() ? 0 : 1;
-  for (const std::string &w : layout.warnings) std::cerr << "warning: " << w << "\n";
+  int status = 0;
   panel->Unload();
   SayViolations(*panel, command.file, &status);
   panel.reset();
-  for (const std::string &w : WindowToggleWarnings(layout, command.file, command.moduleDir)) {
-    std::cerr << "warning: " << w << "\n";
-    status = 1;
-  }
+  std::vector<std::string> warnings = layout.warnings;
+  for (std::string &w : WindowToggleWarnings(layout, command.file, command.moduleDir)) warnings.push_back(std::move(w));
+  const size_t at = command.file.size() + 1;
+  auto line = [&](const std::string &w) { return std::atoi(w.c_str() + std::min(w.size(), at)); };
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [&](const std::string &a, const std::string &b) { return line(a) < line(b); });
+  for (const std::string &w : warnings) std::cerr << "warning: " << w << "\n";
+  if (!warnings.empty()) status = 1;
   if (status == 0) std::cout << command.file << ": no problems found\n";
   return status;
 }
