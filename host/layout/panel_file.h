@@ -20,9 +20,9 @@
  * *out empty and sets *error to "NAME:LINE: what is wrong" (NAME as the
  * caller gives it). Unknown sections and unknown keys of a window are
  * reported in *notes and otherwise skipped, since real panel files carry
- * more than this host draws; but a key one or two letters from a known one
- * (`visble`, `guage02`) is a warning with the key meant, since it is far
- * likelier a slip than another program's key. What reads but is likely a
+ * more than this host draws; but a key or section one or two letters from
+ * a known one (`visble`, `guage02`, `[Windw01]`) is a warning with the one
+ * meant, since it is far likelier a slip than another program's. What reads but is likely a
  * mistake goes to PanelFile::warnings, "NAME:LINE: what".
  *
  * Where the format leaves a case open, this reader decides:
