@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "panel_host.h"
+#include "hosted_gauge.h"
 #include "panel_layout.h"
 
 namespace {
