@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "area_names.h"
+#include "contract.h"
 #include "gauge_info.h"
 #include "hosted_gauge.h"
 #include "module_path.h"
@@ -89,6 +91,23 @@ TEST(GaugeInfo, ListsExactlyTheAreasAndNamesEachGaugeDeclares) {
     EXPECT_EQ(info.height, host.BitmapOf(host.root())->height);
     EXPECT_EQ(info.texts.size(), host.Strings().size());
     host.Unload();
+  }
+}
+// Every area of every delivered gauge has a name, and the names keep to the
+// gauge's mouse list: one a box, in order, each stepping the way its cursor
+// shows (the page's wheel and arrow keys go by the direction).
+TEST(GaugeInfo, NamesEveryAreaInTheGaugesOrder) {
+  for (const char *module : kModules) {
+    const GaugeInfo info = Read(module);
+    size_t count = 0;
+    const AreaName *names = AreaNamesOf(info.gauge, &count);
+    ASSERT_EQ(count, info.areas.size()) << module << ": names for " << count << " areas";
+    std::set<std::string> seen;
+    for (size_t i = 0; i < count; ++i) {
+      const int want = info.areas[i].cursor == kCursorIncrease ? +1 : info.areas[i].cursor == kCursorDecrease ? -1 : 0;
+      EXPECT_EQ(names[i].direction, want) << module << " area " << i << " (" << names[i].name << ")";
+      EXPECT_TRUE(seen.insert(names[i].name).second) << module << ": two areas called " << names[i].name;
+    }
   }
 }
 
