@@ -57,17 +57,20 @@ struct Command {
   void (*moreHelp)(std::ostream &out);  // after the usage in --help, or null
 };
 
-const Option kRunOptions[] = {{"--out", "a directory"}, {"--modules", "a directory"}, {"--no-sim", nullptr}, {}};
+const Option kRunOptions[] = {
+    {"--out", "a directory"}, {"--modules", "a directory"}, {"--root", "a directory"}, {"--no-sim", nullptr}, {}};
 const Option kValidateOptions[] = {{"--level", "a value"}, {"--seed", "a value"}, {"--modules", "a value"}, {}};
 const Option kSheetOptions[] = {{}};
 const Option kPanelOptions[] = {{"--out", "a directory"}, {"--modules", "a directory"}, {"--no-sim", nullptr}, {}};
 const Option kInfoOptions[] = {{"--json", nullptr}, {"--modules", "a directory"}, {}};
 
 const char kRunUsage[] =
-    "  gaugehost run SCRIPT [--out DIR] [--modules DIR] [--no-sim]\n"
+    "  gaugehost run SCRIPT [--out DIR] [--modules DIR] [--root DIR] [--no-sim]\n"
     "      Runs a scenario script (docs/scenarios.md). Snapshots, traces and sounds go\n"
     "      under --out (default: the current directory); bare module names are\n"
     "      found in --modules, $GAUGEHOST_MODULES or the build's modules folder.\n"
+    "      A panel file the script names lies in its own folder or inside --root\n"
+    "      (default: the current directory).\n"
     "      --no-sim starts the run with the simulator model off (docs/simulator.md).\n"
     "      Exit status: 0 passed, 1 an expect failed or the gauge broke the host's\n"
     "      protocol, 2 the script or the command line is wrong.\n";
@@ -76,8 +79,8 @@ const char kValidateUsage[] =
     "      Loads each module in the strict host and checks that it keeps to the\n"
     "      panel's rules: its file, declaration and lifecycle, every mouse box, edge\n"
     "      and random values (the seed is printed; --seed replays it), tick wraps,\n"
-    "      named variables, reloads and, natively, failing sound calls. The native\n"
-    "      build checks a .gau file's rules and exercises its native build, found in\n"
+    "      named variables, reloads and, natively, failing sound calls. A module is\n"
+    "      a path to its file (.so, or a delivered .gau) or a bare name, found in\n"
     "      --modules, $GAUGEHOST_MODULES or the build's modules folder.\n"
     "      Exit status: 0 every check passed, 1 a check failed or nothing was\n"
     "      validated, 2 the command line is wrong.\n";
@@ -90,15 +93,15 @@ const char kPanelUsage[] =
     "      Exit status: 0 drawn, 1 the panel would not load or a gauge broke the\n"
     "      host's protocol, 2 the command line is wrong.\n";
 const char kInfoUsage[] =
-    "  gaugehost info MODULE [--json] [--modules DIR]\n"
+    "  gaugehost info MODULE... [--json] [--modules DIR]\n"
     "      Shows what a designer needs to place and wire the module's gauge, read\n"
     "      from the module: its names and size, its elements, its clickable areas\n"
     "      and what a click on each does, the tokens it reads, the named variables\n"
     "      it registers and binds, and its texts (docs/gauges.md). --json gives the\n"
-    "      same as one JSON object. The native build reads a .gau file's native\n"
-    "      build, found in --modules, $GAUGEHOST_MODULES or the build's modules\n"
-    "      folder.\n"
-    "      Exit status: 0 shown, 1 the module would not load or broke the host's\n"
+    "      same as one JSON object a line. A module is a path to its file (.so, or\n"
+    "      a delivered .gau) or a bare name, found in --modules, $GAUGEHOST_MODULES\n"
+    "      or the build's modules folder.\n"
+    "      Exit status: 0 shown, 1 a module would not load or broke the host's\n"
     "      rules, 2 the command line is wrong.\n";
 const char kSheetUsage[] =
     "  gaugehost sheet OUT.png IN.png...\n"
@@ -175,10 +178,8 @@ bool WantsHelp(const std::vector<std::string> &args) {
 }
 
 /* The modules folder of the build gaugehost belongs to (build/X/modules
- * beside build/X/host), unless $GAUGEHOST_MODULES names one. */
+ * beside build/X/host), or empty. */
 std::string DefaultModuleDir(const char *argv0) {
-  std::string named = ModulesFolder("");
-  if (!named.empty()) return named;
   std::error_code ec;
   std::filesystem::path self;
 #ifndef _WIN32
@@ -192,6 +193,12 @@ std::string DefaultModuleDir(const char *argv0) {
   return "";
 }
 
+/* Where bare module names are found: --modules, $GAUGEHOST_MODULES, the
+ * build's own folder. */
+ModulesFolder Modules(const CommandLine &line, const char *argv0) {
+  return FindModulesFolder(line.Value("--modules"), DefaultModuleDir(argv0));
+}
+
 int Run(const CommandLine &line, const char *argv0) {
   if (line.words.size() > 1) return Usage("one script at a time");
   if (line.words.empty() || line.words[0].empty()) return Usage("run needs a script");
@@ -199,9 +206,11 @@ int Run(const CommandLine &line, const char *argv0) {
   options.out = &std::cout;
   options.err = &std::cerr;
   options.outDir = line.Value("--out");
-  options.moduleDir = line.Value("--modules");
+  const ModulesFolder modules = Modules(line, argv0);
+  options.moduleDir = modules.path;
+  options.moduleDirFrom = modules.source;
+  options.root = line.Value("--root");
   options.simulator = !line.Has("--no-sim");
-  if (options.moduleDir.empty()) options.moduleDir = DefaultModuleDir(argv0);
   return RunScenarioFile(line.words[0], options);
 }
 
@@ -220,9 +229,8 @@ int Validate(const CommandLine &line, const char *argv0) {
     if (value.empty() || *end != '\0' || value[0] < '0' || value[0] > '9' || errno == ERANGE)
       return Usage("the seed is a whole number from 0 to 18446744073709551615, not " + value);
   }
-  options.nativeModuleDir = line.Value("--modules");
   if (line.words.empty()) return Usage("validate needs at least one module");
-  if (options.nativeModuleDir.empty()) options.nativeModuleDir = DefaultModuleDir(argv0);
+  options.modules = Modules(line, argv0);
   // Each module runs in a child whose stderr carries only its result, so a
   // write watch that cannot work here is said once, by this process.
   WatchedWords::WhyUnwatched();
@@ -235,17 +243,17 @@ int DrawPanel(const CommandLine &line, const char *argv0) {
   if (line.words.size() > 1) return Usage("one panel file at a time");
   if (line.words.empty() || line.words[0].empty()) return Usage("panel needs a panel file");
   const std::string &file = line.words[0];
-  std::string outDir = line.Value("--out", "."), moduleDir = line.Value("--modules");
+  std::string outDir = line.Value("--out", ".");
   bool simulator = !line.Has("--no-sim");
-  if (moduleDir.empty()) moduleDir = DefaultModuleDir(argv0);
-  if (moduleDir.empty()) return Usage("no modules folder: give --modules DIR");
+  const ModulesFolder modules = Modules(line, argv0);
+  if (modules.path.empty()) return Usage("no modules folder: give --modules DIR");
 
   Panel panel;
   panel.SetModelEnabled(simulator);
   PanelLayout layout;
   std::string error;
   std::vector<std::string> notes;
-  if (!LoadPanel(file, moduleDir, &panel, &layout, &error, &notes)) {
+  if (!LoadPanel(file, modules, &panel, &layout, &error, &notes)) {
     std::cerr << error << "\n";
     for (const std::string &v : panel.Violations()) std::cerr << file << ": " << v << "\n";
     return 1;
@@ -276,21 +284,26 @@ int DrawPanel(const CommandLine &line, const char *argv0) {
 }
 
 int Info(const CommandLine &line, const char *argv0) {
-  if (line.words.size() > 1) return Usage("one module at a time");
   if (line.words.empty() || line.words[0].empty()) return Usage("info needs a module");
-  const std::string &module = line.words[0];
-  bool json = line.Has("--json");
-  std::string moduleDir = line.Value("--modules");
-  if (moduleDir.empty()) moduleDir = DefaultModuleDir(argv0);
-  GaugeInfo info;
-  std::string error;
-  if (!ReadGaugeInfo(module, moduleDir, &info, &error)) {
-    std::cerr << "gaugehost info: " << error << "\n";
-    return 1;
+  const bool json = line.Has("--json");
+  const ModulesFolder modules = Modules(line, argv0);
+  int status = 0;
+  for (size_t i = 0; i < line.words.size(); ++i) {
+    const std::string &module = line.words[i];
+    std::string path, error;
+    GaugeInfo info;
+    if (!ResolveModule(module, modules, "", &path, &error) || !ReadGaugeInfo(path, &info, &error)) {
+      std::cerr << "gaugehost info: " << error << "\n";
+      status = 1;
+      continue;
+    }
+    // Markdown references apart by a blank line; JSON one object a line.
+    if (i > 0 && !json) std::cout << "\n";
+    std::cout << (json ? GaugeInfoJson(info) : GaugeInfoMarkdown(info)) << "\n" << std::flush;
+    for (const std::string &problem : info.problems) std::cerr << module << ": " << problem << "\n";
+    if (!info.problems.empty()) status = 1;
   }
-  std::cout << (json ? GaugeInfoJson(info) : GaugeInfoMarkdown(info)) << "\n";
-  for (const std::string &problem : info.problems) std::cerr << module << ": " << problem << "\n";
-  return info.problems.empty() ? 0 : 1;
+  return status;
 }
 
 int Sheet(const CommandLine &line, const char *) {
