@@ -11,7 +11,6 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
-gauges=(Vantor.avmaster Vantor.fuel-l KORV_NAV_ADF mox_jetstarter mox_fuelpump engine3_power)
 modules=build/native/modules
 win32=build/win32/modules
 out=build/bench
@@ -25,6 +24,8 @@ if [ ! -x "$bench" ]; then
   exit 2
 fi
 mkdir -p "$out"
+# The gauges of the one list (cmake/gauges.cmake), as gauge_bench has them.
+mapfile -t gauges < <("$bench" --gauges)
 
 # Self cost of one object in a callgrind output: every cost line of the
 # object's functions, leaving out the lines that follow calls= (those carry
@@ -82,7 +83,7 @@ instruction_table() {
   echo "## Time per operation (wall clock, Google Benchmark)"
   echo
   echo "Update is host.Update() with element evaluation; a full cycle is update, generate"
-  echo "and draw (without the stand-in sound mixer that PanelHost::Step adds natively);"
+  echo "and draw (without the stand-in sound mixer that HostedGauge::Step adds natively);"
   echo "render draws the gauge into an image with the preview renderer. The demo panel's"
   echo "tick is Panel::Step (with the mixer) and every shown window brought up to date, over"
   echo "3000 ticks with the radio window shown and engine 3 running: pictures kept as the"

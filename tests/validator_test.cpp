@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "gauge_modules.h"
 #include "isolated_run.h"
 #include "module_file_rules.h"
 #include "module_library.h"
@@ -50,8 +51,7 @@ std::string Problems(const std::vector<CheckResult> &results) {
 }
 
 TEST(Validator, PassesEveryGauge) {
-  for (const char *name :
-       {"Vantor.avmaster", "Vantor.fuel-l", "KORV_NAV_ADF", "mox_jetstarter", "mox_fuelpump", "engine3_power"}) {
+  for (const char *name : kGaugeModules) {
     std::string path = ModulePath(name);
     std::vector<CheckResult> results = ValidateModule(path, path, Quick());
     EXPECT_TRUE(Failed(results).empty()) << name << "\n" << Problems(results);
@@ -166,7 +166,7 @@ TEST(Validator, ThePoweredRunPlaysEverySoundOfTheStarter) {
   ASSERT_TRUE(probe.Start());
   probe.ExercisePowered(facts, "");
   std::set<std::string> played;
-  for (const TraceEvent &e : probe.host().trace())
+  for (const TraceEvent &e : probe.host().panel().trace())
     if (e.kind == "sound" && e.detail == "play") played.insert(e.name);
   probe.Finish("");
   EXPECT_EQ(played, (std::set<std::string>{"CLICK", "SPOOL", "ROAR", "DOWN"}));

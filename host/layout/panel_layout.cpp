@@ -14,7 +14,7 @@ namespace {
 
 /* The size of a gauge's own picture: from its origin to the root's far
  * corner, as the renderer draws it. */
-bool OwnSize(const PanelHost &host, int *width, int *height) {
+bool OwnSize(const HostedGauge &host, int *width, int *height) {
   const Bitmap *root = host.root() ? host.BitmapOf(host.root()) : nullptr;
   if (!root) return false;
   *width = host.root()->x + root->width;
@@ -119,7 +119,7 @@ bool LoadPanel(const std::string &path, const ModulesFolder &modules, Panel *pan
     for (const PanelGauge &g : w.gauges) {
       std::string module, why;
       if (!ModuleInFolder(g.module, modules, &module, &why)) return fail(At(path, g.line) + why);
-      PanelHost &host = panel->AddGauge(g.module + "!" + g.gauge, built.WindowKey(wi));
+      HostedGauge &host = panel->AddGauge(g.module + "!" + g.gauge, built.WindowKey(wi));
       bool again = !loaded.insert(module).second;
       if (!host.Load(module, again)) {
         std::vector<std::string> why = host.violations();
