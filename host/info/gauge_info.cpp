@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "modules_folder.h"
 #include "hosted_gauge.h"
+#include "modules_folder.h"
 
 namespace {
 
