@@ -55,10 +55,13 @@ check: dist asan win64
 	# The delivered .gau in the x86 emulator against the native modules:
 	# every scenario and panel script, identical traces, pictures and sound.
 	bash scripts/check-emulated.sh build/native build/win32/modules
-	# The delivered files' rules, and their native builds exercised under
-	# ASan, UBSan and LeakSanitizer (which reports what the repeated loads and
-	# unloads left behind when gaugehost exits).
-	build/asan/host/gaugehost validate --level normal --modules build/asan/modules dist/*.gau
+	# The delivered files: their rules, and the files run in the x86 emulator.
+	build/native/host/gaugehost validate --level normal dist/*.gau
+	# Their native builds, by name, under ASan, UBSan and LeakSanitizer (which
+	# reports what the repeated loads and unloads left behind when gaugehost
+	# exits).
+	build/asan/host/gaugehost validate --level normal --modules build/asan/modules \
+	  $$(for f in dist/*.gau; do basename "$$f" .gau; done)
 	bash scripts/check-win32.sh
 	bash scripts/check-win64.sh
 	bash scripts/check-web.sh

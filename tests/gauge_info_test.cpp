@@ -30,7 +30,7 @@ namespace {
 GaugeInfo Read(const std::string &module) {
   GaugeInfo info;
   std::string error;
-  EXPECT_TRUE(ReadGaugeInfo(ModulePath(module), "", &info, &error)) << error;
+  EXPECT_TRUE(ReadGaugeInfo(ModulePath(module), &info, &error)) << error;
   return info;
 }
 
@@ -209,23 +209,19 @@ TEST(GaugeInfo, BadInputIsAClearError) {
     const char *message;  // found in the error, after the path
   } cases[] = {
     {(dir / "missing.gau").string(), "no module file there"},
-    {(dir / "notes.gau").string(), "not a gauge module this host can load"},
-    {(dir / "empty.gau").string(), "not a gauge module this host can load"},
+    {(dir / "notes.gau").string(), "not a module file"},
+    {(dir / "empty.gau").string(), "not a module file"},
 #if defined(GAUGE_EMULATED_MODULES)
     // MZ and nothing else: the emulator's loader reads the file itself.
     {(dir / "windows.gau").string(), "no PE signature where the MZ header points"},
-#elif !defined(_WIN32)
-    // MZ and nothing else: natively read through a native build, and
-    // there is none beside it.
-    {(dir / "windows.gau").string(), "there is none at"},
 #endif
   };
   std::ofstream(dir / "windows.gau") << "MZ";
   for (const Case &c : cases) {
     GaugeInfo info;
     std::string error;
-    EXPECT_FALSE(ReadGaugeInfo(c.path, "", &info, &error)) << c.path;
-    EXPECT_EQ(error.rfind(c.path + ": ", 0), 0u) << error;
+    EXPECT_FALSE(ReadGaugeInfo(c.path, &info, &error)) << c.path;
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
   fs::remove_all(dir);

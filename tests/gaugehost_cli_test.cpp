@@ -6,6 +6,7 @@
 #ifndef _WIN32
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,13 +68,10 @@ TEST(GaugehostCommandLine, HelpAndMistakesShowOnlyTheCommandConcerned) {
        "gaugehost run"},
       {"panel --help", 0, "gaugehost panel FILE.cfg", "", "gaugehost run"},
       {"panel", 2, "", "gaugehost panel: panel needs a panel file\n", "gaugehost sheet"},
-      {"info --help", 0, "gaugehost info MODULE [--json]", "", "gaugehost validate"},
+      {"info --help", 0, "gaugehost info MODULE... [--json]", "", "gaugehost validate"},
       {"info", 2, "", "gaugehost info: info needs a module\n", "gaugehost run"},
       {"info x.gau --jsn", 2, "", "gaugehost info: unknown option --jsn; did you mean --json?\n", "gaugehost run"},
-      {"info a.gau b.gau", 2, "", "gaugehost info: one module at a time\n", "gaugehost run"},
-      {"info /no/such.gau", 1, "", "gaugehost info: /no/such.gau: no module file there\n", "Usage"},
-      {"info " GAUGE_SOURCE_DIR "/README.md", 1, "",
-       "gaugehost info: " GAUGE_SOURCE_DIR "/README.md: not a gauge module this host can load", "Usage"},
+      {"info /no/such.gau", 1, "", "gaugehost info: no module file at /no/such.gau\n", "Usage"},
   };
   for (const Case &c : cases) {
     Result r = Gaugehost(c.args);
@@ -96,18 +94,98 @@ TEST(GaugehostCommandLine, RunFindsItsBuildsModules) {
   fs::remove_all(dir);
 }
 
-// info on a .gau reads the native build of the same name from its own
-// build's modules, as validate does (only the file's first bytes say it is
-// a Windows module), and --json gives one object on one line.
-TEST(GaugehostCommandLine, InfoReadsTheNativeBuildOfAGau) {
-  const fs::path dir = fs::temp_directory_path() / ("gaugehost_cli_info_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "mox_jetstarter.gau") << "MZ";
-  Result r = Gaugehost("info " + (dir / "mox_jetstarter.gau").string() + " --json");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("{\"file\":\"mox_jetstarter.gau\",\"gauge\":\"MOX Jet Engine 3 Starter\"", 0), 0u) << r.out;
-  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
-  fs::remove_all(dir);
+/* A folder of the test's own, made fresh and removed after. */
+struct Folder {
+  fs::path path;
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "gaugehost-cli-XXXXXX").string();
+    if (mkdtemp(&pattern[0])) path = pattern;
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+/* The delivered .gau files of the Windows build, or empty. */
+std::string DeliveredFolder() {
+  const char *dir = std::getenv("GAUGE_WIN32_MODULES");
+  std::string folder = dir ? dir : std::string(GAUGE_SOURCE_DIR) + "/build/win32/modules";
+  return fs::is_regular_file(folder + "/Vantor.avmaster.gau") ? folder : "";
+}
+
+// A module is named the same way in every command: by its bare name, by the
+// path to its native build or to its delivered .gau (which the x86 emulator
+// runs). Each mistake gets one message, the same from each command: the
+// folder that is not there and who named it, a picture that is no module,
+// a name given its suffix.
+TEST(GaugehostCommandLine, AModuleIsNamedTheSameWayInEveryCommand) {
+  const std::string native = GAUGE_MODULE_DIR, delivered = DeliveredFolder();
+  const std::string png = std::string(GAUGE_SOURCE_DIR) + "/docs/panel-main.png";
+  struct Case {
+    const char *what;
+    std::string word;     // what the user writes for the module
+    std::string modules;  // --modules, or empty
+    std::string env;      // before gaugehost
+    bool panelToo;        // a gauge line can name it (a name, not a path)
+    bool needsDelivered;
+    std::string said;  // in what every command says, or empty when all pass
+  } cases[] = {
+      {"a bare name", "Vantor.avmaster", native, "", true, false, ""},
+      {"a native module's path", native + "/Vantor.avmaster.so", "", "", false, false, ""},
+      {"a delivered module's path", delivered + "/Vantor.avmaster.gau", "", "", false, true, ""},
+      {"a folder of delivered modules", "Vantor.avmaster", delivered, "", true, true, ""},
+      {"a name from the environment", "Vantor.avmaster", "", "GAUGEHOST_MODULES=" + native, true, false, ""},
+      {"a picture", png, "", "", false, false, "not a module file: " + png},
+      {"a name not in the folder", "Vantor.avionics", native, "", true, false,
+       ("no module Vantor.avionics in " + native +
+        " (from --modules): neither Vantor.avionics.so nor "
+        "Vantor.avionics.gau is there")
+           .c_str()},
+      {"a folder that is not there", "Vantor.avmaster", "", "GAUGEHOST_MODULES=/nonexistent", true, false,
+       "the modules folder /nonexistent (from the environment variable GAUGEHOST_MODULES) does not exist"},
+      // A gauge line written so loads, with a warning to drop the suffix
+      // (the panel checks' table).
+      {"a name with its suffix", "Vantor.avmaster.gau", native, "", false, false,
+       "name it Vantor.avmaster, without its suffix"},
+  };
+  for (const Case &c : cases) {
+    if (c.needsDelivered && delivered.empty()) continue;  // the win32 preset is not built
+    Folder dir;
+    std::ofstream(dir.path / "s.txt") << "load " << c.word << "\nstart\ntick 1\n";
+    std::ofstream(dir.path / "p.cfg") << "[Window00]\nsize_mm=100\ngauge00=" << c.word
+                                      << "!Vantor.avmaster.gau, 0, 0\n";
+    const std::string modules = c.modules.empty() ? "" : " --modules " + c.modules;
+    struct Command {
+      std::string args;
+      int failed;  // the status when the module cannot be had
+    } commands[] = {
+        {"info " + c.word + modules, 1},
+        {"validate --level quick " + c.word + modules, 1},
+        {"run s.txt --out out" + modules, 2},
+        {"panel p.cfg --out out" + modules, 1},
+    };
+    for (const Command &command : commands) {
+      if (!c.panelToo && command.args.rfind("panel", 0) == 0) continue;
+      Result r = Gaugehost(command.args, "cd " + dir.path.string() + " && env -u GAUGEHOST_MODULES " + c.env);
+      EXPECT_EQ(r.status, c.said.empty() ? 0 : command.failed) << c.what << ": " << command.args << "\n"
+                                                               << r.out << r.err;
+      if (!c.said.empty())
+        EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << c.what << ": " << command.args << "\n"
+                                                                   << r.out << r.err;
+    }
+  }
+}
+
+// info takes several modules: each reference in turn, one JSON object a
+// line; one that cannot be read is said and the others still shown.
+TEST(GaugehostCommandLine, InfoShowsEachModuleItIsGiven) {
+  Result r = Gaugehost("info Vantor.avmaster no_such_gauge mox_fuelpump --json");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out.rfind("{\"file\":\"Vantor.avmaster.so\"", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\n{\"file\":\"mox_fuelpump.so\""), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+  EXPECT_EQ(r.err.rfind("gaugehost info: no module no_such_gauge in ", 0), 0u) << r.err;
 }
 
 // The demo panel drawn as the README shows it: its one visible window, named
@@ -132,19 +210,6 @@ constexpr bool kSanitized = false;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-/* A folder of the test's own, made fresh and removed after. */
-struct Folder {
-  fs::path path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "gaugehost-cli-XXXXXX").string();
-    if (mkdtemp(&pattern[0])) path = pattern;
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // A module that crashes as it loads (here a library cut short, which faults
 // inside the system loader) is that module's crash, with its signal: the

@@ -65,7 +65,7 @@ TEST(ScenarioParse, ABadLineIsReportedWithItsNumber) {
       {"repeat 2 repeat 2 start", 1, "not another repeat"},
       {"repeat 2 tick 6000000", 1, "runs past 10000000 ticks"},
       {"repeat 2 tick 50000s", 1, "runs past 86400s"},
-      {"print", 1, "usage: print text N | print named NAME"},
+      {"print", 1, "usage: print text N | print text GAUGE N | print named NAME"},
       {"print colour", 1, "cannot print \"colour\""},
       {"print keys now", 1, "usage: print keys"},
       {"print token 0", 1, "token \"0\" is not an integer from 1"},
@@ -332,7 +332,7 @@ TEST_F(ScenarioRunTest, ACommandTheGaugesStateForbidsStopsTheRun) {
       {"load Vantor.avmaster\nstart\nkill\nsnapshot x.png", "s.txt:4: snapshot: the gauge has been killed"},
       {"load Vantor.avmaster\nstart\nkill\nstart", "s.txt:4: start: the gauge has been started already"},
       {"load Vantor.avmaster\nunload\nunload", "s.txt:3: unload: no module is loaded"},
-      {"load no-such-gauge", "s.txt:1: load: no module file at"},
+      {"load no-such-gauge", "s.txt:1: load: no module no-such-gauge in "},
       {"load Vantor.avmaster\nkill", "s.txt:2: kill: the gauge is not started"},
       // Seconds on a fast clock would slip past the cap a count of ticks has.
       {"clock 1000\nload Vantor.avmaster\nstart\ntick 86400s",
@@ -343,6 +343,45 @@ TEST_F(ScenarioRunTest, ACommandTheGaugesStateForbidsStopsTheRun) {
     EXPECT_EQ(code, kScenarioBadScript) << c.script;
     EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << c.script << " gave: " << err.str();
     EXPECT_FALSE(fs::exists(dir / "never.png")) << c.script;
+  }
+}
+
+// Tests beside a panel: a script in tests/ loads ../panel.cfg and reads the
+// radio's texts by its name or its line; a panel outside the root or the
+// script's folder, also through a link, and a gauge the panel does not have
+// are script errors.
+TEST_F(ScenarioRunTest, APanelScriptReadsTheTextsOfAGaugeByNameOrLine) {
+  fs::create_directories(dir / "panel" / "tests");
+  std::ofstream(dir / "panel" / "panel.cfg") << "[Window00]\nsize_mm=600\n"
+                                                "gauge00=KORV_NAV_ADF!KORV_NAV_ADF, 0, 0\n"
+                                                "gauge01=Vantor.avmaster!Vantor.avmaster.gau, 520, 0\n";
+  options.scriptDir = (dir / "panel" / "tests").string();
+  options.root = (dir / "panel").string();
+  const std::string tuned = "setword 27 0x1130\ntick 1\n";
+  struct Case {
+    std::string script;
+    int status;
+    std::string said;  // in what the run printed
+  } cases[] = {
+      {"panel ../panel.cfg\n" + tuned + "expect text KORV_NAV_ADF 0 \"111.30\"\nprint text 3 0\n", kScenarioPassed,
+       "s.txt:5: text 3 0 \"111.30\""},
+      {"panel ../panel.cfg\n" + tuned + "expect text KORV_NAV_ADF!KORV_NAV_ADF 0 \"108.00\"\n", kScenarioFailed,
+       "s.txt:4: expected text KORV_NAV_ADF!KORV_NAV_ADF 0 \"108.00\", got \"111.30\""},
+      {"panel ../panel.cfg\n" + tuned + "print text KORV_NAV 0\n", kScenarioBadScript,
+       "s.txt:4: print text: the panel has no gauge \"KORV_NAV\"; did you mean KORV_NAV_ADF?"},
+      {"panel ../panel.cfg\n" + tuned + "print text 9 0\n", kScenarioBadScript,
+       "the panel has no gauge on line 9 (its gauges, by line: 3 KORV_NAV_ADF!KORV_NAV_ADF, 4 "},
+      {"panel ../panel.cfg\nexpect text 0 \"111.30\"\n", kScenarioBadScript,
+       "s.txt:2: usage: expect text N \"TEXT\" | expect text GAUGE N \"TEXT\""},
+      {"panel ../../s.cfg\n", kScenarioBadScript, "s.cfg: lies outside " + fs::canonical(dir / "panel").string()},
+      {"panel away.cfg\n", kScenarioBadScript, "away.cfg: lies outside"},
+      {"panel missing.cfg\n", kScenarioBadScript, "missing.cfg: cannot be read (No such file or directory)"},
+  };
+  std::ofstream(dir / "s.cfg") << "[Window00]\nsize_mm=10\n";
+  fs::create_symlink(dir / "s.cfg", dir / "panel" / "tests" / "away.cfg");
+  for (const Case &c : cases) {
+    EXPECT_EQ(Run(c.script), c.status) << c.script << "\n" << err.str();
+    EXPECT_NE((out.str() + err.str()).find(c.said), std::string::npos) << c.script << "\n" << out.str() << err.str();
   }
 }
 
@@ -479,7 +518,8 @@ TEST_F(ScenarioRunTest, AWindowsModuleInTheLinuxBuildSaysWhatToDo) {
   EXPECT_NE(err.str().find("Vantor.avmaster.gau: not a module for the i386"), std::string::npos) << err.str();
 #else
   EXPECT_EQ(Run("load " + (dir / "Vantor.avmaster.gau").string() + "\nstart\n"), kScenarioBadScript);
-  EXPECT_NE(err.str().find("is a Windows module, which this Linux build cannot load; write `load Vantor.avmaster`"),
+  EXPECT_NE(err.str().find("is a Windows module, which this build of gaugehost cannot run (it has no x86 emulator): "
+                           "name it Vantor.avmaster"),
             std::string::npos)
       << err.str();
   EXPECT_EQ(err.str().find("protocol violation"), std::string::npos) << err.str();

@@ -60,7 +60,8 @@ struct Command {
   void (*moreHelp)(std::ostream &out);  // after the usage in --help, or null
 };
 
-const Option kRunOptions[] = {{"--out", "a directory"}, {"--modules", "a directory"}, {"--no-sim", nullptr}, {}};
+const Option kRunOptions[] = {
+    {"--out", "a directory"}, {"--modules", "a directory"}, {"--root", "a directory"}, {"--no-sim", nullptr}, {}};
 const Option kValidateOptions[] = {{"--level", "a value"}, {"--seed", "a value"}, {"--modules", "a value"}, {}};
 const Option kSheetOptions[] = {{}};
 const Option kPanelOptions[] = {{"--out", "a directory"}, {"--modules", "a directory"}, {"--no-sim", nullptr},
@@ -69,10 +70,12 @@ const Option kPanelOptions[] = {{"--out", "a directory"}, {"--modules", "a direc
 const Option kInfoOptions[] = {{"--json", nullptr}, {"--modules", "a directory"}, {}};
 
 const char kRunUsage[] =
-    "  gaugehost run SCRIPT [--out DIR] [--modules DIR] [--no-sim]\n"
+    "  gaugehost run SCRIPT [--out DIR] [--modules DIR] [--root DIR] [--no-sim]\n"
     "      Runs a scenario script (docs/scenarios.md). Snapshots, traces and sounds go\n"
     "      under --out (default: the current directory); bare module names are\n"
     "      found in --modules, $GAUGEHOST_MODULES or the build's modules folder.\n"
+    "      A panel file the script names lies in its own folder or inside --root\n"
+    "      (default: the current directory).\n"
     "      --no-sim starts the run with the simulator model off (docs/simulator.md).\n"
     "      Exit status: 0 passed, 1 an expect failed or the gauge broke the host's\n"
     "      protocol, 2 the script or the command line is wrong.\n";
@@ -81,8 +84,8 @@ const char kValidateUsage[] =
     "      Loads each module in the strict host and checks that it keeps to the\n"
     "      panel's rules: its file, declaration and lifecycle, every mouse box, edge\n"
     "      and random values (the seed is printed; --seed replays it), tick wraps,\n"
-    "      named variables, reloads and, natively, failing sound calls. The native\n"
-    "      build checks a .gau file's rules and exercises its native build, found in\n"
+    "      named variables, reloads and, natively, failing sound calls. A module is\n"
+    "      a path to its file (.so, or a delivered .gau) or a bare name, found in\n"
     "      --modules, $GAUGEHOST_MODULES or the build's modules folder.\n"
     "      Exit status: 0 every check passed, 1 a check failed or nothing was\n"
     "      validated, 2 the command line is wrong.\n";
@@ -105,15 +108,15 @@ const char kPanelUsage[] =
     "      not load, a gauge broke the host's protocol or a check found\n"
     "      something, 2 the command line is wrong.\n";
 const char kInfoUsage[] =
-    "  gaugehost info MODULE [--json] [--modules DIR]\n"
+    "  gaugehost info MODULE... [--json] [--modules DIR]\n"
     "      Shows what a designer needs to place and wire the module's gauge, read\n"
     "      from the module: its names and size, its elements, its clickable areas\n"
     "      and what a click on each does, the tokens it reads, the named variables\n"
     "      it registers and binds, and its texts (docs/gauges.md). --json gives the\n"
-    "      same as one JSON object. The native build reads a .gau file's native\n"
-    "      build, found in --modules, $GAUGEHOST_MODULES or the build's modules\n"
-    "      folder.\n"
-    "      Exit status: 0 shown, 1 the module would not load or broke the host's\n"
+    "      same as one JSON object a line. A module is a path to its file (.so, or\n"
+    "      a delivered .gau) or a bare name, found in --modules, $GAUGEHOST_MODULES\n"
+    "      or the build's modules folder.\n"
+    "      Exit status: 0 shown, 1 a module would not load or broke the host's\n"
     "      rules, 2 the command line is wrong.\n";
 const char kSheetUsage[] =
     "  gaugehost sheet OUT.png IN.png...\n"
@@ -190,10 +193,8 @@ bool WantsHelp(const std::vector<std::string> &args) {
 }
 
 /* The modules folder of the build gaugehost belongs to (build/X/modules
- * beside build/X/host), unless $GAUGEHOST_MODULES names one. */
+ * beside build/X/host), or empty. */
 std::string DefaultModuleDir(const char *argv0) {
-  std::string named = ModulesFolder("");
-  if (!named.empty()) return named;
   std::error_code ec;
   std::filesystem::path self;
 #ifndef _WIN32
@@ -207,6 +208,12 @@ std::string DefaultModuleDir(const char *argv0) {
   return "";
 }
 
+/* Where bare module names are found: --modules, $GAUGEHOST_MODULES, the
+ * build's own folder. */
+ModulesFolder Modules(const CommandLine &line, const char *argv0) {
+  return FindModulesFolder(line.Value("--modules"), DefaultModuleDir(argv0));
+}
+
 int Run(const CommandLine &line, const char *argv0) {
   if (line.words.size() > 1) return Usage("one script at a time");
   if (line.words.empty() || line.words[0].empty()) return Usage("run needs a script");
@@ -214,9 +221,11 @@ int Run(const CommandLine &line, const char *argv0) {
   options.out = &std::cout;
   options.err = &std::cerr;
   options.outDir = line.Value("--out");
-  options.moduleDir = line.Value("--modules");
+  const ModulesFolder modules = Modules(line, argv0);
+  options.moduleDir = modules.path;
+  options.moduleDirFrom = modules.source;
+  options.root = line.Value("--root");
   options.simulator = !line.Has("--no-sim");
-  if (options.moduleDir.empty()) options.moduleDir = DefaultModuleDir(argv0);
   return RunScenarioFile(line.words[0], options);
 }
 
@@ -235,9 +244,8 @@ int Validate(const CommandLine &line, const char *argv0) {
     if (value.empty() || *end != '\0' || value[0] < '0' || value[0] > '9' || errno == ERANGE)
       return Usage("the seed is a whole number from 0 to 18446744073709551615, not " + value);
   }
-  options.nativeModuleDir = line.Value("--modules");
   if (line.words.empty()) return Usage("validate needs at least one module");
-  if (options.nativeModuleDir.empty()) options.nativeModuleDir = DefaultModuleDir(argv0);
+  options.modules = Modules(line, argv0);
   // Each module runs in a child whose stderr carries only its result, so a
   // write watch that cannot work here is said once, by this process.
   WatchedWords::WhyUnwatched();
@@ -252,34 +260,38 @@ int DrawPanel(const CommandLine &line, const char *argv0) {
   PanelCommand command;
   command.file = line.words[0];
   command.outDir = line.Value("--out", ".");
-  command.moduleDir = line.Value("--modules");
   command.simulator = !line.Has("--no-sim");
   command.check = line.Has("--check");
   command.allWindows = line.Has("--all-windows");
   command.sets = line.Values("--set");
   command.opens = line.Values("--open");
   if (line.Has("--ticks")) command.ticks = line.Value("--ticks");
-  if (command.moduleDir.empty()) command.moduleDir = DefaultModuleDir(argv0);
-  if (command.moduleDir.empty()) return Usage("no modules folder: give --modules DIR");
+  command.modules = Modules(line, argv0);
+  if (command.modules.path.empty()) return Usage("no modules folder: give --modules DIR");
   return RunPanelCommand(command, Usage);
 }
 
 int Info(const CommandLine &line, const char *argv0) {
-  if (line.words.size() > 1) return Usage("one module at a time");
   if (line.words.empty() || line.words[0].empty()) return Usage("info needs a module");
-  const std::string &module = line.words[0];
-  bool json = line.Has("--json");
-  std::string moduleDir = line.Value("--modules");
-  if (moduleDir.empty()) moduleDir = DefaultModuleDir(argv0);
-  GaugeInfo info;
-  std::string error;
-  if (!ReadGaugeInfo(module, moduleDir, &info, &error)) {
-    std::cerr << "gaugehost info: " << error << "\n";
-    return 1;
+  const bool json = line.Has("--json");
+  const ModulesFolder modules = Modules(line, argv0);
+  int status = 0;
+  for (size_t i = 0; i < line.words.size(); ++i) {
+    const std::string &module = line.words[i];
+    std::string path, error;
+    GaugeInfo info;
+    if (!ResolveModule(module, modules, "", &path, &error) || !ReadGaugeInfo(path, &info, &error)) {
+      std::cerr << "gaugehost info: " << error << "\n";
+      status = 1;
+      continue;
+    }
+    // Markdown references apart by a blank line; JSON one object a line.
+    if (i > 0 && !json) std::cout << "\n";
+    std::cout << (json ? GaugeInfoJson(info) : GaugeInfoMarkdown(info)) << "\n" << std::flush;
+    for (const std::string &problem : info.problems) std::cerr << module << ": " << problem << "\n";
+    if (!info.problems.empty()) status = 1;
   }
-  std::cout << (json ? GaugeInfoJson(info) : GaugeInfoMarkdown(info)) << "\n";
-  for (const std::string &problem : info.problems) std::cerr << module << ": " << problem << "\n";
-  return info.problems.empty() ? 0 : 1;
+  return status;
 }
 
 int Sheet(const CommandLine &line, const char *) {

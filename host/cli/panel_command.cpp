@@ -111,7 +111,7 @@ void SayViolations(const Panel &panel, const std::string &file, int *status) {
  * in a run of its own (gauge_info.h); one that the panel has not got is a
  * warning at every line that places the gauge. */
 std::vector<std::string> WindowToggleWarnings(const PanelLayout &layout, const std::string &file,
-                                              const std::string &moduleDir) {
+                                              const ModulesFolder &modules) {
   std::set<int32_t> idents;
   for (const PanelWindow &w : layout.file.windows)
     if (w.ident) idents.insert(*w.ident);
@@ -123,7 +123,8 @@ std::vector<std::string> WindowToggleWarnings(const PanelLayout &layout, const s
       GaugeInfo info;
       std::string error;
       std::vector<std::string> missing;
-      if (!ReadGaugeInfo(ModuleLibrary::InDirectory(moduleDir, g.place.module), moduleDir, &info, &error)) {
+      std::string path;
+      if (!ModuleInFolder(g.place.module, modules, &path, &error) || !ReadGaugeInfo(path, &info, &error)) {
         std::cerr << "note: " << file << ":" << g.place.line << ": the areas of " << g.place.module
                   << " could not be tried: " << error << "\n";
       } else {
@@ -153,7 +154,7 @@ int Check(const PanelLayout &layout, std::unique_ptr<Panel> panel, const PanelCo
   SayViolations(*panel, command.file, &status);
   panel.reset();
   std::vector<std::string> warnings = layout.warnings;
-  for (std::string &w : WindowToggleWarnings(layout, command.file, command.moduleDir)) warnings.push_back(std::move(w));
+  for (std::string &w : WindowToggleWarnings(layout, command.file, command.modules)) warnings.push_back(std::move(w));
   const size_t at = command.file.size() + 1;
   auto line = [&](const std::string &w) { return std::atoi(w.c_str() + std::min(w.size(), at)); };
   std::stable_sort(warnings.begin(), warnings.end(),
@@ -189,7 +190,7 @@ int RunPanelCommand(const PanelCommand &command, const std::function<int(const s
   PanelLayout layout;
   std::string error;
   std::vector<std::string> notes;
-  if (!LoadPanel(command.file, command.moduleDir, &panel, &layout, &error, &notes)) {
+  if (!LoadPanel(command.file, command.modules, &panel, &layout, &error, &notes)) {
     std::cerr << error << "\n";
     for (const std::string &v : panel.Violations()) std::cerr << command.file << ": " << v << "\n";
     return 1;

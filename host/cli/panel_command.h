@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "modules_folder.h"
+
 struct PanelCommand {
   std::string file;
   std::string outDir = ".";
-  std::string moduleDir;
+  ModulesFolder modules;  // where its gauge lines' modules are found
   bool simulator = true;
   bool check = false;
   bool allWindows = false;

@@ -32,13 +32,6 @@ void Close(void *handle);
 bool IsMapped(const std::string &path);
 const char *Suffix();
 bool Exists(const std::string &path);
-std::string LoadablePath(const std::string &path, const std::string &nativeDir);
-
-/* For a host that cannot load Windows DLLs: a Windows module X.gau stands
- * for the native build of the same sources, DIR/X.so, DIR being `nativeDir`
- * or, when empty, the .gau's own folder; any other file stands for itself.
- * Shared by the backends that need it (module_library.cpp). */
-std::string NativeBuildOf(const std::string &path, const std::string &nativeDir);
 
 }  // namespace module_backend
 

@@ -58,7 +58,3 @@ bool module_backend::IsMapped(const std::string &path) {
 const char *module_backend::Suffix() { return ".gau"; }
 
 bool module_backend::Exists(const std::string &path) { return FindStatic(path) != nullptr; }
-
-std::string module_backend::LoadablePath(const std::string &path, const std::string &nativeDir) {
-  return NativeBuildOf(path, nativeDir);
-}

@@ -107,5 +107,3 @@ bool module_backend::IsMapped(const std::string &path) {
 const char *module_backend::Suffix() { return ".gau"; }
 
 bool module_backend::Exists(const std::string &path) { return std::ifstream(path).good(); }
-
-std::string module_backend::LoadablePath(const std::string &path, const std::string &) { return path; }

@@ -3,7 +3,6 @@
 #include "module_library.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 
 #include "emulated_backend.h"
@@ -51,26 +50,9 @@ std::vector<std::string> ModuleLibrary::TakeFaults() {
 
 bool ModuleLibrary::EmulatesWindowsModules() { return emulated_backend::Runs(); }
 
-std::string ModuleLibrary::InDirectory(const std::string &dir, const std::string &name) {
-  std::string native = (std::filesystem::path(dir) / (name + Suffix())).string();
-  if (!EmulatesWindowsModules() || Exists(native)) return native;
-  std::string delivered = (std::filesystem::path(dir) / (name + ".gau")).string();
-  return Exists(delivered) ? delivered : native;
-}
-
 const char *ModuleLibrary::Suffix() { return module_backend::Suffix(); }
 
 bool ModuleLibrary::Exists(const std::string &path) { return module_backend::Exists(path); }
-
-std::string ModuleLibrary::LoadablePath(const std::string &path, const std::string &nativeDir) {
-  if (EmulatesWindowsModules() && LooksLikeWindowsModule(path)) {
-    // The file itself, unless a native folder was named and holds its
-    // native build (sanitizer runs want that one).
-    std::string native = module_backend::NativeBuildOf(path, nativeDir);
-    return !nativeDir.empty() && Exists(native) ? native : path;
-  }
-  return module_backend::LoadablePath(path, nativeDir);
-}
 
 bool ModuleLibrary::LooksLikeWindowsModule(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
@@ -86,11 +68,4 @@ bool ModuleLibrary::IsPeFile(const std::string &path) {
   uint32_t offset = head[60] | head[61] << 8 | head[62] << 16 | static_cast<uint32_t>(head[63]) << 24;
   char signature[4] = {};
   return file.seekg(offset) && file.read(signature, 4) && std::equal(signature, signature + 4, "PE\0\0");
-}
-
-std::string module_backend::NativeBuildOf(const std::string &path, const std::string &nativeDir) {
-  if (!ModuleLibrary::LooksLikeWindowsModule(path)) return path;
-  namespace fs = std::filesystem;
-  fs::path dir = nativeDir.empty() ? fs::path(path).parent_path() : fs::path(nativeDir);
-  return (dir / fs::path(path).filename().replace_extension(".so")).string();
 }

@@ -3,7 +3,8 @@
  * the browser build, where every module is linked into the one program, a
  * look-up in its registry (static_modules.h). The build chooses the backend
  * (module_backend.h); this interface is the same for all. Natively a
- * delivered .gau runs in an x86 emulator (emulated_backend.h). */
+ * delivered .gau runs in an x86 emulator (emulated_backend.h). Which file a
+ * module's name or path leads to is modules_folder.h's. */
 #ifndef GAUGE_HOST_MODULE_LIBRARY_H
 #define GAUGE_HOST_MODULE_LIBRARY_H
 
@@ -44,19 +45,8 @@ class ModuleLibrary {
   /* Whether the file is a Windows program or DLL (MZ with a PE signature
    * where its header points), which a Linux host's dlopen can only refuse. */
   static bool IsPeFile(const std::string &path);
-  /* The file the host loads for the module file `path`. The Windows build
-   * loads every file as it is. Natively a Windows module X.gau stands for
-   * the native build of the same sources, DIR/X.so, when `nativeDir` names
-   * a folder that holds it (sanitizer runs want the native code); else,
-   * with the x86 emulator, the .gau itself runs; without it, X.so of the
-   * .gau's own folder. */
-  static std::string LoadablePath(const std::string &path, const std::string &nativeDir);
   /* Whether this build runs a delivered 32-bit .gau in the x86 emulator. */
   static bool EmulatesWindowsModules();
-  /* The module file `name` (no suffix) names in `dir`: DIR/name + Suffix(),
-   * or, where that is missing and this build emulates Windows modules, the
-   * delivered DIR/name.gau. */
-  static std::string InDirectory(const std::string &dir, const std::string &name);
 
   GaugeLinkage *linkage() const { return linkage_; }
   GaugeImportTable *importTable() const { return importTable_; }

@@ -1,10 +1,141 @@
-/* modules_folder.cpp - the one reader of $GAUGEHOST_MODULES. */
+/* modules_folder.cpp - one way from a module's name or path to its file,
+ * and the one reader of $GAUGEHOST_MODULES. */
 #include "modules_folder.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
-std::string ModulesFolder(const std::string &given) {
-  if (!given.empty()) return given;
+#include "module_library.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const kSuffixes[] = {".so", ".gau", ".dll"};
+
+bool EndsWith(const std::string &s, const std::string &end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+/* The word without a module suffix it ends in, else empty. */
+std::string WithoutSuffix(const std::string &word) {
+  for (const char *suffix : kSuffixes)
+    if (EndsWith(word, suffix) && word.size() > std::string(suffix).size())
+      return word.substr(0, word.size() - std::string(suffix).size());
+  return "";
+}
+
+std::string Where(const ModulesFolder &folder) {
+  return folder.path + " (" + (folder.source.empty() ? "from --modules" : folder.source) + ")";
+}
+
+/* A file found where a module was looked for: still no module if it is a
+ * folder, a picture or a module this build cannot run. */
+bool Usable(const std::string &path, std::string *error) {
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  // The browser's modules are linked in and have no file to look at.
+  if (!fs::exists(status)) return true;
+  if (!fs::is_regular_file(status)) {
+    *error = path + " is " + (fs::is_directory(status) ? "a folder" : "not a regular file") + ", not a module file";
+    return false;
+  }
+  *error = NotAModuleFile(path);
+  if (error->empty()) *error = WhyCannotRun(path);
+  return error->empty();
+}
+
+}  // namespace
+
+ModulesFolder FindModulesFolder(const std::string &given, const std::string &buildFolder) {
+  if (!given.empty()) return {given, "from --modules"};
   const char *env = std::getenv("GAUGEHOST_MODULES");
-  return env ? env : "";
+  if (env && *env) return {env, "from the environment variable GAUGEHOST_MODULES"};
+  if (!buildFolder.empty()) return {buildFolder, "the modules folder of this build"};
+  return {};
+}
+
+bool IsModulePath(const std::string &word) {
+  return word.find_first_of("/\\") != std::string::npos || !WithoutSuffix(word).empty();
+}
+
+bool ModuleInFolder(const std::string &name, const ModulesFolder &folder, std::string *path, std::string *error) {
+  if (folder.path.empty()) {
+    *error = "the module name \"" + name + "\" needs --modules DIR or GAUGEHOST_MODULES";
+    return false;
+  }
+  // The native build of the sources first (sanitizer runs want it), then the
+  // delivered file, which runs where this build can run it.
+  const std::string native = (fs::path(folder.path) / (name + ModuleLibrary::Suffix())).string();
+  const std::string delivered = (fs::path(folder.path) / (name + ".gau")).string();
+  for (const std::string &candidate : {native, delivered}) {
+    if (!ModuleLibrary::Exists(candidate)) continue;
+    *path = candidate;
+    return Usable(candidate, error);
+  }
+  std::error_code ec;
+  if (!fs::exists(folder.path, ec)) {
+    *error = "no module " + name + ": the modules folder " + Where(folder) + " does not exist";
+    return false;
+  }
+  if (!fs::is_directory(folder.path, ec)) {
+    *error = "no module " + name + ": the modules folder " + Where(folder) + " is not a folder";
+    return false;
+  }
+  const std::string stem = WithoutSuffix(name);
+  std::string found, why;
+  if (!stem.empty() && ModuleInFolder(stem, folder, &found, &why)) {
+    *error = "no module " + name + " in " + Where(folder) + ": name it " + stem + ", without its suffix";
+    return false;
+  }
+  *error = "no module " + name + " in " + Where(folder) + ": neither " + fs::path(native).filename().string() +
+           (native == delivered ? "" : " nor " + fs::path(delivered).filename().string()) + " is there";
+  return false;
+}
+
+bool ResolveModule(const std::string &word, const ModulesFolder &folder, const std::string &base, std::string *path,
+                   std::string *error) {
+  if (!IsModulePath(word)) return ModuleInFolder(word, folder, path, error);
+  fs::path file = word;
+  if (file.is_relative() && !base.empty()) file = fs::path(base) / file;
+  *path = file.string();
+  std::error_code ec;
+  if (!fs::exists(file, ec)) {
+    *error = "no module file at " + *path;
+    // "Vantor.avmaster.gau" meant as the module of that name.
+    const std::string stem = WithoutSuffix(word);
+    std::string found, why;
+    if (word.find_first_of("/\\") == std::string::npos && !stem.empty() && ModuleInFolder(stem, folder, &found, &why))
+      *error += "; the module " + stem + " is in " + Where(folder) + ": name it " + stem + ", without its suffix";
+    return false;
+  }
+  return Usable(*path, error);
+}
+
+std::string NotAModuleFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[4] = {0, 0, 0, 0};
+  in.read(magic, 4);
+  const std::streamsize got = in.gcount();
+  if (got >= 2 && magic[0] == 'M' && magic[1] == 'Z') return "";
+#ifndef _WIN32
+  if (got == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F') return "";
+  return "not a module file: " + path + " starts neither as a Windows module (\"MZ\") nor as a shared library does";
+#else
+  return "not a module file: " + path + " does not start as a Windows module does (\"MZ\")";
+#endif
+}
+
+std::string WhyCannotRun(const std::string &path) {
+#ifdef _WIN32
+  (void)path;
+  return "";
+#else
+  if (ModuleLibrary::EmulatesWindowsModules() || !ModuleLibrary::IsPeFile(path)) return "";
+  std::string name = fs::path(path).stem().string();
+  return path + " is a Windows module, which this build of gaugehost cannot run (it has no x86 emulator): name it " +
+         name + " to run its native build from the modules folder, or run the Windows build under Wine " +
+         "(scripts/wine-run.sh)";
+#endif
 }

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <fstream>
 
-#ifdef _WIN32
 #include <filesystem>
-#else
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +88,37 @@ bool ReadRegularFile(const std::string &path, size_t maxBytes, std::string *byte
 #endif
   if (bytes->size() > maxBytes) return fail("larger than " + std::to_string(maxBytes) + " bytes");
   return true;
+}
+
+bool FileInside(const std::string &path, const std::vector<std::string> &roots, std::string *error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path real = fs::canonical(path, ec);
+  if (ec) {
+    *error = path + ": cannot be read (" + ec.message() + ")";
+    return false;
+  }
+  std::string shown;
+  for (const std::string &root : roots) {
+    const fs::path folder = fs::canonical(root, ec);
+    if (ec) continue;
+    // Inside when the folder's parts begin the file's.
+    auto part = real.begin();
+    bool inside = true;
+    for (const fs::path &p : folder) {
+      if (p.empty()) continue;  // the empty last part of a path ending in a separator
+      if (part == real.end() || *part != p) {
+        inside = false;
+        break;
+      }
+      ++part;
+    }
+    if (inside && part != real.end()) return true;
+    shown += (shown.empty() ? "" : " or ") + folder.string();
+  }
+  *error = path + ": lies outside " + (shown.empty() ? "every folder it may be read from" : shown) +
+           (real.string() != fs::path(path).lexically_normal().string() ? " (it is " + real.string() + ")" : "");
+  return false;
 }
 
 const char *ForeignEncoding(const std::string &t) {

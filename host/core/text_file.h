@@ -15,6 +15,12 @@
  * one), a file that cannot be read, and one longer than `maxBytes`. */
 bool ReadRegularFile(const std::string &path, size_t maxBytes, std::string *bytes, std::string *error);
 
+/* Whether the file `path` names lies inside one of the folders `roots`,
+ * judged once every symbolic link in both is resolved: a link that leads out
+ * is out, however its name reads. False, with *error saying "PATH: why"
+ * (it is not there, or it lies outside ROOT), when it is not. */
+bool FileInside(const std::string &path, const std::vector<std::string> &roots, std::string *error);
+
 /* "UTF-16" or "UTF-32" when the text is saved so (by its byte order mark,
  * or by the zero bytes ASCII text has in those encodings), else null. Such a
  * text is refused by name; UTF-8, with or without its mark, is read. */

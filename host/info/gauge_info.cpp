@@ -9,7 +9,7 @@
 #include <set>
 
 #include "hosted_gauge.h"
-#include "module_library.h"
+#include "modules_folder.h"
 
 namespace {
 
@@ -110,11 +110,11 @@ void FindEffects(const std::string &loadable, const std::vector<std::string> &pa
 
 /* The first run: what the gauge declares, reads, registers and binds, and
  * what its texts show after its first ticks, unpowered. */
-bool ReadDeclaration(const std::string &path, const std::string &loadable, GaugeInfo *info, std::string *error);
+bool ReadDeclaration(const std::string &path, GaugeInfo *info, std::string *error);
 
 }  // namespace
 
-bool ReadGaugeInfo(const std::string &path, const std::string &nativeDir, GaugeInfo *info, std::string *error) {
+bool ReadGaugeInfo(const std::string &path, GaugeInfo *info, std::string *error) {
   namespace fs = std::filesystem;
   *info = GaugeInfo();
   std::error_code ec;
@@ -123,20 +123,17 @@ bool ReadGaugeInfo(const std::string &path, const std::string &nativeDir, GaugeI
     return false;
   }
   info->file = fs::path(path).filename().string();
-  const std::string loadable = ModuleLibrary::LoadablePath(path, nativeDir);
-  if (loadable != path && !fs::is_regular_file(loadable, ec)) {
-    *error = path + ": a Windows module, read here through its native build, and there is none at " + loadable +
-             " (name its folder with --modules)";
-    return false;
-  }
+  *error = NotAModuleFile(path);
+  if (error->empty()) *error = WhyCannotRun(path);
+  if (!error->empty()) return false;
 
   // One panel is active at a time: the first run's ends before the clicks'.
-  if (!ReadDeclaration(path, loadable, info, error)) return false;
+  if (!ReadDeclaration(path, info, error)) return false;
   std::vector<std::string> partners;
   for (const std::string &name : info->bound)
     if (std::find(info->registered.begin(), info->registered.end(), name) == info->registered.end())
       partners.push_back(name);
-  for (InfoArea &area : info->areas) FindEffects(loadable, partners, info, &area);
+  for (InfoArea &area : info->areas) FindEffects(path, partners, info, &area);
   std::sort(info->tokens.begin(), info->tokens.end());
   std::sort(info->registered.begin(), info->registered.end());
   return true;
@@ -144,10 +141,10 @@ bool ReadGaugeInfo(const std::string &path, const std::string &nativeDir, GaugeI
 
 namespace {
 
-bool ReadDeclaration(const std::string &path, const std::string &loadable, GaugeInfo *info, std::string *error) {
+bool ReadDeclaration(const std::string &path, GaugeInfo *info, std::string *error) {
   HostedGauge host;
   host.panel().SetModelEnabled(false);
-  if (!host.Load(loadable)) {
+  if (!host.Load(path)) {
     std::vector<std::string> why = host.violations();
     *error = path + ": not a gauge module this host can load" + (why.empty() ? "" : ": " + why.front());
     return false;

@@ -60,12 +60,12 @@ struct GaugeInfo {
   std::vector<std::string> problems;
 };
 
-/* Reads `path` (a .gau natively stands for the native build of the same
- * name in `nativeDir`, as the validator takes it). False, with a message
- * that names the file, when nothing could be read: no file, not a module,
- * no native build, or a gauge that would not start. A gauge that starts but
- * breaks the host's rules gives true and its problems. */
-bool ReadGaugeInfo(const std::string &path, const std::string &nativeDir, GaugeInfo *info, std::string *error);
+/* Reads the module file at `path` (modules_folder.h finds it from a name).
+ * False, with a message that names the file, when nothing could be read: no
+ * file, not a module, one this build cannot run, or a gauge that would not
+ * start. A gauge that starts but breaks the host's rules gives true and its
+ * problems. */
+bool ReadGaugeInfo(const std::string &path, GaugeInfo *info, std::string *error);
 
 /* What a token means and its unit, or "" for a token this host does not
  * know. */

@@ -78,7 +78,7 @@ std::optional<size_t> PanelLayout::FindWindow(const std::string &name) const {
   return std::nullopt;
 }
 
-bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *panel, PanelLayout *layout,
+bool LoadPanel(const std::string &path, const ModulesFolder &modules, Panel *panel, PanelLayout *layout,
                std::string *error, std::vector<std::string> *notes) {
   PanelLayout built;
   if (!ReadPanelFileAt(path, &built.file, error, notes) || !CheckPanelCounts(built.file, path, error)) return false;
@@ -120,8 +120,8 @@ bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *pan
   for (size_t wi = 0; wi < built.file.windows.size(); ++wi) {
     const PanelWindow &w = built.file.windows[wi];
     for (const PanelGauge &g : w.gauges) {
-      std::string module = ModuleLibrary::InDirectory(moduleDir, g.module);
-      if (!ModuleLibrary::Exists(module)) return fail(At(path, g.line) + "no module " + g.module + " in " + moduleDir);
+      std::string module, why;
+      if (!ModuleInFolder(g.module, modules, &module, &why)) return fail(At(path, g.line) + why);
       HostedGauge &host = panel->AddGauge(g.module + "!" + g.gauge, built.WindowKey(wi));
       bool again = !loaded.insert(module).second;
       if (!host.Load(module, again)) {

@@ -19,6 +19,7 @@
 
 #include "bitmap.h"
 #include "hosted_gauge.h"
+#include "modules_folder.h"
 #include "panel.h"
 #include "panel_file.h"
 #include "scale_map.h"
@@ -49,14 +50,19 @@ struct PanelLayout {
   std::optional<size_t> FindWindow(const std::string &numberOrTitle) const;
 };
 
-/* Reads the panel file at `path`, loads each gauge it names from
- * `moduleDir` (FILE.gau in the Windows build, FILE.so natively) into
- * `panel` in file order, gives each window its state at load and starts
- * every gauge. All or nothing: on an error (the file's, a missing module or
+/* Reads the panel file at `path`, loads each gauge it names from the
+ * modules folder (by its name, as modules_folder.h finds it) into `panel`
+ * in file order, gives each window its state at load and starts every
+ * gauge. All or nothing: on an error (the file's, a missing module or
  * gauge, a background that cannot be read, a gauge that does not load),
  * `panel` keeps no gauge of the file and *error says "FILE:LINE: what". */
-bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *panel, PanelLayout *layout,
+bool LoadPanel(const std::string &path, const ModulesFolder &modules, Panel *panel, PanelLayout *layout,
                std::string *error, std::vector<std::string> *notes);
+/* The same, with a folder named by the caller (--modules). */
+inline bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *panel, PanelLayout *layout,
+                      std::string *error, std::vector<std::string> *notes) {
+  return LoadPanel(path, ModulesFolder{moduleDir, ""}, panel, layout, error, notes);
+}
 
 /* The gauge on top at x, y of a shown window, with the point in the gauge's
  * own pixels; null when the window is shut or no running gauge is there. */

@@ -28,6 +28,7 @@ struct ScenarioCommand {
   int64_t repeat = 1;                      // `repeat N ...` runs the command N times
   std::string text;                        // module, file, variable name, expected text
   std::string window;                      // in a panel: the window clicked or drawn, by number or title
+  std::string gauge;                       // in a panel: the gauge a text is read from, by name or line
   int64_t a = 0, b = 0;                    // token, x/y, key id/value, string index, window id, ticks, selector
   uint32_t word = 0;                       // setword's word; click's event flags
   double value = 0;                        // set's value; tick's seconds when inSeconds
@@ -57,6 +58,8 @@ struct ScenarioOptions {
   std::string scriptDir;        // base of relative module paths; empty = current directory
   std::string outDir = ".";     // every file a script writes lands under it; made when missing
   std::string moduleDir;        // where bare module names are found; empty = $GAUGEHOST_MODULES
+  std::string moduleDirFrom;    // who named moduleDir, for messages; empty = "from --modules"
+  std::string root;             // a panel file lies inside it or the script's folder; empty = the current one
   bool simulator = true;        // the simulator model answers key events (docs/simulator.md)
   bool reusePictures = true;    // snapshots redraw only the gauges whose pictures changed
   std::ostream *out = nullptr;  // "wrote FILE", `print` and the closing summary; null = nowhere

@@ -201,18 +201,6 @@ bool ScenarioWords::OutputFile(size_t i, const char *suffix, const char *what, s
   return true;
 }
 
-bool ScenarioWords::InputFile(size_t i, const char *what, std::string *out) {
-  const std::string &name = words_[i];
-  if (name.empty()) return Fail(std::string("a ") + what + " file name is needed");
-  // A shared script reads only what sits beside it.
-  std::string escapes = Escapes(name);
-  if (!escapes.empty())
-    return Fail(std::string(what) + " file " + ShownWord(name) + " " + escapes +
-                "; a script reads files in its own folder");
-  *out = name;
-  return true;
-}
-
 bool ParseCommandWords(const std::vector<std::string> &words, ScenarioParseState *state, ScenarioCommand *command,
                        std::string *error) {
   const std::vector<ScenarioVerbInfo> &table = ScenarioVerbTable();

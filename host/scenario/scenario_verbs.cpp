@@ -11,13 +11,14 @@
 #include <set>
 
 #include "hex_text.h"
-#include "module_library.h"
 #include "modules_folder.h"
+#include "nearest_name.h"
 #include "panel_render.h"
 #include "png_writer.h"
 #include "renderer.h"
 #include "scenario_verbs.h"
 #include "stand_in_controls.h"
+#include "text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -62,10 +63,6 @@ std::string Real(double v) {
   return buffer;
 }
 
-bool EndsWith(const std::string &s, const std::string &suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 bool Token(ScenarioWords &w, size_t i, int64_t *out) { return w.Integer(i, 1, kInt32Max, "token", out); }
 
 /* ---- Loading and the gauge's life ---- */
@@ -87,38 +84,19 @@ bool ParseLoad(ScenarioWords &w, ScenarioCommand *c) {
 }
 
 /* Where bare module names are found: --modules, else $GAUGEHOST_MODULES. */
-std::string ModuleDir(ScenarioRun &r) { return ModulesFolder(r.options().moduleDir); }
+ModulesFolder ModuleDir(ScenarioRun &r) {
+  ModulesFolder folder = FindModulesFolder(r.options().moduleDir);
+  if (!r.options().moduleDir.empty() && !r.options().moduleDirFrom.empty()) folder.source = r.options().moduleDirFrom;
+  return folder;
+}
 
 bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
-  const std::string &spec = c.text;
-  bool isPath = spec.find('/') != std::string::npos || spec.find('\\') != std::string::npos || EndsWith(spec, ".so") ||
-                EndsWith(spec, ".gau") || EndsWith(spec, ".dll");
-  fs::path path;
-  if (isPath) {
-    path = spec;
-    if (path.is_relative()) path = fs::path(r.options().scriptDir.empty() ? "." : r.options().scriptDir) / path;
-  } else {
-    std::string dir = ModuleDir(r);
-    if (dir.empty())
-      return r.Fatal(c, "load: the module name " + Quoted(spec) + " needs --modules DIR or GAUGEHOST_MODULES",
-                     kScenarioBadScript);
-    path = ModuleLibrary::InDirectory(dir, spec);
-  }
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return r.Fatal(c, "load: no module file at " + path.string(), kScenarioBadScript);
-#ifndef _WIN32
-  if (!ModuleLibrary::EmulatesWindowsModules() && ModuleLibrary::IsPeFile(path.string())) {
-    std::string stem = path.stem().string();
-    return r.Fatal(c,
-                   "load: " + path.string() + " is a Windows module, which this Linux build cannot load; " +
-                       "write `load " + stem + "` to run its native build from the modules folder, or run " +
-                       "the Windows build of gaugehost under Wine (scripts/wine-run.sh)",
-                   kScenarioBadScript);
-  }
-#endif
-  if (!r.host().Load(path.string())) {
+  std::string path, error;
+  if (!ResolveModule(c.text, ModuleDir(r), r.options().scriptDir, &path, &error))
+    return r.Fatal(c, "load: " + error, kScenarioBadScript);
+  if (!r.host().Load(path)) {
     r.ReportViolations(&c, "");  // the loader's own words first
-    return r.Fatal(c, "load: " + path.string() + " is not a usable gauge module", kScenarioFailed);
+    return r.Fatal(c, "load: " + path + " is not a usable gauge module", kScenarioFailed);
   }
   return true;
 }
@@ -129,22 +107,30 @@ bool ParseGaugeOnly(ScenarioWords &w, ScenarioCommand *c) { return w.Count(0, 0)
 /* ---- A whole panel ---- */
 
 bool ParsePanel(ScenarioWords &w, ScenarioCommand *c) {
-  if (!w.Count(1, 1) || !w.InputFile(0, "panel", &c->text)) return false;
+  if (!w.Count(1, 1)) return false;
+  if (w[0].empty()) return w.Fail("a panel file name is needed");
   if (w.state().panelLine) return w.Fail("a script loads one panel (line " + std::to_string(w.state().panelLine) + ")");
   if (w.state().loadLine)
     return w.Fail("this script loads a single gauge (line " + std::to_string(w.state().loadLine) +
                   "); a panel brings its own gauges");
   w.state().panelLine = w.state().line;
+  c->text = w[0];
   return true;
 }
 
 bool RunPanel(ScenarioRun &r, const ScenarioCommand &c) {
-  fs::path path = fs::path(r.options().scriptDir.empty() ? "." : r.options().scriptDir) / c.text;
-  std::string dir = ModuleDir(r);
-  if (dir.empty()) return r.Fatal(c, "panel: the modules need --modules DIR or GAUGEHOST_MODULES", kScenarioBadScript);
+  const std::string scriptDir = r.options().scriptDir.empty() ? "." : r.options().scriptDir;
+  const std::string path = (fs::path(scriptDir) / c.text).lexically_normal().string();
+  // A shared script reads no panel outside the folder the user works in
+  // (or names with --root), nor outside its own.
   std::string error;
+  if (!FileInside(path, {r.options().root.empty() ? "." : r.options().root, scriptDir}, &error))
+    return r.Fatal(c, "panel: " + error, kScenarioBadScript);
+  ModulesFolder dir = ModuleDir(r);
+  if (dir.path.empty())
+    return r.Fatal(c, "panel: the modules need --modules DIR or GAUGEHOST_MODULES", kScenarioBadScript);
   std::vector<std::string> notes;
-  if (!LoadPanel(path.string(), dir, &r.host().panel(), &r.layout(), &error, &notes)) {
+  if (!LoadPanel(path, dir, &r.host().panel(), &r.layout(), &error, &notes)) {
     r.ReportViolations(&c, "");
     return r.Fatal(c, "panel: " + error, kScenarioFailed);
   }
@@ -474,8 +460,49 @@ bool RunSound(ScenarioRun &r, const ScenarioCommand &c) {
 
 /* ---- Print: what the gauge shows now, in the words of the matching expect ---- */
 
+/* The gauge whose texts `print text` and `expect text` read: the script's
+ * one gauge, or in a panel the gauge named by its line in the panel file,
+ * by its gauge name or module name, or by FILE!GAUGE as its line has it.
+ * Null, the run stopped, when the panel has none such or more than one. */
+HostedGauge *TextGauge(ScenarioRun &r, const ScenarioCommand &c) {
+  if (!r.panelLoaded()) return &r.host();
+  const std::vector<PlacedGauge> &gauges = r.layout().gauges;
+  const bool line =
+      !c.gauge.empty() && c.gauge.size() < 10 && c.gauge.find_first_not_of("0123456789") == std::string::npos;
+  std::vector<const PlacedGauge *> found;
+  std::vector<std::string> names;
+  std::string lines;
+  for (const PlacedGauge &g : gauges) {
+    const PanelGauge &p = g.place;
+    const std::string label = p.module + "!" + p.gauge;
+    if (line ? p.line == std::stoi(c.gauge) : (c.gauge == p.gauge || c.gauge == p.module || c.gauge == label))
+      found.push_back(&g);
+    names.push_back(p.gauge);
+    names.push_back(p.module);
+    lines += (lines.empty() ? "" : ", ") + std::to_string(p.line) + " " + label;
+  }
+  if (found.size() == 1) return found[0]->host;
+  std::string message;
+  if (found.empty()) {
+    const std::string near = line ? "" : NearestName(c.gauge, names);
+    message = std::string("the panel has no gauge ") + (line ? "on line " + c.gauge : Quoted(c.gauge)) +
+              (near.empty() ? "" : "; did you mean " + near + "?") + " (its gauges, by line: " + lines + ")";
+  } else {
+    std::string at;
+    for (const PlacedGauge *g : found) at += (at.empty() ? "" : ", ") + std::to_string(g->place.line);
+    message = "the panel has " + std::to_string(found.size()) + " gauges " + Quoted(c.gauge) + " (lines " + at +
+              "); name one by its line";
+  }
+  r.Fatal(c, std::string(c.verb->name) + ": " + message, kScenarioBadScript);
+  return nullptr;
+}
+
+/* A string element: in a panel, of the gauge named first. */
 bool ParseStringIndex(ScenarioWords &w, ScenarioCommand *c) {
-  return w.Count(1, 1) && SingleGauge(w, "print text") && w.Integer(0, 0, 255, "string index", &c->a);
+  const size_t first = w.state().panelLine ? 1 : 0;
+  if (!w.Count(1 + first, 1 + first)) return false;
+  if (first) c->gauge = w[0];
+  return w.Integer(first, 0, 255, "string index", &c->a);
 }
 bool ParseNameOnly(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && w.Name(0, &c->text); }
 bool ParseTokenOnly(ScenarioWords &w, ScenarioCommand *c) { return w.Count(1, 1) && Token(w, 0, &c->a); }
@@ -484,11 +511,14 @@ bool ParseWindowId(ScenarioWords &w, ScenarioCommand *c) {
 }
 
 bool RunPrintText(ScenarioRun &r, const ScenarioCommand &c) {
-  size_t count = r.host().Strings().size();
+  HostedGauge *gauge = TextGauge(r, c);
+  if (!gauge) return false;
+  const std::string which = (c.gauge.empty() ? "" : c.gauge + " ") + std::to_string(c.a);
+  size_t count = gauge->Strings().size();
   if (static_cast<size_t>(c.a) >= count)
-    r.Print(c, "no string element " + std::to_string(c.a) + " (the gauge has " + std::to_string(count) + ")");
+    r.Print(c, "no string element " + which + " (the gauge has " + std::to_string(count) + ")");
   else
-    r.Print(c, "text " + std::to_string(c.a) + " " + Quoted(r.host().Text(static_cast<size_t>(c.a))));
+    r.Print(c, "text " + which + " " + Quoted(gauge->Text(static_cast<size_t>(c.a))));
   return true;
 }
 
@@ -525,20 +555,26 @@ bool RunPrintWindow(ScenarioRun &r, const ScenarioCommand &c) {
 /* ---- Expectations ---- */
 
 bool ParseExpectText(ScenarioWords &w, ScenarioCommand *c) {
-  if (!w.Count(2, 2) || !SingleGauge(w, "expect text") || !w.Integer(0, 0, 255, "string index", &c->a)) return false;
-  c->text = w[1];
+  const size_t first = w.state().panelLine ? 1 : 0;
+  if (!w.Count(2 + first, 2 + first)) return false;
+  if (first) c->gauge = w[0];
+  if (!w.Integer(first, 0, 255, "string index", &c->a)) return false;
+  c->text = w[first + 1];
   return true;
 }
 
 bool RunExpectText(ScenarioRun &r, const ScenarioCommand &c) {
+  HostedGauge *gauge = TextGauge(r, c);
+  if (!gauge) return false;
   r.Expectation();
-  std::string expected = "expected text " + std::to_string(c.a) + " " + Quoted(c.text);
-  size_t count = r.host().Strings().size();
+  const std::string which = (c.gauge.empty() ? "" : c.gauge + " ") + std::to_string(c.a);
+  std::string expected = "expected text " + which + " " + Quoted(c.text);
+  size_t count = gauge->Strings().size();
   if (static_cast<size_t>(c.a) >= count) {
     r.Failed(c, expected + ", got no string element " + std::to_string(c.a) + " (the gauge has " +
                     std::to_string(count) + ")");
   } else {
-    std::string got = r.host().Text(static_cast<size_t>(c.a));
+    std::string got = gauge->Text(static_cast<size_t>(c.a));
     if (got != c.text) r.Failed(c, expected + ", got " + Quoted(got));
   }
   return true;
@@ -686,12 +722,12 @@ const std::vector<ScenarioVerbInfo> &ScenarioVerbTable() {
       {"snapshot", "snapshot FILE.png | snapshot WINDOW FILE.png", ParseSnapshot, RunSnapshot},
       {"trace", "trace FILE.jsonl", ParseTrace, RunTrace},
       {"sound", "sound FILE.wav", ParseSound, RunSound},
-      {"print text", "print text N", ParseStringIndex, RunPrintText},
+      {"print text", "print text N | print text GAUGE N", ParseStringIndex, RunPrintText},
       {"print named", "print named NAME", ParseNameOnly, RunPrintNamed},
       {"print token", "print token N", ParseTokenOnly, RunPrintToken},
       {"print keys", "print keys", ParseNothing, RunPrintKeys},
       {"print window", "print window N", ParseWindowId, RunPrintWindow},
-      {"expect text", "expect text N \"TEXT\"", ParseExpectText, RunExpectText},
+      {"expect text", "expect text N \"TEXT\" | expect text GAUGE N \"TEXT\"", ParseExpectText, RunExpectText},
       {"expect key", "expect key ID VALUE | expect key none", ParseExpectKey, RunExpectKey},
       {"expect named", "expect named NAME VALUE | expect named NAME none", ParseExpectNamed, RunExpectNamed},
       {"expect window", "expect window ID open|closed", ParseExpectWindow, RunExpectWindow},

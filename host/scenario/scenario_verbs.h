@@ -51,8 +51,6 @@ class ScenarioWords {
   /* A file the script writes: relative, no `..` part, ending in `suffix`;
    * `what` names it in the message ("snapshot"). */
   bool OutputFile(size_t i, const char *suffix, const char *what, std::string *out);
-  /* A file the script reads beside it: relative, no `..` part. */
-  bool InputFile(size_t i, const char *what, std::string *out);
 
  private:
   std::vector<std::string> words_;

@@ -155,7 +155,7 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
     Begin(options, "module file");
     CheckResult result;
     result.name = "module file";
-    result.problems.push_back("not a module file: it does not start as a Windows module does (\"MZ\")");
+    result.problems.push_back(NotAModuleFile(file));
     fileFailed = true;
     record(result);
   }
@@ -232,37 +232,22 @@ ValidationSummary ValidateOneFile(const std::string &path, const ValidationOptio
   ValidationSummary summary;
   std::ostream *out = Out(options);
   if (out) *out << path << " (" << ValidationLevelName(options.level) << ", seed " << options.seed << ")\n";
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    if (out) *out << "  load ... FAILED\n      no module file at " << path << "\n";
+  // A Windows module this build cannot run: its file's rules, and why it
+  // goes no further.
+  const std::string cannot = WhyCannotRun(path);
+  if (!cannot.empty()) {
+    Begin(options, "module file");
+    CheckResult file;
+    file.name = "module file";
+    file.problems = CheckModuleFile(path);
+    End(options, file);
+    if (options.checked) options.checked(file);
+    Tally(file, &summary);
+    if (out) *out << "  declaration and start ... FAILED\n      " << cannot << "\n";
     ++summary.failed;
     return summary;
   }
-  std::string loadable = path;
-#ifndef _WIN32
-  // A Linux host cannot load a Windows DLL: it reads the file's rules from
-  // the .gau and exercises the native build of the same sources.
-  if (ModuleLibrary::LooksLikeWindowsModule(path)) {
-    fs::path native = ModuleLibrary::LoadablePath(path, options.nativeModuleDir);
-    if (!fs::is_regular_file(native, ec)) {
-      Begin(options, "module file");
-      CheckResult file;
-      file.name = "module file";
-      file.problems = CheckModuleFile(path);
-      End(options, file);
-      if (options.checked) options.checked(file);
-      Tally(file, &summary);
-      if (out)
-        *out << "  declaration and start ... FAILED\n      a Windows module: this native validator runs its "
-                "native build, and there is none at "
-             << native.string() << " (name its folder with --modules)\n";
-      ++summary.failed;
-      return summary;
-    }
-    loadable = native.string();
-  }
-#endif
-  for (const CheckResult &result : ValidateModule(path, loadable, options)) Tally(result, &summary);
+  for (const CheckResult &result : ValidateModule(path, path, options)) Tally(result, &summary);
   return summary;
 }
 
@@ -316,7 +301,7 @@ bool RunInChild(const std::string &path, const ValidationOptions &options, std::
   std::string program = options.childProgram.empty() ? OwnProgram() : options.childProgram;
   return RunChildProgram(program,
                          {kValidatorChildFlag, ValidationLevelName(options.level), std::to_string(options.seed),
-                          options.out ? "print" : "quiet", path, options.nativeModuleDir},
+                          options.out ? "print" : "quiet", path},
                          printed, result, how, TimeLimit(options));
 #else
   std::ostream *out = options.out;
@@ -340,12 +325,11 @@ bool RunInChild(const std::string &path, const ValidationOptions &options, std::
 const char kValidatorChildFlag[] = "--validator-child";
 
 int RunValidatorChild(const std::vector<std::string> &args) {
-  // LEVEL SEED print|quiet MODULE NATIVE_DIR, as RunInChild writes them.
+  // LEVEL SEED print|quiet MODULE, as RunInChild writes them.
   ValidationOptions options;
-  if (args.size() != 5 || !ParseValidationLevel(args[0], &options.level)) return 2;
+  if (args.size() != 4 || !ParseValidationLevel(args[0], &options.level)) return 2;
   options.seed = std::strtoull(args[1].c_str(), nullptr, 10);
   options.out = args[2] == "print" ? &std::cout : nullptr;
-  options.nativeModuleDir = args[4];
 #ifdef _WIN32
   // The parent passes the lines on as they are, so they must stay "\n".
   _setmode(_fileno(stdout), _O_BINARY);
@@ -362,11 +346,23 @@ int RunValidatorChild(const std::vector<std::string> &args) {
   return 0;
 }
 
-ValidationSummary ValidateModules(const std::vector<std::string> &paths, const ValidationOptions &options) {
+ValidationSummary ValidateModules(const std::vector<std::string> &modules, const ValidationOptions &options) {
   ValidationSummary total;
   std::ostream *out = Out(options);
-  for (const std::string &path : paths) {
+  for (const std::string &module : modules) {
     ValidationSummary one;
+    std::string path, error;
+    std::error_code ec;
+    // A file that is there but no module, or one this build cannot run, is
+    // judged by the checks, which say so; one that is not there goes no
+    // further.
+    if (!ResolveModule(module, options.modules, "", &path, &error) && (path.empty() || !fs::exists(path, ec))) {
+      if (out)
+        *out << module << " (" << ValidationLevelName(options.level) << ", seed " << options.seed
+             << ")\n  load ... FAILED\n      " << error << "\n";
+      ++total.failed;
+      continue;
+    }
     if (options.isolate) {
       std::string result, how;
       LineTracker tracker(out);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "modules_folder.h"
+
 enum class ValidationLevel {
   kQuick,       // declaration, lifecycle, every click and edge value once
   kNormal,      // and random values, reload cycles and every sound fault
@@ -27,11 +29,9 @@ struct ValidationOptions {
   ValidationLevel level = ValidationLevel::kNormal;
   /* Seeds the random values; the same seed replays the same values. */
   uint64_t seed = 1;
-  /* Natively, where the native build of a Windows module is found (a .gau
-   * given as X.gau is exercised as DIR/X.so); the module file checks still
-   * read the .gau itself. Empty: beside the .gau. Unused by the Windows
-   * build, which loads the .gau. */
-  std::string nativeModuleDir;
+  /* Where a module named by its bare name is found (modules_folder.h); a
+   * module named by its path is the file there. */
+  ModulesFolder modules;
   /* One line a check; the problems under a failed one. Null: nowhere. */
   std::ostream *out = nullptr;
   /* Validate each module in a child process of its own, so that a module
@@ -61,10 +61,10 @@ struct ValidationSummary {
   int skipped = 0;  // checks that do not apply to a module or this build
 };
 
-/* Validates each module in turn and prints, per module, a line a check and
- * at the end the summary "N passed, M failed". A module whose process died
- * counts one failed check more. */
-ValidationSummary ValidateModules(const std::vector<std::string> &paths, const ValidationOptions &options);
+/* Validates each module, named by its name or its path, in turn and
+ * prints, per module, a line a check and at the end the summary "N passed,
+ * M failed". A module whose process died counts one failed check more. */
+ValidationSummary ValidateModules(const std::vector<std::string> &modules, const ValidationOptions &options);
 
 /* One check's verdict, for callers that want more than the summary. */
 struct CheckResult {
