@@ -12,7 +12,7 @@
 #               every contract number named, every file formatted
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native win32 win64 asan dist web check bench clean
+.PHONY: all deps native win32 win64 asan dist web check bench install clean
 
 all: dist
 
@@ -69,6 +69,15 @@ web: native
 # Performance figures (not a test): Google Benchmark, callgrind, module sizes.
 bench: dist
 	bash scripts/bench.sh
+
+# gaugehost, its modules (native and delivered) and its manual page under
+# PREFIX (DESTDIR honoured), laid out as cmake/Install.cmake says, so that the
+# installed gaugehost finds its modules beside itself.
+PREFIX ?= /usr/local
+install: dist
+	cmake --install build/native --prefix "$(PREFIX)" >/dev/null
+	install -m 644 dist/*.gau "$(DESTDIR)$(PREFIX)/share/gaugehost/modules/"
+	@echo "gaugehost installed in $(DESTDIR)$(PREFIX)/bin"
 
 clean:
 	rm -rf build dist

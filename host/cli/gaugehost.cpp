@@ -126,7 +126,9 @@ void AllUsage(std::ostream &out) {
   out << "Usage:\n";
   for (const Command &c : kCommands) out << c.usage;
   out << "  gaugehost COMMAND --help\n"
-         "      Shows one command's usage.\n";
+         "      Shows one command's usage.\n"
+         "  gaugehost --version\n"
+         "      Shows gaugehost's version.\n";
 }
 
 /* One line saying what is wrong, then the usage of the command it concerns. */
@@ -174,8 +176,9 @@ bool WantsHelp(const std::vector<std::string> &args) {
   return false;
 }
 
-/* The modules folder of the build gaugehost belongs to (build/X/modules
- * beside build/X/host), unless $GAUGEHOST_MODULES names one. */
+/* Unless $GAUGEHOST_MODULES names one, the modules folder beside gaugehost:
+ * PREFIX/share/gaugehost/modules for an installed PREFIX/bin/gaugehost, else
+ * that of the build it belongs to (build/X/modules beside build/X/host). */
 std::string DefaultModuleDir(const char *argv0) {
   std::string named = ModulesFolder("");
   if (!named.empty()) return named;
@@ -187,8 +190,9 @@ std::string DefaultModuleDir(const char *argv0) {
 #else
   self = argv0;
 #endif
-  std::filesystem::path modules = self.parent_path().parent_path() / "modules";
-  if (std::filesystem::is_directory(modules, ec)) return modules.string();
+  const std::filesystem::path above = self.parent_path().parent_path();
+  for (const std::filesystem::path &modules : {above / "share" / "gaugehost" / "modules", above / "modules"})
+    if (std::filesystem::is_directory(modules, ec)) return modules.string();
   return "";
 }
 
@@ -339,6 +343,10 @@ int main(int argc, char **argv) {
   }
   if (name == "--help" || name == "-h" || name == "help") {
     AllUsage(std::cout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::cout << "gaugehost " GAUGEHOST_VERSION "\n";
     return 0;
   }
   std::vector<std::string> names;
