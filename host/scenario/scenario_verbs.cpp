@@ -12,6 +12,7 @@
 #include "hex_text.h"
 #include "module_library.h"
 #include "modules_folder.h"
+#include "number_text.h"
 #include "panel_render.h"
 #include "png_writer.h"
 #include "renderer.h"
@@ -49,16 +50,6 @@ std::string Quoted(const std::string &s) {
 /* Key ids and values read best in hex (BCD frequencies) and in decimal. */
 std::string KeyText(uint64_t id, uint64_t value) {
   return "key " + Hex(id) + " (" + std::to_string(id) + ") value " + Hex(value) + " (" + std::to_string(value) + ")";
-}
-
-/* The shortest text that reads back as the same double. */
-std::string Real(double v) {
-  char buffer[40];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
-    if (std::strtod(buffer, nullptr) == v || std::isnan(v)) break;
-  }
-  return buffer;
 }
 
 bool EndsWith(const std::string &s, const std::string &suffix) {
@@ -478,7 +469,7 @@ bool RunPrintNamed(ScenarioRun &r, const ScenarioCommand &c) {
 
 bool RunPrintToken(ScenarioRun &r, const ScenarioCommand &c) {
   const int32_t token = static_cast<int32_t>(c.a);
-  std::string value = Real(r.host().Token(token));
+  std::string value = ReadableNumber(r.host().Token(token));
   if (PanelHost::IsWordToken(token)) value += " (word " + Hex(static_cast<uint32_t>(r.host().Token(token))) + ")";
   r.Print(c, "token " + std::to_string(c.a) + " " + value);
   return true;
@@ -488,8 +479,17 @@ bool RunPrintKeys(ScenarioRun &r, const ScenarioCommand &c) {
   const std::vector<KeyEvent> &keys = r.host().keyEvents();
   r.printedKeys = std::min(r.printedKeys, keys.size());
   if (r.printedKeys == keys.size()) r.Print(c, "key none");
-  for (; r.printedKeys < keys.size(); ++r.printedKeys)
-    r.Print(c, "key " + Hex(keys[r.printedKeys].id) + " " + Hex(keys[r.printedKeys].value));
+  // A held knob or a running starter sends one event many times over: a run
+  // of the same event is one line with its count.
+  while (r.printedKeys < keys.size()) {
+    const KeyEvent &key = keys[r.printedKeys];
+    size_t times = 0;
+    for (; r.printedKeys < keys.size() && keys[r.printedKeys].id == key.id &&
+           keys[r.printedKeys].value == key.value;
+         ++r.printedKeys)
+      ++times;
+    r.Print(c, "key " + Hex(key.id) + " " + Hex(key.value) + (times > 1 ? " (" + std::to_string(times) + " times)" : ""));
+  }
   return true;
 }
 
@@ -594,7 +594,7 @@ bool RunExpectToken(ScenarioRun &r, const ScenarioCommand &c) {
                     (c.b > 0   ? " above "
                      : c.b < 0 ? " below "
                                : " ") +
-                    Real(c.value) + ", got " + Real(got));
+                    ExactNumber(c.value) + ", got " + ReadableNumber(got));
   return true;
 }
 
