@@ -243,8 +243,8 @@ TEST(GaugehostCommandLine, AnInstalledCopyFindsItsModules) {
   Folder prefix, work;
   ASSERT_FALSE(prefix.path.empty());
   ASSERT_FALSE(work.path.empty());
-  const std::string install = "cmake --install " + std::string(GAUGE_BUILD_DIR) + " --prefix " +
-                              prefix.path.string() + " >" + (work.path / "install.log").string() + " 2>&1";
+  const std::string install = "cmake --install " + std::string(GAUGE_BUILD_DIR) + " --prefix " + prefix.path.string() +
+                              " >" + (work.path / "install.log").string() + " 2>&1";
   ASSERT_EQ(std::system(install.c_str()), 0) << std::ifstream(work.path / "install.log").rdbuf();
   std::ofstream(work.path / "s.txt") << "load Vantor.avmaster\nstart\ntick 1\nexpect window 50 closed\n";
   const std::string command = "cd " + work.path.string() + " && env -u GAUGEHOST_MODULES " +

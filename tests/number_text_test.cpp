@@ -23,7 +23,7 @@ TEST(NumberText, PlainDigitsThatReadBackExactly) {
       {0, "0", "0"},
       {-0.0, "-0", "-0"},
       {1e-6, "0.000001", "0.000001"},
-      {1e-7, "1e-07", "1e-07"},                 // an exponent where plain digits are long
+      {1e-7, "1e-07", "1e-07"},  // an exponent where plain digits are long
       {1e15, "1e+15", "1e+15"},
       {123456789012345, "123456789012345", "123456789012345"},  // a whole number stays whole
       {0.1 + 0.2, "0.30000000000000004", "0.3 (exactly 0.30000000000000004)"},

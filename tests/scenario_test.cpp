@@ -393,7 +393,7 @@ TEST_F(ScenarioRunTest, PrintShowsWhatTheGaugeHoldsNow) {
                 "print text 1\nprint text 99\nprint keys\nprint keys\n"  // lines 9 to 12
                 "print window 50\nprint named nothing\nnamed x -3\nprint named x\nprint token 291\n"
                 "set 205 10650\nprint token 205\nset 206 0.30000000000000004\nprint token 206\n"  // 18 to 21
-                "repeat 3 click 300 20\nclick 360 80\nprint keys\n"),                            // 22 to 24
+                "repeat 3 click 300 20\nclick 360 80\nprint keys\n"),                             // 22 to 24
             kScenarioPassed)
       << err.str();
   const std::string expected[] = {

@@ -484,11 +484,11 @@ bool RunPrintKeys(ScenarioRun &r, const ScenarioCommand &c) {
   while (r.printedKeys < keys.size()) {
     const KeyEvent &key = keys[r.printedKeys];
     size_t times = 0;
-    for (; r.printedKeys < keys.size() && keys[r.printedKeys].id == key.id &&
-           keys[r.printedKeys].value == key.value;
+    for (; r.printedKeys < keys.size() && keys[r.printedKeys].id == key.id && keys[r.printedKeys].value == key.value;
          ++r.printedKeys)
       ++times;
-    r.Print(c, "key " + Hex(key.id) + " " + Hex(key.value) + (times > 1 ? " (" + std::to_string(times) + " times)" : ""));
+    r.Print(c,
+            "key " + Hex(key.id) + " " + Hex(key.value) + (times > 1 ? " (" + std::to_string(times) + " times)" : ""));
   }
   return true;
 }
