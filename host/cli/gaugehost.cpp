@@ -249,12 +249,14 @@ int DrawPanel(const CommandLine &line, const char *argv0) {
   PanelLayout layout;
   std::string error;
   std::vector<std::string> notes;
-  if (!LoadPanel(file, moduleDir, &panel, &layout, &error, &notes)) {
+  const bool loaded = LoadPanel(file, moduleDir, &panel, &layout, &error, &notes);
+  // A section the reader skipped is often why a panel would not load.
+  for (const std::string &note : notes) std::cerr << "note: " << note << "\n";
+  if (!loaded) {
     std::cerr << error << "\n";
     for (const std::string &v : panel.Violations()) std::cerr << file << ": " << v << "\n";
     return 1;
   }
-  for (const std::string &note : notes) std::cerr << "note: " << note << "\n";
   panel.Step();
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
