@@ -173,9 +173,7 @@ TEST(PanelLayout, ABadLineNamesItselfAndLoadsNothing) {
 // that is an error naming the file, not a silent success.
 TEST(PanelLayout, APanelWithNoWindowIsAnError) {
   const char *texts[] = {
-      "",
-      "; a panel still to be written\n",
-      "[Window Titles]\nWindow00=Main\n",
+      "", "; a panel still to be written\n", "[Window Titles]\nWindow00=Main\n",
       "[Widnow00]\nsize_mm=100\ngauge00=Vantor.avmaster!Vantor.avmaster.gau, 0, 0\n",  // misspelt
   };
   for (const char *text : texts) {
