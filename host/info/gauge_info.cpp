@@ -10,6 +10,7 @@
 
 #include "module_library.h"
 #include "panel_host.h"
+#include "text_file.h"
 
 namespace {
 
@@ -118,8 +119,9 @@ bool ReadGaugeInfo(const std::string &path, const std::string &nativeDir, GaugeI
   namespace fs = std::filesystem;
   *info = GaugeInfo();
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    *error = path + ": no module file there";
+  const std::string why = WhyUnreadable(path);
+  if (!why.empty()) {
+    *error = path + ": no module file there (it " + why + ")";
     return false;
   }
   info->file = fs::path(path).filename().string();

@@ -18,6 +18,7 @@
 #include "renderer.h"
 #include "scenario_verbs.h"
 #include "stand_in_controls.h"
+#include "text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -94,8 +95,9 @@ bool RunLoad(ScenarioRun &r, const ScenarioCommand &c) {
                      kScenarioBadScript);
     path = ModuleLibrary::InDirectory(dir, spec);
   }
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return r.Fatal(c, "load: no module file at " + path.string(), kScenarioBadScript);
+  const std::string why = WhyUnreadable(path.string());
+  if (!why.empty())
+    return r.Fatal(c, "load: no module file at " + path.string() + " (it " + why + ")", kScenarioBadScript);
 #ifndef _WIN32
   if (!ModuleLibrary::EmulatesWindowsModules() && ModuleLibrary::IsPeFile(path.string())) {
     std::string stem = path.stem().string();

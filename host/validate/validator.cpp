@@ -16,6 +16,7 @@
 #include "isolated_run.h"
 #include "module_file_rules.h"
 #include "module_library.h"
+#include "text_file.h"
 #include "validator_checks.h"
 
 namespace fs = std::filesystem;
@@ -233,8 +234,9 @@ ValidationSummary ValidateOneFile(const std::string &path, const ValidationOptio
   std::ostream *out = Out(options);
   if (out) *out << path << " (" << ValidationLevelName(options.level) << ", seed " << options.seed << ")\n";
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    if (out) *out << "  load ... FAILED\n      no module file at " << path << "\n";
+  const std::string why = WhyUnreadable(path);
+  if (!why.empty()) {
+    if (out) *out << "  load ... FAILED\n      no module file at " << path << " (it " << why << ")\n";
     ++summary.failed;
     return summary;
   }
