@@ -72,7 +72,7 @@ TEST(GaugehostCommandLine, HelpAndMistakesShowOnlyTheCommandConcerned) {
       {"info", 2, "", "gaugehost info: info needs a module\n", "gaugehost run"},
       {"info x.gau --jsn", 2, "", "gaugehost info: unknown option --jsn; did you mean --json?\n", "gaugehost run"},
       {"info a.gau b.gau", 2, "", "gaugehost info: one module at a time\n", "gaugehost run"},
-      {"info /no/such.gau", 1, "", "gaugehost info: /no/such.gau: no module file there\n", "Usage"},
+      {"info /no/such.gau", 1, "", "gaugehost info: /no/such.gau: no module file there (it does not exist)\n", "Usage"},
       {"info " GAUGE_SOURCE_DIR "/README.md", 1, "",
        "gaugehost info: " GAUGE_SOURCE_DIR "/README.md: not a gauge module this host can load", "Usage"},
   };

@@ -521,7 +521,7 @@ TEST_F(ScenarioRunTest, ContactSheetCaptionsEveryPictureAndRefusesBrokenOnes) {
   const struct {
     fs::path input;
     const char *message;
-  } broken[] = {{dir / "absent.png", "cannot open"}, {dir / "junk.png", "junk.png"}};
+  } broken[] = {{dir / "absent.png", "absent.png: does not exist"}, {dir / "junk.png", "junk.png"}};
   for (const auto &b : broken) {
     error.clear();
     EXPECT_FALSE(MakeContactSheet({(dir / "a.png").string(), b.input.string()}, sheet.string(), &error));
