@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "contact_sheet.h"
 #include "gauge_info.h"
 #include "load_probe.h"
@@ -176,6 +182,14 @@ bool WantsHelp(const std::vector<std::string> &args) {
   return false;
 }
 
+bool IsTerminal(int fd) {
+#ifdef _WIN32
+  return _isatty(fd) != 0;
+#else
+  return isatty(fd) != 0;
+#endif
+}
+
 /* Unless $GAUGEHOST_MODULES names one, the modules folder beside gaugehost:
  * PREFIX/share/gaugehost/modules for an installed PREFIX/bin/gaugehost, else
  * that of the build it belongs to (build/X/modules beside build/X/host). */
@@ -230,7 +244,19 @@ int Validate(const CommandLine &line, const char *argv0) {
   // Each module runs in a child whose stderr carries only its result, so a
   // write watch that cannot work here is said once, by this process.
   WatchedWords::WhyUnwatched();
+  // With the report going to a file, a terminal still sees which module and
+  // check the run is in, on one line rewritten in place; on a terminal the
+  // report itself shows it.
+  size_t shown = 0;
+  if (IsTerminal(2) && !IsTerminal(1))
+    options.progress = [&shown](size_t index, size_t count, const std::string &path, const std::string &check) {
+      std::string text = "validate [" + std::to_string(index + 1) + "/" + std::to_string(count) + "] " + path +
+                         (check.empty() ? "" : ": " + check);
+      std::cerr << "\r" << text << std::string(shown > text.size() ? shown - text.size() : 0, ' ') << std::flush;
+      shown = text.size();
+    };
   ValidationSummary summary = ValidateModules(line.words, options);
+  if (shown) std::cerr << "\r" << std::string(shown, ' ') << "\r" << std::flush;
   if (summary.passed == 0 && summary.failed == 0) std::cout << "nothing was validated\n";
   return summary.failed > 0 || summary.passed == 0 ? 1 : 0;
 }
