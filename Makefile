@@ -12,7 +12,7 @@
 #               every contract number named, every file formatted
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native win32 win64 asan dist web check bench install clean
+.PHONY: all deps native win32 win64 asan dist dist-files web check bench install clean
 
 all: dist
 
@@ -35,13 +35,38 @@ win64: deps
 	cmake --preset win64 >/dev/null
 	cmake --build --preset win64 -j $(JOBS)
 
+# The builds first; then, in a make that sees what they built, only the
+# files of dist/ whose sources changed: a second make redraws and copies
+# nothing.
 dist: win32 native
-	@mkdir -p dist
-	@cp build/win32/modules/*.gau dist/
-	@cp build/native/host/gaugehost.1 dist/
-	bash scripts/previews.sh build/native dist/preview
-	@echo "modules in dist/:"; ls -l dist/*.gau
+	@$(MAKE) --no-print-directory dist-files
 	@JOBS=$(JOBS) bash scripts/build-web.sh --optional
+
+built_gau := $(wildcard build/win32/modules/*.gau)
+dist_gau := $(patsubst build/win32/modules/%,dist/%,$(built_gau))
+preview_sources := build/native/host/gaugehost scripts/previews.sh \
+  $(wildcard build/native/modules/*.so build/native/platform/*.so scenarios/*.txt panels/*/*)
+
+dist-files: $(dist_gau) dist/gaugehost.1 dist/preview/contact-sheet.png build/dist-modules.listed
+	@:
+
+dist/%.gau: build/win32/modules/%.gau
+	@mkdir -p dist
+	cp $< $@
+
+dist/gaugehost.1: build/native/host/gaugehost.1
+	@mkdir -p dist
+	cp $< $@
+
+dist/preview/contact-sheet.png: $(preview_sources)
+	bash scripts/previews.sh build/native dist/preview
+
+build/dist-modules.listed: $(dist_gau)
+	@echo "modules in dist/:"; ls -l dist/*.gau
+	@touch $@
+
+# A previews run that failed leaves no contact sheet, so the next make tries again.
+.DELETE_ON_ERROR:
 
 check: dist asan win64
 	bash scripts/check-numbers.sh
