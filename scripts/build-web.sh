@@ -18,8 +18,12 @@ if ! emcc --version >/dev/null 2>&1; then
 fi
 # emcmake's own test emulator passes node a flag Node 20 rejects; wasm run
 # under this node needs fetch off.
-emcmake cmake -S web -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" >/dev/null
+# emcmake says the command it runs on every run: shown only when it fails.
+if ! configured=$(emcmake cmake -S web -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" 2>&1); then
+  echo "$configured" >&2
+  exit 1
+fi
 cmake --build build/web -j "$jobs"
 # Only what changed is copied, and what the page no longer has is removed,
 # so that a make with nothing changed leaves dist/web/ as it was.
