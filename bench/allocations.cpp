@@ -26,7 +26,7 @@ int RunAllocations(std::ostream &out) {
          "|---|---:|---:|---:|---:|---:|\n";
   for (const BenchGauge &g : BenchGauges()) {
     if (!BenchModuleExists(g)) continue;
-    PanelHost host;  // resets the stand-in DirectSound's counts
+    HostedGauge host;  // resets the stand-in DirectSound's counts
     uint64_t atLoad = GaugePlatformAllocationCount();
     if (!OpenBenchGauge(host, g)) {
       std::cerr << g.name << ": the gauge did not start\n";

@@ -7,38 +7,38 @@
 
 namespace {
 
-void Nothing(PanelHost &) {}
+void Nothing(HostedGauge &) {}
 
 // Quantities that put both needles mid-scale, so every callback computes.
-void FuelMidScale(PanelHost &host) {
-  host.SetToken(kTokenFuelMain, 4.45e6);  // MAIN needle near 12300
-  host.SetToken(kTokenFuelAux, 6.6e6);    // AUX needle near 2300
+void FuelMidScale(HostedGauge &host) {
+  host.panel().SetToken(kTokenFuelMain, 4.45e6);  // MAIN needle near 12300
+  host.panel().SetToken(kTokenFuelAux, 6.6e6);    // AUX needle near 2300
 }
 
 // NAV 113.30, ADF 350.0 in ADF mode.
-void RadioTuned(PanelHost &host) {
-  host.SetTokenWord(kTokenNavFrequency, 0x1330);
-  host.SetTokenWord(kTokenAdfDigits, 0x0350);
-  host.SetToken(kTokenAdfMode, 1.0);
-  host.SetTokenWord(kTokenAdfExtension, 0x0000);
+void RadioTuned(HostedGauge &host) {
+  host.panel().SetTokenWord(kTokenNavFrequency, 0x1330);
+  host.panel().SetTokenWord(kTokenAdfDigits, 0x0350);
+  host.panel().SetToken(kTokenAdfMode, 1.0);
+  host.panel().SetTokenWord(kTokenAdfExtension, 0x0000);
 }
 
-void StarterPartners(PanelHost &host) { host.RegisterPartnerVar(kStartLightVar); }
-void StarterPowered(PanelHost &host) { host.SetNamed(kStarterPowerVar, 1); }
+void StarterPartners(HostedGauge &host) { host.panel().RegisterPartnerVar(kStartLightVar); }
+void StarterPowered(HostedGauge &host) { host.panel().SetNamed(kStarterPowerVar, 1); }
 
-void PumpPartners(PanelHost &host) {
-  host.RegisterPartnerVar(kPumpOkLightVar);
-  host.RegisterPartnerVar(kPumpLightVar);
+void PumpPartners(HostedGauge &host) {
+  host.panel().RegisterPartnerVar(kPumpOkLightVar);
+  host.panel().RegisterPartnerVar(kPumpLightVar);
 }
-void PumpPowered(PanelHost &host) { host.SetNamed(kPumpPowerVar, 1); }
+void PumpPowered(HostedGauge &host) { host.panel().SetNamed(kPumpPowerVar, 1); }
 
 // The switches it powers are there, and every light is lit.
-void PowerPartners(PanelHost &host) {
-  host.RegisterPartnerVar(kStarterPowerVar);
-  host.RegisterPartnerVar(kPumpPowerVar);
+void PowerPartners(HostedGauge &host) {
+  host.panel().RegisterPartnerVar(kStarterPowerVar);
+  host.panel().RegisterPartnerVar(kPumpPowerVar);
 }
-void PowerLit(PanelHost &host) {
-  for (const char *light : {kStartLightVar, kPumpOkLightVar, kPumpLightVar}) host.SetNamed(light, 1);
+void PowerLit(HostedGauge &host) {
+  for (const char *light : {kStartLightVar, kPumpOkLightVar, kPumpLightVar}) host.panel().SetNamed(light, 1);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ bool BenchModuleExists(const BenchGauge &gauge, bool delivered) {
   return access(BenchModulePath(gauge, delivered).c_str(), R_OK) == 0;
 }
 
-bool OpenBenchGauge(PanelHost &host, const BenchGauge &gauge, bool delivered) {
+bool OpenBenchGauge(HostedGauge &host, const BenchGauge &gauge, bool delivered) {
   if (!BenchModuleExists(gauge, delivered) || !host.Load(BenchModulePath(gauge, delivered))) return false;
   gauge.beforeStart(host);
   host.Start();
@@ -79,7 +79,7 @@ bool OpenBenchGauge(PanelHost &host, const BenchGauge &gauge, bool delivered) {
   return host.phase() == GaugePhase::kInitialized;
 }
 
-std::vector<MouseRect> ChildRects(const PanelHost &host) {
+std::vector<MouseRect> ChildRects(const HostedGauge &host) {
   std::vector<MouseRect> rects;
   const MouseRect *list = host.mouseList();
   if (!list) return rects;
@@ -88,6 +88,6 @@ std::vector<MouseRect> ChildRects(const PanelHost &host) {
   return rects;
 }
 
-void ClickCentre(PanelHost &host, const MouseRect &rect) {
+void ClickCentre(HostedGauge &host, const MouseRect &rect) {
   host.Click(rect.x + rect.width / 2, rect.y + rect.height / 2, rect.eventFlags);
 }

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "panel_host.h"
+#include "hosted_gauge.h"
 
 struct BenchGauge {
   const char *name;  // the delivered name, e.g. "Vantor.avmaster"
   /* Called before Start (partner variables) and after it (tokens, power). */
-  void (*beforeStart)(PanelHost &host);
-  void (*afterStart)(PanelHost &host);
+  void (*beforeStart)(HostedGauge &host);
+  void (*afterStart)(HostedGauge &host);
 };
 
 const std::vector<BenchGauge> &BenchGauges();
@@ -29,12 +29,12 @@ std::string BenchModuleDir(bool delivered);
 
 /* Loads, starts and runs one host cycle; false when the module is missing or
  * the host found it unusable. */
-bool OpenBenchGauge(PanelHost &host, const BenchGauge &gauge, bool delivered = false);
+bool OpenBenchGauge(HostedGauge &host, const BenchGauge &gauge, bool delivered = false);
 
 /* The child rectangles of the gauge's mouse list, in list order. */
-std::vector<MouseRect> ChildRects(const PanelHost &host);
+std::vector<MouseRect> ChildRects(const HostedGauge &host);
 
 /* Clicks the centre of a child rectangle with every event it takes. */
-void ClickCentre(PanelHost &host, const MouseRect &rect);
+void ClickCentre(HostedGauge &host, const MouseRect &rect);
 
 #endif

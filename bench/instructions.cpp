@@ -9,20 +9,22 @@
 
 namespace {
 
-void UpdateCycles(PanelHost &host, int count) {
+void UpdateCycles(HostedGauge &host, int count) {
   for (int i = 0; i < count; ++i) host.Update();
 }
 
-void ClickCycles(PanelHost &host, const std::vector<MouseRect> &rects, int count) {
+void ClickCycles(HostedGauge &host, const std::vector<MouseRect> &rects, int count) {
   for (int i = 0; i < count; ++i) ClickCentre(host, rects[i % rects.size()]);
 }
 
 }  // namespace
 
 /* C names and no inlining, so that callgrind finds them by name. */
-extern "C" __attribute__((noinline)) void BenchUpdateCycles(PanelHost *host, int count) { UpdateCycles(*host, count); }
+extern "C" __attribute__((noinline)) void BenchUpdateCycles(HostedGauge *host, int count) {
+  UpdateCycles(*host, count);
+}
 
-extern "C" __attribute__((noinline)) void BenchClickCycles(PanelHost *host, const std::vector<MouseRect> *rects,
+extern "C" __attribute__((noinline)) void BenchClickCycles(HostedGauge *host, const std::vector<MouseRect> *rects,
                                                            int count) {
   ClickCycles(*host, *rects, count);
 }
@@ -33,7 +35,7 @@ int RunInstructions(std::ostream &out, const std::string &name, int updates, int
     std::cerr << "no gauge named " << name << "\n";
     return 2;
   }
-  PanelHost host;
+  HostedGauge host;
   if (!OpenBenchGauge(host, *gauge)) {
     std::cerr << name << ": the gauge did not start\n";
     return 1;
@@ -45,7 +47,7 @@ int RunInstructions(std::ostream &out, const std::string &name, int updates, int
   // counted round and the count is the gauge's steady state.
   UpdateCycles(host, updates);
   ClickCycles(host, rects, clicks);
-  host.ClearLog();
+  host.panel().ClearLog();
 
   BenchUpdateCycles(&host, updates);
   BenchClickCycles(&host, &rects, clicks);

@@ -17,12 +17,12 @@ namespace {
 
 /* The host logs every service call and trace event; clearing keeps the
  * vectors' room, so a long loop neither grows memory nor reallocates. */
-void KeepLogShort(PanelHost &host, benchmark::IterationCount i) {
-  if ((i & 1023) == 0) host.ClearLog();
+void KeepLogShort(HostedGauge &host, benchmark::IterationCount i) {
+  if ((i & 1023) == 0) host.panel().ClearLog();
 }
 
 void Update(benchmark::State &state, const BenchGauge *gauge, bool delivered) {
-  PanelHost host;
+  HostedGauge host;
   if (!OpenBenchGauge(host, *gauge, delivered)) return state.SkipWithError("the gauge did not start");
   benchmark::IterationCount i = 0;
   for (auto _ : state) {
@@ -31,24 +31,24 @@ void Update(benchmark::State &state, const BenchGauge *gauge, bool delivered) {
   }
 }
 
-/* A full cycle as the simulator runs it. Not PanelHost::Step: natively that
+/* A full cycle as the simulator runs it. Not HostedGauge::Step: natively that
  * also runs the stand-in sound mixer, whose cost (most of a Step) depends on
  * how full its mix is, not on the gauge. The tick moves on as in Step. */
 void Cycle(benchmark::State &state, const BenchGauge *gauge, bool delivered) {
-  PanelHost host;
+  HostedGauge host;
   if (!OpenBenchGauge(host, *gauge, delivered)) return state.SkipWithError("the gauge did not start");
   benchmark::IterationCount i = 0;
   for (auto _ : state) {
     host.Update();
     host.Generate(0);
     host.Draw();
-    host.SetTick(host.tick() + 1);
+    host.panel().SetTick(host.panel().tick() + 1);
     KeepLogShort(host, ++i);
   }
 }
 
 void Click(benchmark::State &state, const BenchGauge *gauge, size_t index, bool delivered) {
-  PanelHost host;
+  HostedGauge host;
   if (!OpenBenchGauge(host, *gauge, delivered)) return state.SkipWithError("the gauge did not start");
   std::vector<MouseRect> rects = ChildRects(host);
   if (index >= rects.size()) return state.SkipWithError("no such mouse rectangle");
@@ -61,7 +61,7 @@ void Click(benchmark::State &state, const BenchGauge *gauge, size_t index, bool 
 }
 
 void Render(benchmark::State &state, const BenchGauge *gauge) {
-  PanelHost host;
+  HostedGauge host;
   if (!OpenBenchGauge(host, *gauge)) return state.SkipWithError("the gauge did not start");
   Image image;
   std::string error;
@@ -144,7 +144,7 @@ ClickBoxes RegisterTimingBenchmarks() {
       if (!delivered) benchmark::RegisterBenchmark(("render/" + name).c_str(), Render, &g);
       std::vector<MouseRect> rects;
       {
-        PanelHost host;  // only to read the mouse list; gone before the runs
+        HostedGauge host;  // only to read the mouse list; gone before the runs
         if (OpenBenchGauge(host, g, delivered)) rects = ChildRects(host);
       }
       for (size_t i = 0; i < rects.size(); ++i) {

@@ -82,7 +82,7 @@ instruction_table() {
   echo "## Time per operation (wall clock, Google Benchmark)"
   echo
   echo "Update is host.Update() with element evaluation; a full cycle is update, generate"
-  echo "and draw (without the stand-in sound mixer that PanelHost::Step adds natively);"
+  echo "and draw (without the stand-in sound mixer that HostedGauge::Step adds natively);"
   echo "render draws the gauge into an image with the preview renderer. The demo panel's"
   echo "tick is Panel::Step (with the mixer) and every shown window brought up to date, over"
   echo "3000 ticks with the radio window shown and engine 3 running: pictures kept as the"

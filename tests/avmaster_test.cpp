@@ -2,8 +2,8 @@
 // nothing else about the gauge ever changes.
 #include <gtest/gtest.h>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
-#include "panel_host.h"
 
 namespace {
 
@@ -16,18 +16,18 @@ class AvionicsMaster : public ::testing::Test {
   }
   void TearDown() override { EXPECT_TRUE(host.violations().empty()) << host.violations().front(); }
 
-  PanelHost host;
+  HostedGauge host;
 };
 
 TEST_F(AvionicsMaster, ClickInTheButtonTogglesWindow50AndPassesTheHostsResultOn) {
-  EXPECT_FALSE(host.WindowOpen(50));
+  EXPECT_FALSE(host.panel().WindowOpen(50));
   EXPECT_EQ(host.Click(20, 45), 1);  // the host answers the new state
-  EXPECT_TRUE(host.WindowOpen(50));
+  EXPECT_TRUE(host.panel().WindowOpen(50));
   EXPECT_EQ(host.Click(20, 45), 0);
-  EXPECT_FALSE(host.WindowOpen(50));  // two clicks give back the state before
-  ASSERT_EQ(host.trace().size(), 2u);
-  EXPECT_EQ(host.trace()[0].kind, "window");
-  EXPECT_EQ(host.trace()[0].id, 50);
+  EXPECT_FALSE(host.panel().WindowOpen(50));  // two clicks give back the state before
+  ASSERT_EQ(host.panel().trace().size(), 2u);
+  EXPECT_EQ(host.panel().trace()[0].kind, "window");
+  EXPECT_EQ(host.panel().trace()[0].id, 50);
 }
 
 TEST_F(AvionicsMaster, OnlyTheButtonBoxTakesClicks) {
@@ -40,9 +40,9 @@ TEST_F(AvionicsMaster, OnlyTheButtonBoxTakesClicks) {
       {10, 45, false}, {20, 34, false}, {5, 5, false}, {52, 80, false},
   };
   for (const Case &c : cases) {
-    bool before = host.WindowOpen(50);
+    bool before = host.panel().WindowOpen(50);
     host.Click(c.x, c.y);
-    EXPECT_EQ(host.WindowOpen(50) != before, c.toggles) << c.x << "," << c.y;
+    EXPECT_EQ(host.panel().WindowOpen(50) != before, c.toggles) << c.x << "," << c.y;
   }
 }
 
@@ -52,7 +52,7 @@ TEST_F(AvionicsMaster, ButtonShowsTheSameFaceWhateverTheWindowState) {
   EXPECT_EQ(host.LastValue(button), 0.0);
   host.Click(20, 45);
   host.Step();
-  EXPECT_TRUE(host.WindowOpen(50));
+  EXPECT_TRUE(host.panel().WindowOpen(50));
   EXPECT_EQ(host.LastValue(button), 0.0);
   ASSERT_NE(host.BitmapOf(button), nullptr);
   EXPECT_EQ(host.BitmapOf(button)->width, 28);
@@ -61,7 +61,7 @@ TEST_F(AvionicsMaster, ButtonShowsTheSameFaceWhateverTheWindowState) {
 TEST_F(AvionicsMaster, AfterKillAClickReachesNoHandler) {
   host.Kill();
   EXPECT_EQ(host.Click(20, 45), std::nullopt);
-  EXPECT_FALSE(host.WindowOpen(50));
+  EXPECT_FALSE(host.panel().WindowOpen(50));
 }
 
 TEST_F(AvionicsMaster, DeclaresItsPlateButtonAndHelp) {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "panel_file.h"
-#include "panel_host.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(DemoPanel, EveryGaugeExistsAndFitsItsWindowAlone) {
     const int height = window.designHeight.value_or(window.designWidth);
     std::vector<Box> boxes;
     for (const PanelGauge &gauge : window.gauges) {
-      PanelHost host;
+      HostedGauge host;
       ASSERT_TRUE(host.Load(ModulePath(gauge.module))) << gauge.module;
       ASSERT_NE(host.header(), nullptr);
       EXPECT_STREQ(host.header()->name, gauge.gauge.c_str()) << gauge.module;

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-#include "panel_host.h"
+#include "hosted_gauge.h"
 #include "pe32_layout.h"
 
 namespace {
@@ -111,7 +111,7 @@ TEST_F(EmulatedModuleTest, AnUpdateThatMisbehavesIsStoppedAndNamed) {
   for (const Case &c : cases) {
     std::vector<uint8_t> bytes = file;
     std::copy(c.code.begin(), c.code.end(), bytes.begin() + long(at.updateOffset));
-    PanelHost host;
+    HostedGauge host;
     ASSERT_TRUE(host.Load(Write(bytes))) << c.name;
     host.Start();
     host.Step(2);  // the second update finds the module stopped: no second run
@@ -130,7 +130,7 @@ TEST_F(EmulatedModuleTest, AnImportTheHostDoesNotServeIsALoadErrorNamingIt) {
   auto it = std::search(bytes.begin(), bytes.end(), name, name + 9);
   ASSERT_NE(it, bytes.end());
   it[8] = 'W';
-  PanelHost host;
+  HostedGauge host;
   EXPECT_FALSE(host.Load(Write(bytes, "Vantor.fuel-l.gau")));
   EXPECT_TRUE(Said(host.violations(), "imports wsprintfW from USER32.dll, which this host does not serve"))
       << testing::PrintToString(host.violations());
@@ -142,7 +142,7 @@ TEST_F(EmulatedModuleTest, EveryCutOfTheFileIsRefusedOrLoadsWithoutHarm) {
   for (size_t size : {size_t(0), size_t(2), size_t(64), size_t(0x80), size_t(0x180), size_t(0x400), file.size() / 2,
                       file.size() - 1}) {
     std::vector<uint8_t> bytes(file.begin(), file.begin() + long(size));
-    PanelHost host;
+    HostedGauge host;
     if (!host.Load(Write(bytes))) {
       EXPECT_FALSE(host.violations().empty()) << size;
       continue;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "panel_host.h"
+#include "hosted_gauge.h"
 #include "sim_tokens.h"
 
 /* Something done to the gauge before the update of its tick, or (kSkip) a
@@ -61,33 +61,33 @@ inline std::string TimelineLine(const TraceEvent &e, const TimelineGauge &gauge)
  * the rocker's image is listed after the update that saw it. With
  * `everyWrite`, every write of a light is listed, also one that leaves it as
  * it was. */
-inline std::vector<std::string> RunTimeline(PanelHost &host, const TimelineGauge &gauge, uint32_t from, uint32_t to,
+inline std::vector<std::string> RunTimeline(HostedGauge &host, const TimelineGauge &gauge, uint32_t from, uint32_t to,
                                             const std::vector<TimelineAct> &acts, bool everyWrite = false) {
   std::vector<std::string> lines;
   const GaugeElement *pressed = host.elements().at(1);
   bool shown = !(pressed->imageFlags & kHiddenBit);
-  size_t seen = host.trace().size();
+  size_t seen = host.panel().trace().size();
   std::map<std::string, double> lights;
   for (const std::string &name : gauge.outputs)
-    if (auto value = host.Named(name)) lights[name] = *value;
-  host.SetTick(from);
+    if (auto value = host.panel().Named(name)) lights[name] = *value;
+  host.panel().SetTick(from);
   for (uint32_t tick = from;; ++tick) {
     bool skipped = false;
     for (const TimelineAct &act : acts) {
       if (act.tick != tick) continue;
       switch (act.what) {
         case TimelineAct::kPress: host.Click(28, 47); break;
-        case TimelineAct::kEngine: host.SetToken(kTokenEngine3Speed, act.value); break;
-        case TimelineAct::kPower: host.SetNamed(gauge.powerName, int32_t(act.value)); break;
+        case TimelineAct::kEngine: host.panel().SetToken(kTokenEngine3Speed, act.value); break;
+        case TimelineAct::kPower: host.panel().SetNamed(gauge.powerName, int32_t(act.value)); break;
         case TimelineAct::kSkip: skipped = true; break;
       }
     }
     if (skipped)
-      host.SetTick(tick + 1);
+      host.panel().SetTick(tick + 1);
     else
       host.Step();
-    for (; seen < host.trace().size(); ++seen) {
-      const TraceEvent &e = host.trace()[seen];
+    for (; seen < host.panel().trace().size(); ++seen) {
+      const TraceEvent &e = host.panel().trace()[seen];
       if (e.kind == "named" && lights.count(e.name) && !everyWrite) {
         if (lights[e.name] == e.value) continue;
         lights[e.name] = e.value;

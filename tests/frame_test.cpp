@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
-#include "panel_host.h"
 
 namespace {
 
 TEST(Frame, RoutinesForwardToTheServicesInOrder) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
   host.Start();
   host.Step();
@@ -23,7 +23,7 @@ TEST(Frame, RoutinesForwardToTheServicesInOrder) {
 }
 
 TEST(Frame, MouseInstallGetsTheRootImageSizeReadAfterElementsInstall) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
   host.Start();
   auto it = std::find_if(host.calls().begin(), host.calls().end(),
@@ -35,20 +35,20 @@ TEST(Frame, MouseInstallGetsTheRootImageSizeReadAfterElementsInstall) {
 }
 
 TEST(Frame, EveryCallReadsTheTableAddressAfresh) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
   host.Start();
-  host.ClearLog();
+  host.panel().ClearLog();
   host.UseAlternateTable();
   host.Step();
   host.Click(20, 45);
   ASSERT_FALSE(host.calls().empty());
   for (const ServiceCall &c : host.calls()) EXPECT_EQ(c.table, 1) << c.op;
-  EXPECT_TRUE(host.WindowOpen(50));
+  EXPECT_TRUE(host.panel().WindowOpen(50));
 }
 
 TEST(Frame, ExportedRecordsHoldTheirDeclaredValues) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
   const GaugeLinkage *l = host.linkage();
   EXPECT_EQ(l->moduleId, 0x13);
@@ -62,7 +62,7 @@ TEST(Frame, ExportedRecordsHoldTheirDeclaredValues) {
 }
 
 TEST(Frame, ReloadStartsFromTheDeclaredState) {
-  PanelHost host;
+  HostedGauge host;
   for (int round = 0; round < 3; ++round) {
     ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
     EXPECT_EQ(reinterpret_cast<StaticImageElement *>(host.root())->image, nullptr);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
-#include "panel_host.h"
 #include "renderer.h"
 #include "sim_tokens.h"
 
@@ -115,13 +115,13 @@ class FuelRender : public ::testing::Test {
     return std::atan2(sumY, sumX);
   }
 
-  PanelHost host;
+  HostedGauge host;
 };
 
 TEST_F(FuelRender, EachNumberedValuePointsTheNeedleAlongItsMark) {
   for (const NeedleCheck &n : kNeedles) {
     for (const Mark &m : n.marks) {
-      host.SetToken(n.token, m.value / n.factor);
+      host.panel().SetToken(n.token, m.value / n.factor);
       host.Step();
       const double shaft = ShaftDirection(n);
       const double mark = std::atan2(m.y - n.pivotY, m.x - n.pivotX);
@@ -158,8 +158,8 @@ TEST_F(FuelRender, TheReadoutsNeverCoverALabelOrAMark) {
   // Quantities from empty to past both scales: every digit in every place.
   for (int step = 0; step <= 100; ++step) {
     const double quantity = step * 246.7;
-    host.SetToken(kTokenFuelMain, quantity * 4);
-    host.SetToken(kTokenFuelAux, quantity / 2);
+    host.panel().SetToken(kTokenFuelMain, quantity * 4);
+    host.panel().SetToken(kTokenFuelAux, quantity / 2);
     host.Step();
     const Image shown = Render();
     for (int y = 0; y < dial.height; ++y)

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
-#include "panel_host.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ class FuelGauge : public ::testing::Test {
   const StringElement *String(int n) const { return reinterpret_cast<const StringElement *>(Element(n)); }
   double Last(int n) const { return host.LastValue(Element(n)).value_or(-12345.0); }
 
-  PanelHost host;
+  HostedGauge host;
 };
 
 /* ---- Readouts ------------------------------------------------------------ */
@@ -84,13 +84,13 @@ struct ReadoutCase {
   double returned;  // the readout value after its upper limit
 };
 
-void CheckReadouts(PanelHost &host, int32_t token, double factor, size_t textIndex, int element,
+void CheckReadouts(HostedGauge &host, int32_t token, double factor, size_t textIndex, int element,
                    const std::vector<ReadoutCase> &cases) {
   for (const ReadoutCase &c : cases) {
     double quantity = QuantityFor(c.readout, factor);
     // Cases that return their own value must reach it exactly.
     if (std::isfinite(c.readout) && c.readout == c.returned) ASSERT_EQ(Times(quantity, factor), c.readout) << c.what;
-    host.SetToken(token, quantity);
+    host.panel().SetToken(token, quantity);
     host.Step();
     EXPECT_EQ(host.Text(textIndex), c.text) << c.what;
     auto returned = host.LastValue(host.elements().at(element));
@@ -117,7 +117,7 @@ TEST_F(FuelGauge, MainReadoutAHairBelowATenthShowsTheLowerDigit) {
   double quantity = QuantityJustBelow(12.3, kMainReadoutFactor);
   double readout = Times(quantity, kMainReadoutFactor);
   ASSERT_GT(readout, 12.2999999);
-  host.SetToken(kMainToken, quantity);
+  host.panel().SetToken(kMainToken, quantity);
   host.Step();
   EXPECT_EQ(host.Text(0), "12.2");
   EXPECT_EQ(Last(kMainReadout), readout);
@@ -164,9 +164,9 @@ struct NeedleCase {
   double value;    // placed on the scale table
 };
 
-void CheckNeedle(PanelHost &host, int32_t token, double factor, int element, const std::vector<NeedleCase> &cases) {
+void CheckNeedle(HostedGauge &host, int32_t token, double factor, int element, const std::vector<NeedleCase> &cases) {
   for (const NeedleCase &c : cases) {
-    host.SetToken(token, QuantityFor(c.product, factor));
+    host.panel().SetToken(token, QuantityFor(c.product, factor));
     host.Step();
     auto value = host.LastValue(host.elements().at(element));
     ASSERT_TRUE(value.has_value()) << c.what;
@@ -220,8 +220,8 @@ TEST_F(FuelGauge, NeedleAndReadoutOfEachTankAgree) {
       {31234.0, "31.2", 6789.0, "6.7", 25000.0, 5000.0},
   };
   for (const Case &c : cases) {
-    host.SetToken(kMainToken, QuantityFor(c.mainNeedle, kMainNeedleFactor));
-    host.SetToken(kAuxToken, QuantityFor(c.auxNeedle, kAuxNeedleFactor));
+    host.panel().SetToken(kMainToken, QuantityFor(c.mainNeedle, kMainNeedleFactor));
+    host.panel().SetToken(kAuxToken, QuantityFor(c.auxNeedle, kAuxNeedleFactor));
     host.Step();
     EXPECT_EQ(host.Text(0), c.mainText) << c.mainNeedle;
     EXPECT_EQ(host.Text(1), c.auxText) << c.auxNeedle;
@@ -373,16 +373,16 @@ TEST_F(FuelGauge, CarriesItsHelpOverTheWholeGaugeAndIgnoresClicks) {
   EXPECT_EQ(m[2].kind, kMouseEndOfList);
   EXPECT_TRUE(host.mouseRegistered());
 
-  host.SetToken(kMainToken, QuantityFor(12345.0, kMainNeedleFactor));
-  host.SetToken(kAuxToken, QuantityFor(2345.0, kAuxNeedleFactor));
+  host.panel().SetToken(kMainToken, QuantityFor(12345.0, kMainNeedleFactor));
+  host.panel().SetToken(kAuxToken, QuantityFor(2345.0, kAuxNeedleFactor));
   host.Step();
   for (int y = 0; y < 302; y += 15)
     for (int x = 0; x < 302; x += 15) EXPECT_EQ(host.Click(x, y, 0xFFFFFFFFu), std::nullopt) << x << "," << y;
   host.Step();
   EXPECT_EQ(host.Text(0), "12.3");
   EXPECT_EQ(host.Text(1), "2.3");
-  EXPECT_TRUE(host.trace().empty());
-  EXPECT_TRUE(host.keyEvents().empty());
+  EXPECT_TRUE(host.panel().trace().empty());
+  EXPECT_TRUE(host.panel().keyEvents().empty());
 }
 
 TEST_F(FuelGauge, KillUnregistersTheMouseListBeforeReleasingTheElements) {

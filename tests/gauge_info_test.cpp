@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "gauge_info.h"
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
-#include "panel_host.h"
 #include "sim_events.h"
 #include "strict_json.h"
 #include "watched_writes.h"
@@ -66,7 +66,7 @@ TEST(GaugeInfo, ListsExactlyTheAreasAndNamesEachGaugeDeclares) {
     EXPECT_EQ(info.bound, c.bound);
     EXPECT_TRUE(info.problems.empty()) << info.problems.front();
 
-    PanelHost host;
+    HostedGauge host;
     host.panel().SetModelEnabled(false);
     ASSERT_TRUE(host.Load(ModulePath(c.module)));
     host.Start();

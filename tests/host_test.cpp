@@ -1,16 +1,16 @@
 // The host's own strictness: what it reports instead of crashing.
 #include <gtest/gtest.h>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
-#include "panel_host.h"
 #include "sim_events.h"
 #include "sim_tokens.h"
 
 namespace {
 
 TEST(Host, MissingModuleIsReportedNotFatal) {
-  PanelHost host;
+  HostedGauge host;
   EXPECT_FALSE(host.Load(ModulePath("no-such-module")));
   ASSERT_EQ(host.violations().size(), 1u);
   EXPECT_NE(host.violations()[0].find("cannot load"), std::string::npos);
@@ -19,7 +19,7 @@ TEST(Host, MissingModuleIsReportedNotFatal) {
 }
 
 TEST(Host, RoutinesOutOfOrderAreReported) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
   host.Update();  // before install
   ASSERT_FALSE(host.violations().empty());
@@ -27,13 +27,13 @@ TEST(Host, RoutinesOutOfOrderAreReported) {
 }
 
 TEST(Host, TickCounterIsToken1AndWraps) {
-  PanelHost host;
-  host.SetToken(kTokenTick, 4294967295.0);
-  EXPECT_EQ(host.tick(), 4294967295u);
-  host.SetToken(kTokenTick, 4294967296.0 + 5);
-  EXPECT_EQ(host.tick(), 5u);
-  host.SetToken(kTokenTick, std::numeric_limits<double>::quiet_NaN());
-  EXPECT_EQ(host.tick(), 0u);
+  HostedGauge host;
+  host.panel().SetToken(kTokenTick, 4294967295.0);
+  EXPECT_EQ(host.panel().tick(), 4294967295u);
+  host.panel().SetToken(kTokenTick, 4294967296.0 + 5);
+  EXPECT_EQ(host.panel().tick(), 5u);
+  host.panel().SetToken(kTokenTick, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(host.panel().tick(), 0u);
 }
 
 TEST(Host, TraceIsJsonLines) {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
-#include "panel_host.h"
 #include "sim_events.h"
 #include "sim_tokens.h"
 
@@ -75,40 +75,40 @@ const Area kAreas[35] = {
     {3, 0, 0, 0, 0, -1, 0},          {0, 0, 0, 0, 0, -1, 0},
 };
 
-void StartRadio(PanelHost &host) {
+void StartRadio(HostedGauge &host) {
   ASSERT_TRUE(host.Load(ModulePath("KORV_NAV_ADF"))) << host.violations().front();
   host.Start();
   host.Step();
 }
 
 // What the simulator holds; the next host cycle shows it to the gauge.
-void Simulator(PanelHost &host, uint32_t nav, uint32_t adfDigits, double adfMode, uint32_t adfExtension) {
-  host.SetTokenWord(kTokenNavFrequency, nav);
-  host.SetTokenWord(kTokenAdfDigits, adfDigits);
-  host.SetToken(kTokenAdfMode, adfMode);
-  host.SetTokenWord(kTokenAdfExtension, adfExtension);
+void Simulator(HostedGauge &host, uint32_t nav, uint32_t adfDigits, double adfMode, uint32_t adfExtension) {
+  host.panel().SetTokenWord(kTokenNavFrequency, nav);
+  host.panel().SetTokenWord(kTokenAdfDigits, adfDigits);
+  host.panel().SetToken(kTokenAdfMode, adfMode);
+  host.panel().SetTokenWord(kTokenAdfExtension, adfExtension);
   host.Step();
 }
 
-int32_t ClickArea(PanelHost &host, int area) {
+int32_t ClickArea(HostedGauge &host, int area) {
   const Area &a = kAreas[area];
   return host.Click(a.x + a.width / 2, a.y + a.height / 2).value_or(-1);
 }
 
 // The key events sent since `from`.
-Keys KeysSince(const PanelHost &host, size_t from) {
+Keys KeysSince(const HostedGauge &host, size_t from) {
   Keys keys;
-  for (size_t i = from; i < host.keyEvents().size(); ++i)
-    keys.emplace_back(host.keyEvents()[i].id, host.keyEvents()[i].value);
+  for (size_t i = from; i < host.panel().keyEvents().size(); ++i)
+    keys.emplace_back(host.panel().keyEvents()[i].id, host.panel().keyEvents()[i].value);
   return keys;
 }
 
-bool Shown(const PanelHost &host, int element) { return (host.elements().at(element)->imageFlags & kHiddenBit) == 0; }
+bool Shown(const HostedGauge &host, int element) { return (host.elements().at(element)->imageFlags & kHiddenBit) == 0; }
 
 // A highlight list as (selector, first, last) triples, its end entry included.
 using Triples = std::vector<std::array<int32_t, 3>>;
 
-Triples Highlights(const PanelHost &host, int text) {
+Triples Highlights(const HostedGauge &host, int text) {
   Triples out;
   const HighlightEntry *h = host.Strings().at(text)->highlights;
   for (int i = 0; h && i < 8; ++i) {
@@ -126,7 +126,7 @@ class Radio : public ::testing::Test {
   void SetUp() override { StartRadio(host); }
   void TearDown() override { EXPECT_TRUE(host.violations().empty()) << host.violations().front(); }
 
-  PanelHost host;
+  HostedGauge host;
 };
 
 TEST_F(Radio, DeclaresItsFaceWindowsAndMouseList) {
@@ -281,7 +281,7 @@ TEST_F(Radio, WindowsAtLoad) {
 // A long run fills the host's record of services calls: that is the host's
 // limit, said once as a warning, never a fault of the gauge.
 TEST_F(Radio, ALongRunPastTheHostsRecordOfCallsIsNoViolation) {
-  while (host.calls().size() < PanelHost::kMaxCalls) host.Step(100);
+  while (host.calls().size() < HostedGauge::kMaxCalls) host.Step(100);
   host.Step(100);
   EXPECT_TRUE(host.violations().empty()) << host.violations().front();
   ASSERT_EQ(host.panel().warnings().size(), 1u);
@@ -295,13 +295,13 @@ TEST_F(Radio, BothAdfWindowsFollowTheSimulatorsMode) {
   EXPECT_EQ(host.Text(kAdfStandby), " 200");
   EXPECT_EQ(Highlights(host, kAdfActive), kAdfPlainList);
 
-  host.SetToken(kTokenAdfMode, 1.0);
+  host.panel().SetToken(kTokenAdfMode, 1.0);
   host.Step();
   EXPECT_EQ(host.Text(kAdfActive), "1234.5");
   EXPECT_EQ(host.Text(kAdfStandby), " 200.1");
   EXPECT_EQ(Highlights(host, kAdfActive), kAdfExtendedList);
 
-  host.SetToken(kTokenAdfMode, 0.0);
+  host.panel().SetToken(kTokenAdfMode, 0.0);
   host.Step();
   EXPECT_EQ(host.Text(kAdfActive), " 234");
   EXPECT_EQ(host.Text(kAdfStandby), " 200");
@@ -319,7 +319,7 @@ TEST_F(Radio, ModeTokenTruncatesTowardZeroAndStaysDefinedForAnyDouble) {
   };
   Simulator(host, 0x1030, 0x234, 0.0, 0x105);
   for (const Case &c : cases) {
-    host.SetToken(kTokenAdfMode, c.mode);
+    host.panel().SetToken(kTokenAdfMode, c.mode);
     host.Step();
     EXPECT_EQ(host.Text(kAdfActive), c.extended ? "1234.5" : " 234") << c.mode;
     EXPECT_EQ(Highlights(host, kAdfActive), c.extended ? kAdfExtendedList : kAdfPlainList) << c.mode;
@@ -387,11 +387,11 @@ TEST(RadioAreas, EachAreaDoesItsOneThing) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE("area " + std::to_string(c.area));
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host);
     Simulator(host, 0x1030, 0x234, 1.0, 0x105);
     for (int area : c.before) ClickArea(host, area);
-    size_t sent = host.keyEvents().size();
+    size_t sent = host.panel().keyEvents().size();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     EXPECT_EQ(KeysSince(host, sent), c.keys);
     host.Step();
@@ -419,7 +419,7 @@ TEST_F(Radio, ActiveWindowStepsReadTheSimulatorBeforeTheyStep) {
       {20, kTokenNavFrequency, kNavFractionUpEvent}, {21, kTokenNavFrequency, kNavFractionDownEvent},
   };
   for (const Case &c : cases) {
-    host.ClearLog();
+    host.panel().ClearLog();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     std::vector<std::string> calls;
     for (const ServiceCall &call : host.calls()) {
@@ -453,7 +453,7 @@ TEST(RadioAreas, NavStandbyStopsAtItsEnds) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.shows);
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host);
     Simulator(host, c.standby, 0, 0.0, 0);
     ClickArea(host, kNavSwap);
@@ -481,10 +481,10 @@ TEST(RadioAreas, NavKnobWrapsAndShowsItsNumberUntilTheNextCycle) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.number);
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host);
-    host.SetTokenWord(kTokenNavFrequency, c.active);  // the knob reads the simulator afresh
-    size_t sent = host.keyEvents().size();
+    host.panel().SetTokenWord(kTokenNavFrequency, c.active);  // the knob reads the simulator afresh
+    size_t sent = host.panel().keyEvents().size();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     EXPECT_EQ(KeysSince(host, sent), (Keys{{kNavSetEvent, c.sent}}));
     EXPECT_EQ(host.Text(kNavActive), c.number);
@@ -525,10 +525,10 @@ TEST(RadioAreas, AdfKnobWrapsWithinTheModesRange) {
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.digits) + "/" + std::to_string(c.extension) + " mode " + std::to_string(c.mode) +
                  " area " + std::to_string(c.area));
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host);
     Simulator(host, 0, c.digits, c.mode, c.extension);
-    size_t sent = host.keyEvents().size();
+    size_t sent = host.panel().keyEvents().size();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     EXPECT_EQ(KeysSince(host, sent), (Keys{{c.id, c.value}}));
     EXPECT_TRUE(host.violations().empty()) << host.violations().front();
@@ -537,8 +537,8 @@ TEST(RadioAreas, AdfKnobWrapsWithinTheModesRange) {
 
 TEST_F(Radio, AdfKnobAndTransferStartFromWhatTheWindowLastSaw) {
   Simulator(host, 0, 0x234, 1.0, 0x105);
-  host.SetTokenWord(kTokenAdfDigits, 0x500);  // not yet evaluated
-  host.SetTokenWord(kTokenAdfExtension, 0x000);
+  host.panel().SetTokenWord(kTokenAdfDigits, 0x500);  // not yet evaluated
+  host.panel().SetTokenWord(kTokenAdfExtension, 0x000);
   ClickArea(host, kAdfKnobUp);
   ClickArea(host, kAdfSwap);
   EXPECT_EQ(KeysSince(host, 0), (Keys{{kAdfSetFrom1000Event, 0x2346}, {kAdfSetBelow1000Event, 0x2001}}));
@@ -580,14 +580,14 @@ TEST(RadioAreas, AdfStandbyStopsAtTheEndsOfItsDigits) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.digits) + "/" + std::to_string(c.extension) + " area " + std::to_string(c.area));
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host);
     Simulator(host, 0, c.digits, c.mode, c.extension);
     ClickArea(host, kAdfSwap);
     if (c.area) {
       EXPECT_EQ(ClickArea(host, c.area), 1);
     }
-    size_t sent = host.keyEvents().size();
+    size_t sent = host.panel().keyEvents().size();
     ClickArea(host, kAdfSwap);
     EXPECT_EQ(KeysSince(host, sent), (Keys{{c.id, c.value}}));
     EXPECT_TRUE(host.violations().empty()) << host.violations().front();
@@ -597,12 +597,12 @@ TEST(RadioAreas, AdfStandbyStopsAtTheEndsOfItsDigits) {
 // Before the first cycle the ADF cache holds its load values, whatever the
 // simulator holds: digits 0, extension 0, plain mode.
 TEST(RadioAtLoad, AdfKnobAndTransferBeforeTheFirstCycleUseTheEmptyCache) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("KORV_NAV_ADF"))) << host.violations().front();
   host.Start();
-  host.SetTokenWord(kTokenAdfDigits, 0x500);
-  host.SetToken(kTokenAdfMode, 1.0);
-  host.SetTokenWord(kTokenAdfExtension, 0x105);
+  host.panel().SetTokenWord(kTokenAdfDigits, 0x500);
+  host.panel().SetToken(kTokenAdfMode, 1.0);
+  host.panel().SetTokenWord(kTokenAdfExtension, 0x105);
   EXPECT_EQ(ClickArea(host, kAdfKnobUp), 1);
   EXPECT_EQ(ClickArea(host, kAdfSwap), 1);
   EXPECT_EQ(KeysSince(host, 0), (Keys{{kAdfSetPlainEvent, 0x001}, {kAdfSetPlainEvent, 0x200}}));
@@ -661,14 +661,14 @@ TEST(RadioAreas, TransfersTakeTheWholeActiveFrequency) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.wrong);
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host);
     Simulator(host, c.nav, c.adfDigits, c.mode, c.adfExtension);
-    host.SetTokenWord(kTokenNavFrequency, c.navNow);
-    size_t sent = host.keyEvents().size();
+    host.panel().SetTokenWord(kTokenNavFrequency, c.navNow);
+    size_t sent = host.panel().keyEvents().size();
     EXPECT_EQ(ClickArea(host, c.area), 1);
     EXPECT_EQ(KeysSince(host, sent), c.keys);
-    host.SetToken(kTokenAdfMode, c.modeAfter);
+    host.panel().SetToken(kTokenAdfMode, c.modeAfter);
     host.Step();
     EXPECT_EQ(host.Text(c.text), c.shows);
     EXPECT_TRUE(host.violations().empty()) << host.violations().front();

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "panel.h"
-#include "panel_host.h"
 #include "panel_layout.h"
 #include "panel_render.h"
 #include "renderer.h"
@@ -29,7 +29,7 @@ std::string WritePanel(const std::string &name, const std::string &text) {
   return path;
 }
 
-bool HasGaugeUpdate(const PanelHost &host) {
+bool HasGaugeUpdate(const HostedGauge &host) {
   for (const ServiceCall &call : host.calls())
     if (call.op == "ElementsUpdate") return true;
   return false;
@@ -70,14 +70,14 @@ TEST_F(DemoPanelTest, TheAvionicsMasterShowsAndHidesTheRadioWindow) {
 
   PressAvionicsMaster();
   EXPECT_TRUE(layout.WindowShown(panel, radioWindow));
-  radio->host->ClearLog();
+  radio->host->panel().ClearLog();
   panel.Step();
   EXPECT_TRUE(HasGaugeUpdate(*radio->host)) << "the shown radio did not run";
   EXPECT_EQ(radio->host->Text(0).empty(), false) << "the radio's windows show nothing";
 
   PressAvionicsMaster();
   EXPECT_FALSE(layout.WindowShown(panel, radioWindow)) << "a second press must hide the window again";
-  radio->host->ClearLog();
+  radio->host->panel().ClearLog();
   panel.Step();
   EXPECT_FALSE(HasGaugeUpdate(*radio->host));
 }
@@ -119,7 +119,7 @@ TEST_F(DemoPanelTest, AWindowShowsEachOfItsGaugesAtItsPlaceOverTheBackground) {
 }
 
 TEST(PanelLayout, AScaledGaugeIsHitWhereItIsDrawn) {
-  PanelHost probe;
+  HostedGauge probe;
   ASSERT_TRUE(probe.Load(ModulePath("Vantor.avmaster")));
   probe.Start();
   const int width = probe.root()->x + probe.BitmapOf(probe.root())->width;

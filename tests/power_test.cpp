@@ -6,9 +6,9 @@
 #include <climits>
 #include <optional>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
-#include "panel_host.h"
 #include "sim_events.h"
 
 namespace {
@@ -16,14 +16,14 @@ namespace {
 const char *const kLights[] = {kStartLightVar, kPumpOkLightVar, kPumpLightVar};
 
 /* Each light's image, found by the lens it is drawn on. */
-const GaugeElement *LightOf(const PanelHost &host, const std::string &name) {
+const GaugeElement *LightOf(const HostedGauge &host, const std::string &name) {
   const int32_t id = name == kStartLightVar ? 8194 : name == kPumpOkLightVar ? 8196 : 8198;
   for (const GaugeElement *e : host.elements())
     if (e->bitmapId == id) return e;
   return nullptr;
 }
 
-bool Lit(const PanelHost &host, const std::string &name) {
+bool Lit(const HostedGauge &host, const std::string &name) {
   const GaugeElement *light = LightOf(host, name);
   return light && !(light->imageFlags & kHiddenBit);
 }
@@ -41,7 +41,7 @@ TEST(PowerPanel, EachLightIsLitOnlyWhileItsOwnNameHoldsOne) {
       {kStartLightVar, 0, false},         {kPumpOkLightVar, 2, false},         {kPumpLightVar, -1, false},
       {kStartLightVar, INT32_MIN, false}, {kPumpOkLightVar, INT32_MAX, false},
   };
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("engine3_power")));
   host.Start();
   host.Update();
@@ -50,9 +50,9 @@ TEST(PowerPanel, EachLightIsLitOnlyWhileItsOwnNameHoldsOne) {
     // From every light lit, then from every light dark: the light follows
     // the value, whatever it showed before, and no other light moves.
     for (int32_t others : {1, 0}) {
-      for (const char *light : kLights) host.SetNamed(light, others);
+      for (const char *light : kLights) host.panel().SetNamed(light, others);
       host.Update();
-      host.SetNamed(c.name, c.value);
+      host.panel().SetNamed(c.name, c.value);
       host.Update();
       for (const char *light : kLights) {
         const bool expected = light == std::string(c.name) ? c.lit : others == 1;
@@ -100,11 +100,11 @@ TEST(PowerPanel, TheRockerWritesEveryPowerNameItFinds) {
        {{Act::kNone, 0, none}, {Act::kPumpArrives, 0, 0}, {Act::kClick, 1, 1}}},
   };
   for (const PowerRun &run : runs) {
-    PanelHost host;
+    HostedGauge host;
     ASSERT_TRUE(host.Load(ModulePath("engine3_power")));
     // 7 is neither state, so a write of 0 shows.
-    if (run.starterFirst) host.RegisterPartnerVar(kStarterPowerVar, 7);
-    if (run.pumpFirst) host.RegisterPartnerVar(kPumpPowerVar, 7);
+    if (run.starterFirst) host.panel().RegisterPartnerVar(kStarterPowerVar, 7);
+    if (run.pumpFirst) host.panel().RegisterPartnerVar(kPumpPowerVar, 7);
     host.Start();
     int n = 0;
     for (const PowerStep &step : run.steps) {
@@ -112,20 +112,20 @@ TEST(PowerPanel, TheRockerWritesEveryPowerNameItFinds) {
         case Act::kNone: break;
         case Act::kTwoClicks: host.Click(kSwitchX, kSwitchY); [[fallthrough]];
         case Act::kClick: EXPECT_EQ(host.Click(kSwitchX, kSwitchY), 0) << run.what; break;
-        case Act::kStarterArrives: host.RegisterPartnerVar(kStarterPowerVar, 7); break;
-        case Act::kPumpArrives: host.RegisterPartnerVar(kPumpPowerVar, 7); break;
+        case Act::kStarterArrives: host.panel().RegisterPartnerVar(kStarterPowerVar, 7); break;
+        case Act::kPumpArrives: host.panel().RegisterPartnerVar(kPumpPowerVar, 7); break;
       }
       host.Update();
       ++n;
-      EXPECT_EQ(host.Named(kStarterPowerVar), step.startVolts) << run.what << ", step " << n;
-      EXPECT_EQ(host.Named(kPumpPowerVar), step.volts) << run.what << ", step " << n;
+      EXPECT_EQ(host.panel().Named(kStarterPowerVar), step.startVolts) << run.what << ", step " << n;
+      EXPECT_EQ(host.panel().Named(kPumpPowerVar), step.volts) << run.what << ", step " << n;
     }
     EXPECT_TRUE(host.violations().empty()) << run.what << ": " << host.violations().front();
   }
 }
 
 TEST(PowerPanel, OwnsTheLightsFromInstallToKill) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("engine3_power")));
   // The switches bind the lights once, in their initialize: the names must be
   // there before any gauge of the panel initializes.
@@ -134,7 +134,7 @@ TEST(PowerPanel, OwnsTheLightsFromInstallToKill) {
   host.Initialize();
   host.Update();
   host.Kill();
-  for (const char *light : kLights) EXPECT_EQ(host.Named(light), std::nullopt) << light << " left after kill";
+  for (const char *light : kLights) EXPECT_EQ(host.panel().Named(light), std::nullopt) << light << " left after kill";
   EXPECT_TRUE(host.violations().empty()) << host.violations().front();
 }
 
@@ -151,7 +151,7 @@ TEST(PowerPanel, PowersTheRealStarterAndPumpAndShowsTheirLights) {
   };
   for (const Order &order : orders) {
     Panel panel;
-    PanelHost *power = nullptr, *starter = nullptr, *pump = nullptr;
+    HostedGauge *power = nullptr, *starter = nullptr, *pump = nullptr;
     if (order.powerFirst) power = &panel.AddGauge("power");
     starter = &panel.AddGauge("starter");
     pump = &panel.AddGauge("pump");

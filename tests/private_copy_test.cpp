@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "panel.h"
-#include "panel_host.h"
 
 namespace fs = std::filesystem;
 
@@ -84,7 +84,7 @@ TEST_F(PrivateCopy, APlantedLinkIsNeverFollowedAndNothingStaysBehind) {
     Panel panel;
     std::vector<GaugeLinkage *> records;
     for (int i = 0; i < 4; ++i) {
-      PanelHost &gauge = panel.AddGauge("fuel " + std::to_string(i));
+      HostedGauge &gauge = panel.AddGauge("fuel " + std::to_string(i));
       ASSERT_TRUE(gauge.Load(ModulePath("Vantor.fuel-l"), i > 0)) << gauge.violations().front();
       records.push_back(gauge.linkage());
     }
@@ -95,7 +95,7 @@ TEST_F(PrivateCopy, APlantedLinkIsNeverFollowedAndNothingStaysBehind) {
     EXPECT_EQ(Entries(tmp_).size(), planted.size()) << "a copy is lying in the temporary folder while the panel runs";
 
     // A copy that the loader refuses goes too.
-    PanelHost &bad = panel.AddGauge("not a module");
+    HostedGauge &bad = panel.AddGauge("not a module");
     EXPECT_FALSE(bad.Load(std::string(GAUGE_SOURCE_DIR) + "/README.md", true));
   }
   EXPECT_EQ(Entries(tmp_).size(), planted.size());

@@ -8,9 +8,9 @@
 
 #include "dsound.h"
 #include "engine3_timeline.h"
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
-#include "panel_host.h"
 #include "sim_events.h"
 #include "sim_tokens.h"
 #include "watched_writes.h"
@@ -35,24 +35,24 @@ struct PumpRun {
 /* Loads the pump in a host of its own; returns the timeline's lines without
  * the pump-off event, and the ticks of the updates that sent that event. */
 std::vector<std::string> RunPump(const PumpRun &c, std::vector<uint32_t> *offTicks = nullptr) {
-  PanelHost host;  // a new host starts the stand-in sound afresh, without faults
+  HostedGauge host;  // a new host starts the stand-in sound afresh, without faults
 #ifndef _WIN32
   if (c.failCall >= 0) StandInSoundFail(c.failCall, c.failNth);
 #endif
   EXPECT_TRUE(host.Load(ModulePath("mox_fuelpump")));
   if (c.partner) {
     // Not 0, so that the first update's writes show.
-    host.RegisterPartnerVar(kPumpOkLightVar, 7);
-    host.RegisterPartnerVar(kPumpLightVar, 7);
+    host.panel().RegisterPartnerVar(kPumpOkLightVar, 7);
+    host.panel().RegisterPartnerVar(kPumpLightVar, 7);
   }
   host.Start();
-  host.SetNamed(kPumpPowerVar, c.power);
+  host.panel().SetNamed(kPumpPowerVar, c.power);
   std::vector<std::string> lines = RunTimeline(host, kPump, 1000, c.to, c.acts, c.everyWrite);
   if (offTicks) {
-    for (const KeyEvent &k : host.keyEvents())
+    for (const KeyEvent &k : host.panel().keyEvents())
       if (k.id == kPumpOffEvent) offTicks->push_back(k.tick);
   }
-  for (const KeyEvent &k : host.keyEvents()) EXPECT_EQ(k.value, 0u) << c.what;
+  for (const KeyEvent &k : host.panel().keyEvents()) EXPECT_EQ(k.value, 0u) << c.what;
   host.Unload();
   EXPECT_TRUE(host.violations().empty()) << c.what << ": " << host.violations().front();
 #ifndef _WIN32
@@ -214,13 +214,13 @@ class PumpGauge : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(host.Load(ModulePath("mox_fuelpump"))) << host.violations().front();
-    host.RegisterPartnerVar(kPumpOkLightVar);
-    host.RegisterPartnerVar(kPumpLightVar);
+    host.panel().RegisterPartnerVar(kPumpOkLightVar);
+    host.panel().RegisterPartnerVar(kPumpLightVar);
     host.Start();
   }
   void TearDown() override { EXPECT_TRUE(host.violations().empty()) << host.violations().front(); }
 
-  PanelHost host;
+  HostedGauge host;
 };
 
 TEST_F(PumpGauge, DeclaresTheRockerWithOnHiddenAtStart) {
@@ -253,16 +253,16 @@ TEST_F(PumpGauge, RoutinesCallTheHostInTheirOrder) {
   for (const ServiceCall &c : host.calls())
     if (c.op == "BindNamedVar") bound.push_back(reinterpret_cast<const char *>(c.arg2));
   EXPECT_EQ(bound, (std::vector<std::string>{kPumpOkLightVar, kPumpLightVar}));
-  host.ClearLog();
+  host.panel().ClearLog();
   host.Update();
   EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ReadVar", "ReadVar", "SendKeyEvent", "ElementsUpdate"}));
-  host.ClearLog();
+  host.panel().ClearLog();
   host.Kill();
   EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ElementsKill", "MouseUnregister", "UnregisterNamedVar"}));
 #ifndef _WIN32
   EXPECT_EQ(StandInSoundLiveObjects(), 0);
 #endif
-  EXPECT_EQ(host.Named(kPumpPowerVar), std::nullopt);
+  EXPECT_EQ(host.panel().Named(kPumpPowerVar), std::nullopt);
 }
 
 }  // namespace

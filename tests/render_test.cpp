@@ -8,8 +8,8 @@
 #include <fstream>
 #include <limits>
 
+#include "hosted_gauge.h"
 #include "module_path.h"
-#include "panel_host.h"
 #include "renderer.h"
 
 namespace {
@@ -70,7 +70,7 @@ class RenderFixture : public ::testing::Test {
     return image;
   }
 
-  PanelHost host;
+  HostedGauge host;
   uint32_t declaredLampFlags = 0;
 };
 
@@ -134,7 +134,7 @@ TEST_F(RenderFixture, NeedlePointsAtTheScaleValueInterpolatedAndHeldAtTheEnds) {
   };
   const double kPi = std::acos(-1.0);
   for (const Case &c : cases) {
-    host.SetToken(kNeedleToken, c.value);
+    host.panel().SetToken(kNeedleToken, c.value);
     host.Step();
     const Image image = Render();
     const Tip tip = FindTip(image);
@@ -211,7 +211,7 @@ TEST_F(RenderFixture, ReadoutIsDrawnCentredInItsBoxInItsColoursAndNowhereElse) {
   } cases[] = {{"12.5, too wide for the usual size", 0}, {"7", 1}, {"empty", 2}};
   const Bitmap *face = host.BitmapOf(host.root());
   for (const Case &c : cases) {
-    host.SetToken(kReadoutToken, c.pick);
+    host.panel().SetToken(kReadoutToken, c.pick);
     host.Step();
     const Image image = Render();
     const BoxInk ink = MeasureBox(image);
@@ -250,7 +250,7 @@ TEST_F(RenderFixture, HighlightedCharactersTakeTheHighlightColourOnlyUnderTheirS
     bool lit;
   } cases[] = {{-1, false}, {8, false}, {7, true}, {0, false}};
   for (const Case &c : cases) {
-    host.SetHighlightSelector(c.selector);
+    host.panel().SetHighlightSelector(c.selector);
     const Image image = Render();
     int yellowRight = -1, greenLeft = 1 << 20, yellow = 0, green = 0;
     for (int y = kBoxY; y < kBoxY + kBoxH; ++y) {
@@ -285,7 +285,7 @@ TEST_F(RenderFixture, NothingToRenderAfterKill) {
 }
 
 TEST(Render, AvionicsMasterShowsItsPlateWithTheButtonBitmapInPlace) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
   Image image;
   std::string error;
@@ -311,7 +311,7 @@ TEST(Render, AvionicsMasterShowsItsPlateWithTheButtonBitmapInPlace) {
 }
 
 TEST(Render, PngFileCarriesTheImageAndABadPathIsReported) {
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
   host.Start();
   host.Step();

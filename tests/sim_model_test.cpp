@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine3_timeline.h"
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
-#include "panel_host.h"
 #include "sim_model.h"
 #include "sim_tokens.h"
 #include "validation_probe.h"
@@ -179,17 +179,17 @@ struct Receivers {
   uint32_t adfExtension;
 };
 
-void StartRadio(PanelHost &host, const Receivers &r) {
+void StartRadio(HostedGauge &host, const Receivers &r) {
   ASSERT_TRUE(host.Load(ModulePath("KORV_NAV_ADF"))) << host.violations().front();
   host.Start();
-  host.SetTokenWord(kTokenNavFrequency, r.nav);
-  host.SetTokenWord(kTokenAdfDigits, r.adfDigits);
-  host.SetToken(kTokenAdfMode, r.adfMode);
-  host.SetTokenWord(kTokenAdfExtension, r.adfExtension);
+  host.panel().SetTokenWord(kTokenNavFrequency, r.nav);
+  host.panel().SetTokenWord(kTokenAdfDigits, r.adfDigits);
+  host.panel().SetToken(kTokenAdfMode, r.adfMode);
+  host.panel().SetTokenWord(kTokenAdfExtension, r.adfExtension);
   host.Step();  // the radio sees the receivers, as the knobs start from it
 }
 
-void Press(PanelHost &host, RadioArea a) { ASSERT_TRUE(host.Click(a.x, a.y).has_value()) << a.x << ", " << a.y; }
+void Press(HostedGauge &host, RadioArea a) { ASSERT_TRUE(host.Click(a.x, a.y).has_value()) << a.x << ", " << a.y; }
 
 TEST(SimRadio, AClickShowsAtTheNextUpdateOnlyWithTheModel) {
   const Receivers kTuned = {0x1030, 0x234, 0, 0};
@@ -208,7 +208,7 @@ TEST(SimRadio, AClickShowsAtTheNextUpdateOnlyWithTheModel) {
   };
   for (const auto &c : cases) {
     for (bool on : {true, false}) {
-      PanelHost host;
+      HostedGauge host;
       host.panel().SetModelEnabled(on);
       StartRadio(host, kTuned);
       std::string before = host.Text(c.text);
@@ -296,10 +296,10 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
        true},
   };
   for (const auto &c : cases) {
-    PanelHost host;
+    HostedGauge host;
     StartRadio(host, c.from);
     for (RadioArea a : c.before) Press(host, a);
-    if (c.plainAtClick) host.SetToken(kTokenAdfMode, 0);
+    if (c.plainAtClick) host.panel().SetToken(kTokenAdfMode, 0);
     Press(host, c.area);
     EXPECT_EQ(host.panel().TokenWord(kTokenNavFrequency), c.expected.nav)
         << c.what << std::hex << ": NAV 0x" << host.panel().TokenWord(kTokenNavFrequency);
@@ -312,9 +312,9 @@ TEST(SimRadio, EventsFromTheEdgesOfTheBands) {
 }
 
 // The simulator's own trace lines: name, value, and whether a refusal.
-std::vector<std::string> SimLines(const PanelHost &host) {
+std::vector<std::string> SimLines(const HostedGauge &host) {
   std::vector<std::string> lines;
-  for (const TraceEvent &e : host.trace())
+  for (const TraceEvent &e : host.panel().trace())
     if (e.kind == "sim")
       lines.push_back(e.name + " " + std::to_string(static_cast<long long>(e.value)) +
                       (e.detail.rfind("refused", 0) == 0 ? " refused" : ""));
@@ -322,15 +322,15 @@ std::vector<std::string> SimLines(const PanelHost &host) {
 }
 
 TEST(SimRadio, TraceShowsEachChangeItsCauseAndTheIdents) {
-  PanelHost host;
+  HostedGauge host;
   StartRadio(host, {0x1030, 0x234, 0, 0});
-  host.ClearLog();
+  host.panel().ClearLog();
   Press(host, kNavIdent);
   Press(host, kNavIdent);
   Press(host, kAdfIdent);
   Press(host, kNavFractionUp);
   Press(host, kAdfKnobUp);
-  size_t knob = host.trace().size() - 1;
+  size_t knob = host.panel().trace().size() - 1;
   Press(host, kAdfStandbyHundredsDown);
   Press(host, kAdfSwap);  // sends the standby's 100 kHz
   EXPECT_EQ(SimLines(host), (std::vector<std::string>{"nav ident 1", "nav ident 0", "adf ident 1", "token 27 4149",
@@ -339,7 +339,7 @@ TEST(SimRadio, TraceShowsEachChangeItsCauseAndTheIdents) {
   EXPECT_FALSE(host.panel().model().navIdent());
 
   // The lines stay valid JSON, with the cause, or what was refused and why.
-  EXPECT_EQ(TraceToJsonLines({host.trace()[knob], host.trace().back()}),
+  EXPECT_EQ(TraceToJsonLines({host.panel().trace()[knob], host.panel().trace().back()}),
             "{\"tick\":1,\"kind\":\"sim\",\"name\":\"token 16\",\"value\":565,"
             "\"detail\":\"ADF 235 kHz (0x235) from key 0x100B2 value 0x235\"}\n"
             "{\"tick\":1,\"kind\":\"sim\",\"name\":\"token 16\",\"value\":565,"
@@ -353,8 +353,8 @@ TEST(SimRadio, TheValidatorsRunGetsNoAnswer) {
   Probe probe(ModulePath("KORV_NAV_ADF"), &problems);
   ASSERT_TRUE(probe.Start());
   probe.Exercise("exercise");
-  EXPECT_FALSE(probe.host().keyEvents().empty());
-  for (const TraceEvent &e : probe.host().trace()) EXPECT_NE(e.kind, "sim") << e.name << " " << e.detail;
+  EXPECT_FALSE(probe.host().panel().keyEvents().empty());
+  for (const TraceEvent &e : probe.host().panel().trace()) EXPECT_NE(e.kind, "sim") << e.name << " " << e.detail;
   EXPECT_EQ(probe.host().panel().TokenWord(kTokenNavFrequency), 0u);
 }
 
@@ -373,7 +373,7 @@ struct EngineRun {
  * from tick 1000 to `to`: what the panel saw, as timeline lines. */
 struct EnginePanel {
   Panel panel;
-  PanelHost *starter = nullptr, *pump = nullptr;
+  HostedGauge *starter = nullptr, *pump = nullptr;
 
   std::vector<std::string> Run(const EngineRun &c, uint32_t to) {
     panel.SetModelEnabled(c.model);

@@ -7,16 +7,16 @@
 #include <cstdio>
 #include <string>
 
+#include "hosted_gauge.h"
 #include "mix_recording.h"
 #include "module_path.h"
-#include "panel_host.h"
 #include "sound_layer.h"
 #include "sound_resources.h"
 
 namespace {
 
 TEST(HostSound, PlaysAndStopsAreTracedAtTheirTickAndEveryTickIsMixed) {
-  PanelHost host;  // a fresh mix
+  HostedGauge host;  // a fresh mix
   MixRecording recording;
   host.onTick = [&](uint32_t) { recording.Collect(); };
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));  // any gauge keeps the clock
@@ -34,7 +34,7 @@ TEST(HostSound, PlaysAndStopsAreTracedAtTheirTickAndEveryTickIsMixed) {
   host.Step(1);
 
   std::vector<TraceEvent> sounds;
-  for (const TraceEvent &e : host.trace())
+  for (const TraceEvent &e : host.panel().trace())
     if (e.kind == "sound") sounds.push_back(e);
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_EQ(sounds[0].tick, 2u);
@@ -75,7 +75,7 @@ TEST(HostSound, PlaysAndStopsAreTracedAtTheirTickAndEveryTickIsMixed) {
 /* The mixer holds what nobody took, up to ten minutes, and counts the rest;
  * a recording keeps its first ten minutes however long the run. */
 TEST(HostSound, TheMixAndItsRecordingKeepToTheirBounds) {
-  PanelHost host;  // a fresh mix
+  HostedGauge host;  // a fresh mix
   const uint64_t tenMinutes = 22050ull * 600;
   struct Case {
     const char *what;

@@ -8,9 +8,9 @@
 
 #include "dsound.h"
 #include "engine3_timeline.h"
+#include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
-#include "panel_host.h"
 #include "sim_tokens.h"
 #include "stand_in_controls.h"
 #include "watched_writes.h"
@@ -37,7 +37,7 @@ struct StarterRun {
 
 /* Loads the starter in a host of its own and runs the case's timeline. */
 std::vector<std::string> RunStarter(const StarterRun &c) {
-  PanelHost host;  // a new host starts the stand-in sound afresh, without faults
+  HostedGauge host;  // a new host starts the stand-in sound afresh, without faults
   // The cases move the engine themselves; the aircraft must not answer the
   // roar by lighting it.
   host.panel().SetModelEnabled(false);
@@ -46,12 +46,12 @@ std::vector<std::string> RunStarter(const StarterRun &c) {
   GaugePlatformFailLocalAlloc(c.failAlloc);
 #endif
   EXPECT_TRUE(host.Load(ModulePath("mox_jetstarter")));
-  if (c.partner) host.RegisterPartnerVar(kStartLightVar);
+  if (c.partner) host.panel().RegisterPartnerVar(kStartLightVar);
   host.Start();
 #ifndef _WIN32
   GaugePlatformFailLocalAlloc(0);
 #endif
-  if (c.power != kNoPowerWritten) host.SetNamed(kStarterPowerVar, c.power);
+  if (c.power != kNoPowerWritten) host.panel().SetNamed(kStarterPowerVar, c.power);
   std::vector<std::string> lines = RunTimeline(host, kStarter, c.from, c.to, c.acts, c.everyWrite);
   host.Unload();
   EXPECT_TRUE(host.violations().empty()) << c.what << ": " << host.violations().front();
@@ -252,12 +252,12 @@ class StarterGauge : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(host.Load(ModulePath("mox_jetstarter"))) << host.violations().front();
-    host.RegisterPartnerVar(kStartLightVar);
+    host.panel().RegisterPartnerVar(kStartLightVar);
     host.Start();
   }
   void TearDown() override { EXPECT_TRUE(host.violations().empty()) << host.violations().front(); }
 
-  PanelHost host;
+  HostedGauge host;
 };
 
 TEST_F(StarterGauge, DeclaresTheRockerHiddenAtStart) {
@@ -296,16 +296,16 @@ TEST_F(StarterGauge, RoutinesCallTheHostInTheirOrder) {
 #ifndef _WIN32
   EXPECT_GT(StandInSoundLiveObjects(), 0);
 #endif
-  host.ClearLog();
+  host.panel().ClearLog();
   host.Update();
   EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ReadVar", "ReadVar", "ElementsUpdate"}));
-  host.ClearLog();
+  host.panel().ClearLog();
   host.Kill();
   EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"ElementsKill", "MouseUnregister", "UnregisterNamedVar"}));
 #ifndef _WIN32
   EXPECT_EQ(StandInSoundLiveObjects(), 0);
 #endif
-  EXPECT_EQ(host.Named(kStarterPowerVar), std::nullopt);
+  EXPECT_EQ(host.panel().Named(kStarterPowerVar), std::nullopt);
 }
 
 /* The host's services with two of them wrapped: each notes how far the
@@ -332,9 +332,9 @@ int32_t GAUGE_CALL NotingRegisterNamedVar(void *storage, int32_t type, const cha
 TEST(StarterInstall, OpensItsSoundsBetweenTheMouseAndItsPowerVariable) {
   if (!standin::Available())
     GTEST_SKIP() << "the real DirectSound does not say when the sound layer opens; the stand-in counts its calls";
-  PanelHost host;
+  HostedGauge host;
   ASSERT_TRUE(host.Load(ModulePath("mox_jetstarter"))) << host.violations().front();
-  host.RegisterPartnerVar(kStartLightVar);
+  host.panel().RegisterPartnerVar(kStartLightVar);
   hostServices = static_cast<PanelServices *>(host.importTable()->entries[0].table);
   static PanelServices noting;
   noting = *hostServices;

@@ -200,7 +200,7 @@ TEST(Validator, ThePoweredRunPlaysEverySoundOfTheStarter) {
   ASSERT_TRUE(probe.Start());
   probe.ExercisePowered(facts, "");
   std::set<std::string> played;
-  for (const TraceEvent &e : probe.host().trace())
+  for (const TraceEvent &e : probe.host().panel().trace())
     if (e.kind == "sound" && e.detail == "play") played.insert(e.name);
   probe.Finish("");
   EXPECT_EQ(played, (std::set<std::string>{"CLICK", "SPOOL", "ROAR", "DOWN"}));

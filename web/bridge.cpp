@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "contract.h"
+#include "hosted_gauge.h"
 #include "image.h"
 #include "panel.h"
-#include "panel_host.h"
 #include "panel_layout.h"
 #include "panel_render.h"
 #include "sim_tokens.h"

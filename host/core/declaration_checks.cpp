@@ -3,9 +3,9 @@
 #include <string>
 
 #include "element_state.h"
-#include "panel_host.h"
+#include "hosted_gauge.h"
 
-void PanelHost::CheckDeclaration() {
+void HostedGauge::CheckDeclaration() {
   GaugeHeader *h = header_;
   if (h->version != kHeaderVersion) Violation("GaugeHeader: version is not 610");
   if (!h->name) Violation("GaugeHeader: no name");
@@ -22,7 +22,7 @@ void PanelHost::CheckDeclaration() {
   WalkElements(root_, 0);
 }
 
-void PanelHost::WalkElements(GaugeElement *e, int depth) {
+void HostedGauge::WalkElements(GaugeElement *e, int depth) {
   size_t index = elements_.size();
   std::string where = "element " + std::to_string(index);
   if (depth > kMaxTreeDepth) {
@@ -67,7 +67,7 @@ void PanelHost::WalkElements(GaugeElement *e, int depth) {
   }
 }
 
-bool PanelHost::CheckMouseList(const MouseRect *list) {
+bool HostedGauge::CheckMouseList(const MouseRect *list) {
   if (!list) {
     Violation("MouseInstall: no mouse list");
     return false;

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "element_state.h"
-#include "panel_host.h"
+#include "hosted_gauge.h"
 #include "win.h"
 
-bool PanelHost::CheckRoot(GaugeElement *root, const char *op) {
+bool HostedGauge::CheckRoot(GaugeElement *root, const char *op) {
   if (!root_ || root != root_) {
     Violation(std::string(op) + ": not called with the gauge's root element");
     return false;
@@ -18,12 +18,12 @@ bool PanelHost::CheckRoot(GaugeElement *root, const char *op) {
   return true;
 }
 
-int32_t PanelHost::ElementsQuery(GaugeElement *root) {
+int32_t HostedGauge::ElementsQuery(GaugeElement *root) {
   CheckRoot(root, "ElementsQuery");
   return 1;
 }
 
-int32_t PanelHost::ElementsInstall(GaugeElement *root, void *resourceModule) {
+int32_t HostedGauge::ElementsInstall(GaugeElement *root, void *resourceModule) {
   if (!CheckRoot(root, "ElementsInstall")) return 0;
   if (phase_ != GaugePhase::kLoaded || std::strcmp(inRoutine_ ? inRoutine_ : "", "install") != 0) {
     Violation("ElementsInstall outside install, or twice");
@@ -64,13 +64,13 @@ int32_t PanelHost::ElementsInstall(GaugeElement *root, void *resourceModule) {
   return 1;
 }
 
-int32_t PanelHost::ElementsInitialize(GaugeElement *root) {
+int32_t HostedGauge::ElementsInitialize(GaugeElement *root) {
   CheckRoot(root, "ElementsInitialize");
   if (phase_ != GaugePhase::kInstalled) Violation("ElementsInitialize out of lifecycle order");
   return 1;
 }
 
-void PanelHost::CheckText(StringElement *s, size_t index) {
+void HostedGauge::CheckText(StringElement *s, size_t index) {
   auto it = state_.find(&s->head);
   if (it == state_.end()) return;
   std::vector<char> &buffer = it->second->text;
@@ -90,7 +90,7 @@ void PanelHost::CheckText(StringElement *s, size_t index) {
   if (s->text != buffer.data()) Violation("string " + std::to_string(index) + ": text buffer pointer changed");
 }
 
-void PanelHost::EvaluateElement(GaugeElement *e) {
+void HostedGauge::EvaluateElement(GaugeElement *e) {
   auto it = state_.find(e);
   if (it == state_.end()) return;
   ElementState &st = *it->second;
@@ -111,11 +111,11 @@ void PanelHost::EvaluateElement(GaugeElement *e) {
       auto *s = reinterpret_cast<StringElement *>(e);
       for (int i = 0; i < 3; ++i) {
         RefreshVar(&s->sources[i]);
-        double plain = IsWordToken(s->sources[i].token) ? s->sources[i].v.word : s->sources[i].v.value;
+        double plain = Panel::IsWordToken(s->sources[i].token) ? s->sources[i].v.word : s->sources[i].v.value;
         s->savedValues[i] = s->sourceCallbacks[i] ? s->sourceCallbacks[i](&s->sources[i]) : plain;
       }
       if (s->callback) {
-        double first = IsWordToken(s->sources[0].token) ? s->sources[0].v.word : s->sources[0].v.value;
+        double first = Panel::IsWordToken(s->sources[0].token) ? s->sources[0].v.word : s->sources[0].v.value;
         st.lastValue = s->callback(first);
         CheckText(s, st.stringIndex);
       }
@@ -125,7 +125,7 @@ void PanelHost::EvaluateElement(GaugeElement *e) {
   }
 }
 
-int32_t PanelHost::ElementsUpdate(GaugeElement *root) {
+int32_t HostedGauge::ElementsUpdate(GaugeElement *root) {
   if (!CheckRoot(root, "ElementsUpdate")) return 0;
   if (phase_ != GaugePhase::kInitialized) {
     Violation("ElementsUpdate before initialize");
@@ -135,19 +135,19 @@ int32_t PanelHost::ElementsUpdate(GaugeElement *root) {
   return 1;
 }
 
-int32_t PanelHost::ElementsGenerate(GaugeElement *root, uint32_t) {
+int32_t HostedGauge::ElementsGenerate(GaugeElement *root, uint32_t) {
   CheckRoot(root, "ElementsGenerate");
   if (phase_ != GaugePhase::kInitialized) Violation("ElementsGenerate before initialize");
   return 1;
 }
 
-int32_t PanelHost::ElementsPlot(GaugeElement *root) {
+int32_t HostedGauge::ElementsPlot(GaugeElement *root) {
   CheckRoot(root, "ElementsPlot");
   if (phase_ != GaugePhase::kInitialized) Violation("ElementsPlot before initialize");
   return 1;
 }
 
-void PanelHost::ReleaseElements() {
+void HostedGauge::ReleaseElements() {
   for (GaugeElement *e : elements_) {
     if (e->kind == kStaticImageKind) reinterpret_cast<StaticImageElement *>(e)->image = nullptr;
     if (e->kind == kStringKind) reinterpret_cast<StringElement *>(e)->text = nullptr;
@@ -155,7 +155,7 @@ void PanelHost::ReleaseElements() {
   state_.clear();
 }
 
-int32_t PanelHost::ElementsKill(GaugeElement *root) {
+int32_t HostedGauge::ElementsKill(GaugeElement *root) {
   if (!CheckRoot(root, "ElementsKill")) return 0;
   if (phase_ != GaugePhase::kInstalled && phase_ != GaugePhase::kInitialized) {
     Violation("ElementsKill out of lifecycle order");
@@ -166,7 +166,7 @@ int32_t PanelHost::ElementsKill(GaugeElement *root) {
   return 1;
 }
 
-int32_t PanelHost::MouseInstall(MouseRect *list, GaugeHeader *header, const ImageSize *size) {
+int32_t HostedGauge::MouseInstall(MouseRect *list, GaugeHeader *header, const ImageSize *size) {
   if (header != header_) Violation("MouseInstall: not the gauge's header");
   if (phase_ != GaugePhase::kInstalled) Violation("MouseInstall outside install, or before ElementsInstall");
   const void *record = RootImageRecord();
@@ -180,7 +180,7 @@ int32_t PanelHost::MouseInstall(MouseRect *list, GaugeHeader *header, const Imag
   return 1;
 }
 
-int32_t PanelHost::MouseRegister(MouseRect *list, GaugeHeader *header) {
+int32_t HostedGauge::MouseRegister(MouseRect *list, GaugeHeader *header) {
   if (header != header_) Violation("MouseRegister: not the gauge's header");
   if (list != mouseList_) {
     Violation("MouseRegister: list was not installed");
@@ -190,7 +190,7 @@ int32_t PanelHost::MouseRegister(MouseRect *list, GaugeHeader *header) {
   return 1;
 }
 
-int32_t PanelHost::MouseUnregister(MouseRect *list, GaugeHeader *header) {
+int32_t HostedGauge::MouseUnregister(MouseRect *list, GaugeHeader *header) {
   if (header != header_) Violation("MouseUnregister: not the gauge's header");
   if (list != mouseList_ || !mouseRegistered_) {
     Violation("MouseUnregister: list was not registered");
@@ -200,7 +200,7 @@ int32_t PanelHost::MouseUnregister(MouseRect *list, GaugeHeader *header) {
   return 1;
 }
 
-int32_t PanelHost::RegisterNamedVar(void *storage, int32_t type, const char *name) {
+int32_t HostedGauge::RegisterNamedVar(void *storage, int32_t type, const char *name) {
   if (!storage || !name) {
     Violation("RegisterNamedVar: null storage or name");
     return 0;
@@ -211,7 +211,7 @@ int32_t PanelHost::RegisterNamedVar(void *storage, int32_t type, const char *nam
   return panel_->RegisterNamedVar(*this, storage, type, name);
 }
 
-int32_t PanelHost::BindTokenVar(ModuleVar *var) {
+int32_t HostedGauge::BindTokenVar(ModuleVar *var) {
   if (!var) {
     Violation("BindTokenVar: null record");
     return 0;
@@ -221,7 +221,7 @@ int32_t PanelHost::BindTokenVar(ModuleVar *var) {
   return 1;
 }
 
-int32_t PanelHost::BindNamedVar(ModuleVar *var, const char *name) {
+int32_t HostedGauge::BindNamedVar(ModuleVar *var, const char *name) {
   if (!var || !name) {
     Violation("BindNamedVar: null record or name");
     return 0;
@@ -231,7 +231,7 @@ int32_t PanelHost::BindNamedVar(ModuleVar *var, const char *name) {
   return panel_->BindNamedVar(*this, var, name);
 }
 
-int32_t PanelHost::ReadVar(ModuleVar *var) {
+int32_t HostedGauge::ReadVar(ModuleVar *var) {
   if (!var) {
     Violation("ReadVar: null record");
     return 0;
@@ -241,9 +241,9 @@ int32_t PanelHost::ReadVar(ModuleVar *var) {
   return 1;
 }
 
-void PanelHost::RefreshVar(ModuleVar *var) {
+void HostedGauge::RefreshVar(ModuleVar *var) {
   if (var->token == 0) return;
-  if (IsWordToken(var->token)) {
+  if (Panel::IsWordToken(var->token)) {
     var->v.value = 0.0;
     var->v.word = panel_->TokenWord(var->token);
   } else {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bitmap.h"
-#include "panel_host.h"
+#include "hosted_gauge.h"
 
 /* Bounds of a sane declaration: a list longer than this is not terminated. */
 const int kMaxListEntries = 256;
@@ -27,13 +27,13 @@ inline size_t TextCapacity(const StringElement *s) {
 
 /* The record whose address goes into a static image's image field. The
  * module reads the size at byte 4 of it. */
-struct PanelHost::HostImageRecord {
+struct HostedGauge::HostImageRecord {
   uint32_t tag;
   ImageSize size;
 };
 static_assert(offsetof(ImageSize, width) == 0, "size at byte 4 of the record");
 
-struct PanelHost::ElementState {
+struct HostedGauge::ElementState {
   Bitmap bitmap;
   bool hasBitmap = false;
   HostImageRecord record{0x474d4948u /* "HIMG" */, {0, 0}};

@@ -1,4 +1,4 @@
-/* module_load_check.h - a check of a module file that PanelHost::Load makes
+/* module_load_check.h - a check of a module file that HostedGauge::Load makes
  * before it opens the file. Core has none of its own; the front end sets
  * one that loads the module in a child process first (load_probe.h), so
  * that a module crashing in the loader ends that child and not the host. */

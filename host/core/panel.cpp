@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "panel_host.h"
+#include "hosted_gauge.h"
 #include "sim_model.h"
 #include "sim_tokens.h"
 #include "stand_in_controls.h"
@@ -42,31 +42,31 @@ Panel *Panel::Active() { return activePanel; }
 
 /* ---- Gauges -------------------------------------------------------------- */
 
-PanelHost &Panel::AddGauge(const std::string &label, int32_t window) {
+HostedGauge &Panel::AddGauge(const std::string &label, int32_t window) {
   mode_ = PanelMode::kGauges;
-  owned_.push_back(std::unique_ptr<PanelHost>(new PanelHost(*this, label)));
+  owned_.push_back(std::unique_ptr<HostedGauge>(new HostedGauge(*this, label)));
   Adopt(owned_.back().get(), window);
   return *owned_.back();
 }
 
-void Panel::Adopt(PanelHost *gauge, int32_t window) {
+void Panel::Adopt(HostedGauge *gauge, int32_t window) {
   gauges_.push_back(gauge);
   windowOf_[gauge] = window;
 }
 
-void Panel::Forget(const PanelHost *gauge) {
+void Panel::Forget(const HostedGauge *gauge) {
   for (auto it = gauges_.begin(); it != gauges_.end();) it = *it == gauge ? gauges_.erase(it) : std::next(it);
   windowOf_.erase(gauge);
   if (current_ == gauge) current_ = nullptr;
 }
 
-bool Panel::Runs(const PanelHost &gauge) const {
+bool Panel::Runs(const HostedGauge &gauge) const {
   auto it = windowOf_.find(&gauge);
   return it == windowOf_.end() || it->second == kNoWindow || WindowOpen(it->second);
 }
 
 void Panel::Start() {
-  for (PanelHost *gauge : gauges_)
+  for (HostedGauge *gauge : gauges_)
     if (gauge->phase() == GaugePhase::kLoaded) gauge->Start();
 }
 
@@ -75,7 +75,7 @@ void Panel::Start() {
  * hidden. */
 void Panel::Step(int ticks) {
   for (int i = 0; i < ticks; ++i) {
-    for (PanelHost *gauge : gauges_) {
+    for (HostedGauge *gauge : gauges_) {
       if (!Runs(*gauge)) continue;
       // A gauge of its own runs whatever its phase, so that the host reports
       // a step before start; in a panel, a gauge that did not start sits out.
@@ -92,7 +92,7 @@ void Panel::Step(int ticks) {
     // the gauges will read at the next one.
     if (modelEnabled_) model_->Advance(tick_);
     if (onTick) onTick(tick_);
-    for (PanelHost *gauge : gauges_)
+    for (HostedGauge *gauge : gauges_)
       if (gauge->onTick) gauge->onTick(tick_);
     ++tick_;
   }
@@ -105,7 +105,7 @@ void Panel::Unload() {
 
 void Panel::RemoveGaugesFrom(size_t n) {
   while (gauges_.size() > n) {
-    PanelHost *gauge = gauges_.back();
+    HostedGauge *gauge = gauges_.back();
     gauge->Unload();
     Forget(gauge);
     for (auto it = owned_.begin(); it != owned_.end(); ++it)
@@ -118,8 +118,8 @@ void Panel::RemoveGaugesFrom(size_t n) {
 
 std::vector<std::string> Panel::Violations() const {
   std::vector<std::string> all;
-  for (const PanelHost *gauge : gauges_)
-    for (const std::string &v : gauge->violations_)
+  for (const HostedGauge *gauge : gauges_)
+    for (const std::string &v : gauge->ownViolations())
       all.push_back(mode_ == PanelMode::kGauges ? gauge->label() + ": " + v : v);
   all.insert(all.end(), violations_.begin(), violations_.end());
   return all;
@@ -131,7 +131,7 @@ void Panel::ClearLog() {
   trace_.Clear();
   violations_.clear();
   warnings_.clear();
-  for (PanelHost *gauge : gauges_) gauge->ClearOwnLog();
+  for (HostedGauge *gauge : gauges_) gauge->ClearOwnLog();
 }
 
 void Panel::Violation(const std::string &what) {
@@ -243,7 +243,7 @@ std::optional<int32_t> Panel::Named(const std::string &name) const {
   return *it->second.storage;
 }
 
-std::vector<std::string> Panel::NamedVarsOf(const PanelHost *gauge) const {
+std::vector<std::string> Panel::NamedVarsOf(const HostedGauge *gauge) const {
   std::vector<std::string> names;
   for (const auto &entry : named_)
     if (entry.second.owner == gauge) names.push_back(entry.first);
@@ -294,13 +294,13 @@ void Panel::ObserveNamedWrites() {
   }
 }
 
-std::vector<std::string> Panel::ReleaseNamedVars(const PanelHost *gauge) {
+std::vector<std::string> Panel::ReleaseNamedVars(const HostedGauge *gauge) {
   std::vector<std::string> left = NamedVarsOf(gauge);
   for (const std::string &name : left) named_.erase(name);
   return left;
 }
 
-int32_t Panel::RegisterNamedVar(PanelHost &gauge, void *storage, int32_t, const char *name) {
+int32_t Panel::RegisterNamedVar(HostedGauge &gauge, void *storage, int32_t, const char *name) {
   auto it = named_.find(name);
   if (it != named_.end() && it->second.owner == &gauge)
     gauge.Violation(std::string("RegisterNamedVar \"") + name + "\": registered twice");
@@ -315,14 +315,14 @@ int32_t Panel::RegisterNamedVar(PanelHost &gauge, void *storage, int32_t, const 
 /* A binding is made once: a gauge that binds a name gets the storage of
  * whoever registered it then, and after that name is unregistered, later
  * binds find nothing, as in the simulator. */
-int32_t Panel::BindNamedVar(PanelHost &, void *record, const char *name) {
+int32_t Panel::BindNamedVar(HostedGauge &, void *record, const char *name) {
   auto *var = static_cast<ModuleVar *>(record);
   auto it = named_.find(name);
   var->storage = it == named_.end() ? nullptr : it->second.storage;
   return var->storage ? 1 : 0;
 }
 
-int32_t Panel::UnregisterNamedVar(PanelHost &gauge, const char *name) {
+int32_t Panel::UnregisterNamedVar(HostedGauge &gauge, const char *name) {
   if (!name) {
     gauge.Violation("UnregisterNamedVar: null name");
     return 0;

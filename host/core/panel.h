@@ -1,7 +1,7 @@
 /* panel.h - the simulator's side of a panel: gauges from any number of
  * modules sharing one simulator state.
  *
- * A Panel holds its gauges (each a PanelHost, see panel_host.h) in panel-file
+ * A Panel holds its gauges (each a HostedGauge, see hosted_gauge.h) in panel-file
  * order, and the state they all see: token and word variables, the tick
  * counter and the clock, named variables, panel windows, key events, the
  * trace and, natively, one sound mix. The services table has no context
@@ -9,7 +9,7 @@
  * pointer and go to the gauge whose routine or handler the panel is running:
  * everything runs on the caller's thread, as in the simulator.
  *
- * One Panel is active at a time. A PanelHost made on its own makes a panel of
+ * One Panel is active at a time. A HostedGauge made on its own makes a panel of
  * one gauge (PanelMode::kOneGauge), which behaves exactly as a single gauge
  * in the simulator; a Panel made directly is a panel of gauges, whatever
  * their number.
@@ -25,10 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "sim_state.h"
 #include "trace.h"
 #include "write_watch.h"
 
-class PanelHost;
+class HostedGauge;
 class SimModel;
 
 struct KeyEvent {
@@ -48,7 +49,8 @@ const int32_t kNoWindow = -1;
  * those that started, and takes such a call as its own violation. */
 enum class PanelMode { kOneGauge, kGauges };
 
-class Panel {
+/* Final, so that its own calls of the SimState operations need no table. */
+class Panel final : public SimState {
  public:
   explicit Panel(PanelMode mode = PanelMode::kGauges);
   ~Panel();
@@ -62,14 +64,14 @@ class Panel {
 
   /* A new gauge of this panel, in window `window` (its ident, or kNoWindow),
    * drawn and updated after every gauge added before it. `label` names it
-   * in violations and the trace. Load it through the PanelHost. A panel of
+   * in violations and the trace. Load it through the HostedGauge. A panel of
    * one gauge that is given more (a script's panel line) becomes a panel of
    * gauges. */
-  PanelHost &AddGauge(const std::string &label, int32_t window = kNoWindow);
+  HostedGauge &AddGauge(const std::string &label, int32_t window = kNoWindow);
   PanelMode mode() const { return mode_; }
-  const std::vector<PanelHost *> &gauges() const { return gauges_; }
+  const std::vector<HostedGauge *> &gauges() const { return gauges_; }
   /* The gauge whose routine or handler runs now, or null. */
-  PanelHost *current() const { return current_; }
+  HostedGauge *current() const { return current_; }
 
   /* Starts every loaded gauge, in order. */
   void Start();
@@ -79,7 +81,7 @@ class Panel {
    * advances. */
   void Step(int ticks = 1);
   /* Whether a gauge runs and shows now: its window is open, or it has none. */
-  bool Runs(const PanelHost &gauge) const;
+  bool Runs(const HostedGauge &gauge) const;
   /* Kills every gauge, last first, then unloads them. */
   void Unload();
   /* Unloads and drops the gauges from the n-th on, last first. */
@@ -87,21 +89,21 @@ class Panel {
 
   /* ---- The simulator's state ---- */
 
-  void SetToken(int32_t token, double value);
+  void SetToken(int32_t token, double value) override;
   /* For the tokens the simulator keeps as 32-bit words (16, 18, 27). */
-  void SetTokenWord(int32_t token, uint32_t word);
-  double Token(int32_t token) const;
+  void SetTokenWord(int32_t token, uint32_t word) override;
+  double Token(int32_t token) const override;
   /* The word of a word token; 0 when never set. */
-  uint32_t TokenWord(int32_t token) const;
+  uint32_t TokenWord(int32_t token) const override;
   static bool IsWordToken(int32_t token);
 
-  uint32_t tick() const { return tick_; }
+  uint32_t tick() const override { return tick_; }
   void SetTick(uint32_t tick) { tick_ = tick; }
   /* How many ticks make a second of sound (natively, how far each tick moves
    * the stand-in DirectSound on). Default 18, the simulator's; 0 is taken as
    * 1. */
   void SetTicksPerSecond(uint32_t ticksPerSecond) { ticksPerSecond_ = ticksPerSecond ? ticksPerSecond : 1; }
-  uint32_t ticksPerSecond() const { return ticksPerSecond_; }
+  uint32_t ticksPerSecond() const override { return ticksPerSecond_; }
 
   /* The model of the aircraft behind the gauges (sim_model.h): on in a new
    * panel; off, key events are only recorded and nothing moves by itself.
@@ -126,7 +128,7 @@ class Panel {
   bool SetNamed(const std::string &name, int32_t value);
   std::optional<int32_t> Named(const std::string &name) const;
   /* The names `gauge` has registered now. */
-  std::vector<std::string> NamedVarsOf(const PanelHost *gauge) const;
+  std::vector<std::string> NamedVarsOf(const HostedGauge *gauge) const;
 
   /* Bounded, so that a long run keeps to bounded memory: the first
    * kMaxKeyEvents key events and the trace's first Trace::kMaxEvents events
@@ -156,60 +158,68 @@ class Panel {
 
   /* Appends an event to the trace, naming the gauge that runs now. */
   void Record(const std::string &kind, const std::string &name, int64_t id, double value,
-              const std::string &detail = "");
+              const std::string &detail = "") override;
   /* Called after every tick, before the counter advances. */
   std::function<void(uint32_t tick)> onTick;
 
- private:
-  friend class PanelHost;
-  friend struct ServicesAccess;
-  struct NamedVar {
-    int32_t *storage;
-    const PanelHost *owner;  // null for a partner the panel keeps
-    int32_t lastSeen;
-  };
-  /* Makes `gauge` current for the life of the scope. */
+  /* ---- For its gauges: hosted_gauge.cpp and the services table ----
+   * What a gauge reaches in its panel while its routines run; nothing else
+   * calls these. */
+
+  /* Makes `gauge` current for the life of the scope: the services table's
+   * calls, trace lines and named-variable writes are its until then. */
   class Running {
    public:
-    Running(Panel &panel, PanelHost *gauge) : panel_(panel), previous_(panel.current_) { panel.current_ = gauge; }
+    Running(Panel &panel, HostedGauge *gauge) : panel_(panel), previous_(panel.current_) { panel.current_ = gauge; }
     ~Running() { panel_.current_ = previous_; }
     Running(const Running &) = delete;
     Running &operator=(const Running &) = delete;
 
    private:
     Panel &panel_;
-    PanelHost *previous_;
+    HostedGauge *previous_;
   };
 
-  /* A standalone PanelHost joins the panel it made for itself. */
-  void Adopt(PanelHost *gauge, int32_t window);
-  void Forget(const PanelHost *gauge);
+  /* A gauge joins the panel at its making (in `window`, or kNoWindow) and
+   * leaves it when destroyed; AddGauge is the way to make one. */
+  void Adopt(HostedGauge *gauge, int32_t window);
+  void Forget(const HostedGauge *gauge);
+  /* A violation of the panel's own (a service called while no gauge runs,
+   * in a panel of gauges). */
   void Violation(const std::string &what);
-  void Warn(const std::string &what, uint64_t count);
   /* A limit of the host's own record reached (not a gauge's fault, and not
    * an event of the trace): said once among the warnings. */
   void NoteHostLimit(const std::string &what);
   /* Logs a trace line for every named variable whose value changed since
    * the panel last looked, after the watched writes in their order. */
   void ObserveNamedWrites();
-  /* Moves the stores seen into watched partner words into the trace. */
-  void NoteWatchedWrites();
-  /* The running gauge as trace lines name it: only in a panel of several. */
-  std::string TraceLabel() const;
-  /* Drops what `gauge` registered; true when it had left something. */
-  std::vector<std::string> ReleaseNamedVars(const PanelHost *gauge);
+  /* Drops what `gauge` registered and returns the names it had left. */
+  std::vector<std::string> ReleaseNamedVars(const HostedGauge *gauge);
 
   /* The services that concern the panel rather than one gauge's records. */
   int32_t TogglePanelWindow(int32_t id);
   int32_t SendKeyEvent(uint32_t id, uint32_t value);
-  int32_t RegisterNamedVar(PanelHost &gauge, void *storage, int32_t type, const char *name);
-  int32_t BindNamedVar(PanelHost &gauge, void *var, const char *name);
-  int32_t UnregisterNamedVar(PanelHost &gauge, const char *name);
+  int32_t RegisterNamedVar(HostedGauge &gauge, void *storage, int32_t type, const char *name);
+  int32_t BindNamedVar(HostedGauge &gauge, void *var, const char *name);
+  int32_t UnregisterNamedVar(HostedGauge &gauge, const char *name);
 
-  std::vector<PanelHost *> gauges_;
-  std::vector<std::unique_ptr<PanelHost>> owned_;
-  std::map<const PanelHost *, int32_t> windowOf_;
-  PanelHost *current_ = nullptr;
+ private:
+  struct NamedVar {
+    int32_t *storage;
+    const HostedGauge *owner;  // null for a partner the panel keeps
+    int32_t lastSeen;
+  };
+
+  void Warn(const std::string &what, uint64_t count);
+  /* Moves the stores seen into watched partner words into the trace. */
+  void NoteWatchedWrites();
+  /* The running gauge as trace lines name it: only in a panel of several. */
+  std::string TraceLabel() const;
+
+  std::vector<HostedGauge *> gauges_;
+  std::vector<std::unique_ptr<HostedGauge>> owned_;
+  std::map<const HostedGauge *, int32_t> windowOf_;
+  HostedGauge *current_ = nullptr;
 
   std::map<int32_t, double> tokens_;
   std::map<int32_t, uint32_t> wordTokens_;

@@ -3,14 +3,14 @@
  * panel whose routine or handler runs now; the two tables differ only in the
  * number they log, so a test can tell which table address a module used.
  * Private to core: nothing else calls a service. */
-#include "panel_host.h"
+#include "hosted_gauge.h"
 
-/* The one way into the services of PanelHost. */
+/* The one way into the services of HostedGauge. */
 struct ServicesAccess {
   /* The gauge a call comes from. A call while no routine runs (a thread of
    * the module's own, say) is the lone gauge's in a panel of one, and the
    * panel's violation in a panel of several. */
-  static PanelHost *Caller(const char *op) {
+  static HostedGauge *Caller(const char *op) {
     Panel *panel = Panel::Active();
     if (!panel) return nullptr;
     if (panel->current()) return panel->current();
@@ -18,13 +18,13 @@ struct ServicesAccess {
     panel->Violation(std::string(op) + " called while no gauge of the panel runs");
     return nullptr;
   }
-  static void Note(PanelHost *host, const char *op, uintptr_t a, uintptr_t b, int table) {
+  static void Note(HostedGauge *host, const char *op, uintptr_t a, uintptr_t b, int table) {
     host->NoteCall(op, a, b, table);
   }
-#define HOST_FORWARD(name)                             \
-  template <typename... Args>                          \
-  static int32_t name(PanelHost *host, Args... args) { \
-    return host->name(args...);                        \
+#define HOST_FORWARD(name)                               \
+  template <typename... Args>                            \
+  static int32_t name(HostedGauge *host, Args... args) { \
+    return host->name(args...);                          \
   }
   HOST_FORWARD(ElementsQuery)
   HOST_FORWARD(ElementsInstall)
@@ -52,7 +52,7 @@ namespace {
 #define HOST_OP(name, sig, args, a, b)                                    \
   template <int T>                                                        \
   int32_t GAUGE_CALL name sig {                                           \
-    PanelHost *host = ServicesAccess::Caller(#name);                      \
+    HostedGauge *host = ServicesAccess::Caller(#name);                    \
     if (!host) return 0;                                                  \
     ServicesAccess::Note(host, #name, (uintptr_t)(a), (uintptr_t)(b), T); \
     return ServicesAccess::name(host, HOST_UNPAREN args);                 \

@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "hex_text.h"
-#include "panel.h"
 #include "sim_events.h"
 #include "sim_tokens.h"
 
@@ -159,7 +158,7 @@ uint32_t SpoolTicks(double distance, double fullRangeSeconds, uint32_t ticksPerS
 /* ---- The model ------------------------------------------------------------ */
 
 void SimModel::Note(const std::string &name, double value, const std::string &detail) {
-  panel_.Record("sim", name, 0, value, detail);
+  state_.Record("sim", name, 0, value, detail);
 }
 
 void SimModel::Refuse(const std::string &name, double value, const std::string &why) {
@@ -167,30 +166,30 @@ void SimModel::Refuse(const std::string &name, double value, const std::string &
 }
 
 void SimModel::SetNav(uint32_t code, const std::string &cause) {
-  panel_.SetTokenWord(kTokenNavFrequency, code);
+  state_.SetTokenWord(kTokenNavFrequency, code);
   Note("token 27", code, "NAV " + NavText(code) + " from " + cause);
 }
 
 void SimModel::SetAdf(AdfWords w, const std::string &cause) {
-  bool extended = AdfExtended(panel_.Token(kTokenAdfMode));
-  panel_.SetTokenWord(kTokenAdfDigits, w.digits);
+  bool extended = AdfExtended(state_.Token(kTokenAdfMode));
+  state_.SetTokenWord(kTokenAdfDigits, w.digits);
   Note("token 16", w.digits, "ADF " + AdfText(w, extended) + " from " + cause);
-  if (w.extension != panel_.TokenWord(kTokenAdfExtension)) {
-    panel_.SetTokenWord(kTokenAdfExtension, w.extension);
+  if (w.extension != state_.TokenWord(kTokenAdfExtension)) {
+    state_.SetTokenWord(kTokenAdfExtension, w.extension);
     Note("token 18", w.extension, "ADF extension from " + cause);
   }
 }
 
 void SimModel::StepAdf(int place, int direction, uint32_t id) {
-  bool extended = AdfExtended(panel_.Token(kTokenAdfMode));
-  AdfWords now{panel_.TokenWord(kTokenAdfDigits), panel_.TokenWord(kTokenAdfExtension)};
+  bool extended = AdfExtended(state_.Token(kTokenAdfMode));
+  AdfWords now{state_.TokenWord(kTokenAdfDigits), state_.TokenWord(kTokenAdfExtension)};
   SetAdf(AdfStepDigit(now, extended, place, direction), Key(id, 0));
 }
 
 void SimModel::SetAdfFromEvent(AdfWords w, uint32_t id, uint32_t value) {
-  bool extended = AdfExtended(panel_.Token(kTokenAdfMode));
+  bool extended = AdfExtended(state_.Token(kTokenAdfMode));
   if (!AdfInBand(w, extended)) {
-    Refuse("token 16", panel_.TokenWord(kTokenAdfDigits),
+    Refuse("token 16", state_.TokenWord(kTokenAdfDigits),
            Key(id, value) + ": not an ADF frequency in " + (extended ? "200.1..1699.9" : "200..999") + " kHz");
     return;
   }
@@ -198,7 +197,7 @@ void SimModel::SetAdfFromEvent(AdfWords w, uint32_t id, uint32_t value) {
 }
 
 void SimModel::OnKeyEvent(uint32_t id, uint32_t value) {
-  const uint32_t nav = panel_.TokenWord(kTokenNavFrequency);
+  const uint32_t nav = state_.TokenWord(kTokenNavFrequency);
   switch (id) {
     case kNavWholeDownEvent: SetNav(NavStepWhole(nav, -1), Key(id, 0)); return;
     case kNavWholeUpEvent: SetNav(NavStepWhole(nav, +1), Key(id, 0)); return;
@@ -216,17 +215,17 @@ void SimModel::OnKeyEvent(uint32_t id, uint32_t value) {
     case kAdfHundredsDownEvent: StepAdf(100, -1, id); return;
     case kAdfTensDownEvent: StepAdf(10, -1, id); return;
     case kAdfUnitsDownEvent: StepAdf(1, -1, id); return;
-    case kAdfSetPlainEvent: SetAdfFromEvent({value, panel_.TokenWord(kTokenAdfExtension)}, id, value); return;
+    case kAdfSetPlainEvent: SetAdfFromEvent({value, state_.TokenWord(kTokenAdfExtension)}, id, value); return;
     case kAdfSetBelow1000Event:
     case kAdfSetFrom1000Event:
       if (value > 0xFFFF) {
-        Refuse("token 16", panel_.TokenWord(kTokenAdfDigits), Key(id, value) + ": more than four digits");
+        Refuse("token 16", state_.TokenWord(kTokenAdfDigits), Key(id, value) + ": more than four digits");
         return;
       }
       // A plain receiver has no thousands digit, so 1000 kHz and more lie
       // outside its band, though its band check reads only the digits.
-      if (id == kAdfSetFrom1000Event && !AdfExtended(panel_.Token(kTokenAdfMode))) {
-        Refuse("token 16", panel_.TokenWord(kTokenAdfDigits),
+      if (id == kAdfSetFrom1000Event && !AdfExtended(state_.Token(kTokenAdfMode))) {
+        Refuse("token 16", state_.TokenWord(kTokenAdfDigits),
                Key(id, value) + ": not an ADF frequency in 200..999 kHz");
         return;
       }
@@ -258,14 +257,14 @@ void SimModel::OnKeyEvent(uint32_t id, uint32_t value) {
 }
 
 void SimModel::Spool(Engine phase, double to, double fullRangeSeconds, const std::string &cause) {
-  double from = panel_.Token(kTokenEngine3Speed);
+  double from = state_.Token(kTokenEngine3Speed);
   // A speed a script set that no engine turns at starts from standstill.
   if (!std::isfinite(from) || from < 0) from = 0;
   engine_ = phase;
   spoolFrom_ = from;
   spoolTo_ = to;
-  spoolStart_ = panel_.tick();
-  spoolTicks_ = SpoolTicks(to - from, fullRangeSeconds, panel_.ticksPerSecond());
+  spoolStart_ = state_.tick();
+  spoolTicks_ = SpoolTicks(to - from, fullRangeSeconds, state_.ticksPerSecond());
   if (phase == Engine::kLightingUp) burnTicks_ = 0;
   Note("engine3", to,
        cause + ": " + SpeedText(from) + " to " + SpeedText(to) + " in " + std::to_string(spoolTicks_) + " ticks");
@@ -273,12 +272,12 @@ void SimModel::Spool(Engine phase, double to, double fullRangeSeconds, const std
 
 void SimModel::Advance(uint32_t tick) {
   if (engine_ == Engine::kStopped) return;
-  if (engine_ != Engine::kWindingDown && ++burnTicks_ >= panel_.ticksPerSecond()) {
+  if (engine_ != Engine::kWindingDown && ++burnTicks_ >= state_.ticksPerSecond()) {
     burnTicks_ = 0;
-    double main = panel_.Token(kTokenFuelMain);
+    double main = state_.Token(kTokenFuelMain);
     if (std::isfinite(main) && main > 0) {
       double left = std::max(0.0, main - kMainBurnPerSecond);
-      panel_.SetToken(kTokenFuelMain, left);
+      state_.SetToken(kTokenFuelMain, left);
       Note("token 291", left, "MAIN burnt by engine 3");
     }
   }
@@ -287,8 +286,8 @@ void SimModel::Advance(uint32_t tick) {
   // back before the spool began ends it.
   uint32_t elapsed = tick + 1 - spoolStart_;
   double speed = SpoolSpeed(spoolFrom_, spoolTo_, elapsed, spoolTicks_);
-  if (speed != panel_.Token(kTokenEngine3Speed)) {
-    panel_.SetToken(kTokenEngine3Speed, speed);
+  if (speed != state_.Token(kTokenEngine3Speed)) {
+    state_.SetToken(kTokenEngine3Speed, speed);
     Note("token 205", speed, engine_ == Engine::kLightingUp ? "engine 3 lighting up" : "engine 3 winding down");
   }
   if (elapsed >= spoolTicks_) {

@@ -10,7 +10,8 @@
  * a system), its new value, and what caused it. docs/simulator.md lists the
  * events it answers and the speeds, times and rates it uses.
  *
- * The Panel owns one and feeds it every key event and every tick; the panel
+ * The Panel owns one and feeds it every key event and every tick; the model
+ * reaches the panel only through SimState (sim_state.h). The panel
  * can switch it off (Panel::SetModelEnabled), as the validator does so that
  * no check of a module depends on it.
  *
@@ -23,7 +24,7 @@
 #include <cstdint>
 #include <string>
 
-class Panel;
+#include "sim_state.h"
 
 /* ---- NAV frequency codes --------------------------------------------------
  * A NAV code is four packed BCD digits counting hundredths of a megahertz
@@ -108,7 +109,8 @@ class SimModel {
 
   enum class Engine { kStopped, kLightingUp, kRunning, kWindingDown };
 
-  explicit SimModel(Panel &panel) : panel_(panel) {}
+  /* A model that reads and writes `state` (the panel's). */
+  explicit SimModel(SimState &state) : state_(state) {}
 
   /* A key event a gauge sent, at the panel's current tick. */
   void OnKeyEvent(uint32_t id, uint32_t value);
@@ -132,7 +134,7 @@ class SimModel {
   void Spool(Engine phase, double to, double fullRangeSeconds, const std::string &cause);
   void Note(const std::string &name, double value, const std::string &detail);
 
-  Panel &panel_;
+  SimState &state_;
   bool navIdent_ = false;
   bool adfIdent_ = false;
 

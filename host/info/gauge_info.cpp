@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
+#include "hosted_gauge.h"
 #include "module_library.h"
-#include "panel_host.h"
 #include "text_file.h"
 
 namespace {
@@ -33,15 +33,15 @@ void AddToken(std::vector<int32_t> *tokens, int32_t token) {
   if (token != 0 && std::find(tokens->begin(), tokens->end(), token) == tokens->end()) tokens->push_back(token);
 }
 
-void AddProblems(const PanelHost &host, std::vector<std::string> *problems) {
+void AddProblems(const HostedGauge &host, std::vector<std::string> *problems) {
   for (const std::string &p : host.violations())
     if (std::find(problems->begin(), problems->end(), p) == problems->end()) problems->push_back(p);
 }
 
 /* What the gauge did that another gauge or the simulator sees, as effects. */
-std::vector<InfoEffect> Effects(const PanelHost &host) {
+std::vector<InfoEffect> Effects(const HostedGauge &host) {
   std::vector<InfoEffect> effects;
-  for (const TraceEvent &e : host.trace()) {
+  for (const TraceEvent &e : host.panel().trace()) {
     InfoEffect effect;
     if (e.kind == "key")
       effect.kind = InfoEffect::kKey;
@@ -71,13 +71,13 @@ bool Contains(const std::vector<InfoEffect> &list, const InfoEffect &effect) {
  * powered: every name it binds a partner's at 1, and every name it
  * registers at 1 too, as the partner that powers an engine-3 switch would
  * write it. */
-bool StartGauge(PanelHost &host, const std::string &loadable, const std::vector<std::string> &partners) {
+bool StartGauge(HostedGauge &host, const std::string &loadable, const std::vector<std::string> &partners) {
   host.panel().SetModelEnabled(false);
-  for (const std::string &name : partners) host.RegisterPartnerVar(name, 1);
+  for (const std::string &name : partners) host.panel().RegisterPartnerVar(name, 1);
   if (!host.Load(loadable)) return false;
   host.Start();
   if (host.phase() != GaugePhase::kInitialized) return false;
-  for (const std::string &name : host.OwnNamedVars()) host.SetNamed(name, 1);
+  for (const std::string &name : host.OwnNamedVars()) host.panel().SetNamed(name, 1);
   host.Step(kSettleTicks);
   return true;
 }
@@ -86,14 +86,14 @@ bool StartGauge(PanelHost &host, const std::string &loadable, const std::vector<
  * over the same ticks. */
 void FindEffects(const std::string &loadable, const std::vector<std::string> &partners, GaugeInfo *info,
                  InfoArea *area) {
-  PanelHost host;
+  HostedGauge host;
   if (StartGauge(host, loadable, partners)) {
     AddProblems(host, &info->problems);
-    host.ClearLog();
+    host.panel().ClearLog();
     host.Step(kSettleTicks);
     std::vector<InfoEffect> anyway = Effects(host);
     AddProblems(host, &info->problems);
-    host.ClearLog();
+    host.panel().ClearLog();
     const std::vector<std::string> before = host.Texts();
     host.Click(area->x + area->width / 2, area->y + area->height / 2, area->eventFlags);
     host.Step(kSettleTicks);
@@ -147,7 +147,7 @@ bool ReadGaugeInfo(const std::string &path, const std::string &nativeDir, GaugeI
 namespace {
 
 bool ReadDeclaration(const std::string &path, const std::string &loadable, GaugeInfo *info, std::string *error) {
-  PanelHost host;
+  HostedGauge host;
   host.panel().SetModelEnabled(false);
   if (!host.Load(loadable)) {
     std::vector<std::string> why = host.violations();

@@ -15,7 +15,7 @@ namespace {
 
 /* The size of a gauge's own picture: from its origin to the root's far
  * corner, as the renderer draws it. */
-bool OwnSize(const PanelHost &host, int *width, int *height) {
+bool OwnSize(const HostedGauge &host, int *width, int *height) {
   const Bitmap *root = host.root() ? host.BitmapOf(host.root()) : nullptr;
   if (!root) return false;
   *width = host.root()->x + root->width;
@@ -126,7 +126,7 @@ bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *pan
     for (const PanelGauge &g : w.gauges) {
       std::string module = ModuleLibrary::InDirectory(moduleDir, g.module);
       if (!ModuleLibrary::Exists(module)) return fail(At(path, g.line) + "no module " + g.module + " in " + moduleDir);
-      PanelHost &host = panel->AddGauge(g.module + "!" + g.gauge, built.WindowKey(wi));
+      HostedGauge &host = panel->AddGauge(g.module + "!" + g.gauge, built.WindowKey(wi));
       bool again = !loaded.insert(module).second;
       if (!host.Load(module, again)) {
         std::vector<std::string> why = host.violations();

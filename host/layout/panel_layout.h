@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "hosted_gauge.h"
 #include "panel.h"
 #include "panel_file.h"
-#include "panel_host.h"
 #include "scale_map.h"
 
 struct PlacedGauge {
-  PanelHost *host = nullptr;
+  HostedGauge *host = nullptr;
   size_t window = 0;  // index into PanelLayout::file.windows
   PanelGauge place;
   ScaleMap map{0, 0, 0, 0};  // the gauge's own size and its drawn size

@@ -23,7 +23,7 @@ const uint32_t kSeeThroughBlack = kImageSeeThroughBlack;
 
 class Renderer {
  public:
-  Renderer(const PanelHost &host, Image &canvas) : host_(host), canvas_(canvas) {
+  Renderer(const HostedGauge &host, Image &canvas) : host_(host), canvas_(canvas) {
     known_.insert(host.elements().begin(), host.elements().end());
     const std::vector<StringElement *> strings = host.Strings();
     for (size_t i = 0; i < strings.size(); ++i) stringIndex_[&strings[i]->head] = i;
@@ -95,7 +95,7 @@ class Renderer {
     if (s->textLength >= 0 && text.size() > static_cast<size_t>(s->textLength)) text.resize(s->textLength);
 
     std::vector<Colour> colours(text.size(), FromColourRef(s->textColour));
-    const int32_t selector = host_.highlightSelector();
+    const int32_t selector = host_.panel().highlightSelector();
     if (s->highlights && selector != -1) {
       const Colour highlight = FromColourRef(s->highlightColour);
       for (int i = 0; i < kMaxListEntries && s->highlights[i].selector != 0; ++i) {
@@ -119,7 +119,7 @@ class Renderer {
     return DrawTextBox(canvas_, box, text, colours, error);
   }
 
-  const PanelHost &host_;
+  const HostedGauge &host_;
   Image &canvas_;
   std::set<const GaugeElement *> known_;
   std::map<const GaugeElement *, size_t> stringIndex_;
@@ -131,7 +131,7 @@ class Renderer {
  * picture. */
 class KeyWriter {
  public:
-  KeyWriter(const PanelHost &host, std::vector<uint8_t> &key) : host_(host), key_(key) { strings_ = host.Strings(); }
+  KeyWriter(const HostedGauge &host, std::vector<uint8_t> &key) : host_(host), key_(key) { strings_ = host.Strings(); }
 
   void Walk(const GaugeElement *element, int depth) {
     if (depth > kMaxTreeDepth || !Known(element)) {
@@ -190,7 +190,7 @@ class KeyWriter {
     Put(s->backgroundColour);
     Put(s->highlightColour);
     PutBytes(s->fontFace, sizeof s->fontFace);
-    Put(host_.highlightSelector());
+    Put(host_.panel().highlightSelector());
     Put(s->highlights);
     if (s->highlights) {
       for (int i = 0; i < kMaxListEntries && s->highlights[i].selector != 0; ++i)
@@ -207,14 +207,14 @@ class KeyWriter {
     key_.insert(key_.end(), bytes, bytes + size);
   }
 
-  const PanelHost &host_;
+  const HostedGauge &host_;
   std::vector<uint8_t> &key_;
   std::vector<StringElement *> strings_;
 };
 
 }  // namespace
 
-bool RenderGauge(const PanelHost &host, Image *out, std::string *error) {
+bool RenderGauge(const HostedGauge &host, Image *out, std::string *error) {
   const GaugeElement *root = host.root();
   if (!root) {
     *error = "no gauge is loaded";
@@ -243,12 +243,12 @@ bool RenderGauge(const PanelHost &host, Image *out, std::string *error) {
   return true;
 }
 
-bool RenderToPng(const PanelHost &host, const std::string &path, std::string *error) {
+bool RenderToPng(const HostedGauge &host, const std::string &path, std::string *error) {
   Image image;
   return RenderGauge(host, &image, error) && WritePng(image, path, error);
 }
 
-void AppendPictureKey(const PanelHost &host, std::vector<uint8_t> *key) {
+void AppendPictureKey(const HostedGauge &host, std::vector<uint8_t> *key) {
   const GaugeElement *root = host.root();
   key->push_back(root != nullptr);
   if (!root) return;

@@ -1,4 +1,4 @@
-/* renderer.h - draws the current state of the gauge a PanelHost runs, as the
+/* renderer.h - draws the current state of the gauge a HostedGauge runs, as the
  * simulator would show it, and writes it as a PNG.
  *
  * The canvas is the gauge's own coordinates: from the origin to the root's
@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "hosted_gauge.h"
 #include "image.h"
-#include "panel_host.h"
 #include "png_writer.h"
 
 /* Renders the gauge loaded in `host` (after install; values as of the last
  * update). False, with the reason in `error`, when there is nothing to draw
  * (no gauge installed, no root bitmap) or a font is missing. */
-bool RenderGauge(const PanelHost &host, Image *out, std::string *error);
+bool RenderGauge(const HostedGauge &host, Image *out, std::string *error);
 
 /* Appends to `key` everything RenderGauge reads that a running gauge can
  * change: the drawn elements in drawing order with their places, hidden
@@ -29,9 +29,9 @@ bool RenderGauge(const PanelHost &host, Image *out, std::string *error);
  * and highlights, and the panel's highlight selector. Two equal keys of the
  * same host draw the same picture; the bitmaps themselves are fixed once
  * installed. */
-void AppendPictureKey(const PanelHost &host, std::vector<uint8_t> *key);
+void AppendPictureKey(const HostedGauge &host, std::vector<uint8_t> *key);
 
 /* RenderGauge, then WritePng. */
-bool RenderToPng(const PanelHost &host, const std::string &path, std::string *error);
+bool RenderToPng(const HostedGauge &host, const std::string &path, std::string *error);
 
 #endif

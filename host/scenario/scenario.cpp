@@ -1,4 +1,4 @@
-/* scenario.cpp - runs a parsed scenario against one PanelHost: each command
+/* scenario.cpp - runs a parsed scenario against one HostedGauge: each command
  * in turn (its verb's run), the host's protocol violations reported with the
  * line that caused them, failed expects reported and counted, and one line
  * at the end of a run that passed. */

@@ -1,6 +1,6 @@
 /* scenario.h - gaugehost's scenario scripts: a plain-text list of commands
  * (load a module, set variables, click, tick, snapshot, expect, print)
- * checked whole first, then run against one PanelHost. Each verb is one row
+ * checked whole first, then run against one HostedGauge. Each verb is one row
  * of the table in scenario_verbs.cpp; docs/scenarios.md is the language's
  * reference and is checked against that table. */
 #ifndef GAUGE_HOST_SCENARIO_H

@@ -186,19 +186,19 @@ bool ParseSet(ScenarioWords &w, ScenarioCommand *c) {
 }
 
 bool RunSet(ScenarioRun &r, const ScenarioCommand &c) {
-  r.host().SetToken(static_cast<int32_t>(c.a), c.value);
+  r.host().panel().SetToken(static_cast<int32_t>(c.a), c.value);
   return true;
 }
 
 bool ParseSetWord(ScenarioWords &w, ScenarioCommand *c) {
   if (!w.Count(2, 2) || !Token(w, 0, &c->a)) return false;
-  if (!PanelHost::IsWordToken(static_cast<int32_t>(c->a)))
+  if (!Panel::IsWordToken(static_cast<int32_t>(c->a)))
     return w.Fail("token " + ShownWord(w[0]) + " is not a word token (16, 18 or 27); use set");
   return w.HexWord(1, "word", &c->word);
 }
 
 bool RunSetWord(ScenarioRun &r, const ScenarioCommand &c) {
-  r.host().SetTokenWord(static_cast<int32_t>(c.a), c.word);
+  r.host().panel().SetTokenWord(static_cast<int32_t>(c.a), c.word);
   return true;
 }
 
@@ -207,8 +207,8 @@ bool ParseNamed(ScenarioWords &w, ScenarioCommand *c) {
 }
 
 bool RunNamed(ScenarioRun &r, const ScenarioCommand &c) {
-  if (!r.host().SetNamed(c.text, static_cast<int32_t>(c.b))) {
-    r.host().RegisterPartnerVar(c.text, static_cast<int32_t>(c.b));
+  if (!r.host().panel().SetNamed(c.text, static_cast<int32_t>(c.b))) {
+    r.host().panel().RegisterPartnerVar(c.text, static_cast<int32_t>(c.b));
     r.partners.insert(c.text);
   }
   return true;
@@ -221,9 +221,9 @@ bool ParsePartner(ScenarioWords &w, ScenarioCommand *c) {
 }
 
 bool RunPartner(ScenarioRun &r, const ScenarioCommand &c) {
-  if (r.host().Named(c.text) && !r.partners.count(c.text))
+  if (r.host().panel().Named(c.text) && !r.partners.count(c.text))
     return r.Fatal(c, "partner: the gauge itself registers " + Quoted(c.text), kScenarioBadScript);
-  r.host().RegisterPartnerVar(c.text, c.flag ? static_cast<int32_t>(c.b) : 0);
+  r.host().panel().RegisterPartnerVar(c.text, c.flag ? static_cast<int32_t>(c.b) : 0);
   r.partners.insert(c.text);
   return true;
 }
@@ -253,7 +253,7 @@ bool RunPanelClick(ScenarioRun &r, const ScenarioCommand &c) {
     r.Warn(c, where + " reaches no gauge");
     return true;
   }
-  PanelHost &gauge = *hit.gauge->host;
+  HostedGauge &gauge = *hit.gauge->host;
   if (!gauge.BoxAt(hit.x, hit.y, c.word))
     r.Warn(c, where + " is on no clickable area of " + gauge.label() + " for events " + Hex(c.word));
   gauge.Click(hit.x, hit.y, c.word);
@@ -263,7 +263,7 @@ bool RunPanelClick(ScenarioRun &r, const ScenarioCommand &c) {
 bool RunClick(ScenarioRun &r, const ScenarioCommand &c) {
   if (r.panelLoaded()) return RunPanelClick(r, c);
   if (!r.Running(c, "click")) return false;
-  PanelHost &host = r.host();
+  HostedGauge &host = r.host();
   // Accepted as written, but a click that reaches nothing is almost always a
   // wrong coordinate.
   const ImageSize size = host.mouseSize();
@@ -300,12 +300,12 @@ bool ParseTick(ScenarioWords &w, ScenarioCommand *c) {
 
 bool RunTick(ScenarioRun &r, const ScenarioCommand &c) {
   if (!r.Running(c, "tick")) return false;
-  int64_t ticks = c.flag ? std::llround(c.value * r.host().ticksPerSecond()) : c.a;
+  int64_t ticks = c.flag ? std::llround(c.value * r.host().panel().ticksPerSecond()) : c.a;
   // Seconds count on the clock, which only the run knows.
   if (ticks > kMaxTicks)
     return r.Fatal(c,
                    "tick: " + std::to_string(ticks) + " ticks on a clock of " +
-                       std::to_string(r.host().ticksPerSecond()) + " a second; one tick runs at most " +
+                       std::to_string(r.host().panel().ticksPerSecond()) + " a second; one tick runs at most " +
                        std::to_string(kMaxTicks),
                    kScenarioBadScript);
   r.host().Step(static_cast<int>(ticks));
@@ -321,7 +321,7 @@ bool ParseClock(ScenarioWords &w, ScenarioCommand *c) {
 }
 
 bool RunClock(ScenarioRun &r, const ScenarioCommand &c) {
-  r.host().SetTicksPerSecond(static_cast<uint32_t>(c.a));
+  r.host().panel().SetTicksPerSecond(static_cast<uint32_t>(c.a));
   return true;
 }
 
@@ -335,7 +335,7 @@ bool ParseSelect(ScenarioWords &w, ScenarioCommand *c) {
 }
 
 bool RunSelect(ScenarioRun &r, const ScenarioCommand &c) {
-  r.host().SetHighlightSelector(static_cast<int32_t>(c.a));
+  r.host().panel().SetHighlightSelector(static_cast<int32_t>(c.a));
   return true;
 }
 
@@ -410,13 +410,13 @@ bool RunTrace(ScenarioRun &r, const ScenarioCommand &c) {
   fs::path path = r.OutPath(c, &error);
   if (error.empty()) {
     std::ofstream file(path, std::ios::binary);
-    file << TraceToJsonLines(r.host().traceRecord());
+    file << TraceToJsonLines(r.host().panel().traceRecord());
     file.close();
     if (!file) error = "cannot write " + path.string();
   }
-  if (error.empty() && r.host().traceRecord().dropped())
+  if (error.empty() && r.host().panel().traceRecord().dropped())
     r.Say(&c, "note: " + path.string() + " holds the trace's first " + std::to_string(Trace::kMaxEvents) +
-                  " events; its last line counts the " + std::to_string(r.host().traceRecord().dropped()) +
+                  " events; its last line counts the " + std::to_string(r.host().panel().traceRecord().dropped()) +
                   " left out");
   if (error.empty())
     r.Wrote(path);
@@ -464,21 +464,21 @@ bool RunPrintText(ScenarioRun &r, const ScenarioCommand &c) {
 }
 
 bool RunPrintNamed(ScenarioRun &r, const ScenarioCommand &c) {
-  std::optional<int32_t> value = r.host().Named(c.text);
+  std::optional<int32_t> value = r.host().panel().Named(c.text);
   r.Print(c, "named " + Quoted(c.text) + " " + (value ? std::to_string(*value) : "none"));
   return true;
 }
 
 bool RunPrintToken(ScenarioRun &r, const ScenarioCommand &c) {
   const int32_t token = static_cast<int32_t>(c.a);
-  std::string value = ReadableNumber(r.host().Token(token));
-  if (PanelHost::IsWordToken(token)) value += " (word " + Hex(static_cast<uint32_t>(r.host().Token(token))) + ")";
+  std::string value = ReadableNumber(r.host().panel().Token(token));
+  if (Panel::IsWordToken(token)) value += " (word " + Hex(static_cast<uint32_t>(r.host().panel().Token(token))) + ")";
   r.Print(c, "token " + std::to_string(c.a) + " " + value);
   return true;
 }
 
 bool RunPrintKeys(ScenarioRun &r, const ScenarioCommand &c) {
-  const std::vector<KeyEvent> &keys = r.host().keyEvents();
+  const std::vector<KeyEvent> &keys = r.host().panel().keyEvents();
   r.printedKeys = std::min(r.printedKeys, keys.size());
   if (r.printedKeys == keys.size()) r.Print(c, "key none");
   // A held knob or a running starter sends one event many times over: a run
@@ -496,7 +496,8 @@ bool RunPrintKeys(ScenarioRun &r, const ScenarioCommand &c) {
 }
 
 bool RunPrintWindow(ScenarioRun &r, const ScenarioCommand &c) {
-  r.Print(c, "window " + std::to_string(c.a) + (r.host().WindowOpen(static_cast<int32_t>(c.a)) ? " open" : " closed"));
+  r.Print(c, "window " + std::to_string(c.a) +
+                 (r.host().panel().WindowOpen(static_cast<int32_t>(c.a)) ? " open" : " closed"));
   return true;
 }
 
@@ -533,7 +534,7 @@ bool ParseExpectKey(ScenarioWords &w, ScenarioCommand *c) {
 
 bool RunExpectKey(ScenarioRun &r, const ScenarioCommand &c) {
   r.Expectation();
-  const std::vector<KeyEvent> &keys = r.host().keyEvents();
+  const std::vector<KeyEvent> &keys = r.host().panel().keyEvents();
   r.checkedKeys = std::min(r.checkedKeys, keys.size());
   if (c.flag) {
     if (r.checkedKeys < keys.size()) {
@@ -563,7 +564,7 @@ bool ParseExpectNamed(ScenarioWords &w, ScenarioCommand *c) {
 
 bool RunExpectNamed(ScenarioRun &r, const ScenarioCommand &c) {
   r.Expectation();
-  std::optional<int32_t> got = r.host().Named(c.text);
+  std::optional<int32_t> got = r.host().panel().Named(c.text);
   if (c.flag) {
     if (got) r.Failed(c, "expected no named variable " + Quoted(c.text) + ", got one holding " + std::to_string(*got));
     return true;
@@ -589,7 +590,7 @@ bool ParseExpectToken(ScenarioWords &w, ScenarioCommand *c) {
 
 bool RunExpectToken(ScenarioRun &r, const ScenarioCommand &c) {
   r.Expectation();
-  const double got = r.host().Token(static_cast<int32_t>(c.a));
+  const double got = r.host().panel().Token(static_cast<int32_t>(c.a));
   const bool holds = c.b > 0 ? got > c.value : c.b < 0 ? got < c.value : got == c.value;
   if (!holds)
     r.Failed(c, "expected token " + std::to_string(c.a) +
@@ -633,7 +634,7 @@ bool ParseExpectWindow(ScenarioWords &w, ScenarioCommand *c) {
 
 bool RunExpectWindow(ScenarioRun &r, const ScenarioCommand &c) {
   r.Expectation();
-  bool open = r.host().WindowOpen(static_cast<int32_t>(c.a));
+  bool open = r.host().panel().WindowOpen(static_cast<int32_t>(c.a));
   if (open != c.flag)
     r.Failed(c, "expected window " + std::to_string(c.a) + (c.flag ? " open" : " closed") + ", got " +
                     (open ? "open" : "closed"));

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "hosted_gauge.h"
 #include "mix_recording.h"
-#include "panel_host.h"
 #include "panel_layout.h"
 #include "panel_render.h"
 #include "scenario.h"
@@ -69,14 +69,14 @@ std::string ShownWord(const std::string &word);
 bool ParseCommandWords(const std::vector<std::string> &words, ScenarioParseState *state, ScenarioCommand *command,
                        std::string *error);
 
-/* One run of a script against one PanelHost: what the verbs' run functions
+/* One run of a script against one HostedGauge: what the verbs' run functions
  * act on and report through. */
 class ScenarioRun {
  public:
   ScenarioRun(const std::string &name, const ScenarioOptions &options);
   int Run(const std::vector<ScenarioCommand> &commands);
 
-  PanelHost &host() { return host_; }
+  HostedGauge &host() { return host_; }
   /* The sound of the run, taken from the mixer tick by tick. */
   MixRecording &mix() { return mix_; }
   /* The panel a `panel` line loaded; its gauges run in host()'s panel. */
@@ -114,7 +114,7 @@ class ScenarioRun {
  private:
   std::string name_;
   const ScenarioOptions &options_;
-  PanelHost host_;
+  HostedGauge host_;
   MixRecording mix_;
   PanelLayout layout_;
   PanelPictures pictures_;

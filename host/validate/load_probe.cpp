@@ -3,9 +3,9 @@
 
 #include <set>
 
+#include "hosted_gauge.h"
 #include "isolated_run.h"
 #include "module_load_check.h"
-#include "panel_host.h"
 
 bool ProbeModuleLoad(const std::string &path, std::string *error) {
 #ifdef _WIN32
@@ -19,7 +19,7 @@ bool ProbeModuleLoad(const std::string &path, std::string *error) {
   const bool clean = RunIsolated(
       [&path](std::ostream &) {
         SetModuleLoadCheck(nullptr);
-        PanelHost host;
+        HostedGauge host;
         // Whether it loads is the real load's to say; only how the child
         // ends matters here.
         host.Load(path);

@@ -131,9 +131,9 @@ void Probe::ClickCentre(const MouseRect &child, const std::string &context) {
   Click(child, child.x + child.width / 2, child.y + child.height / 2, context);
 }
 
-void Probe::SetToken(int32_t token, double value) { host_.SetToken(token, value); }
+void Probe::SetToken(int32_t token, double value) { host_.panel().SetToken(token, value); }
 
-void Probe::SetWord(int32_t token, uint32_t word) { host_.SetTokenWord(token, word); }
+void Probe::SetWord(int32_t token, uint32_t word) { host_.panel().SetTokenWord(token, word); }
 
 void Probe::Exercise(const std::string &context) {
   Step(3, context);
@@ -153,11 +153,11 @@ void Probe::Exercise(const std::string &context) {
 }
 
 void Probe::RegisterPartners(const ModuleFacts &facts) {
-  for (const std::string &name : facts.wanted) host_.RegisterPartnerVar(name, 1);
+  for (const std::string &name : facts.wanted) host_.panel().RegisterPartnerVar(name, 1);
 }
 
 void Probe::ExercisePowered(const ModuleFacts &facts, const std::string &context) {
-  for (const std::string &name : facts.ownNamed) host_.SetNamed(name, 1);
+  for (const std::string &name : facts.ownNamed) host_.panel().SetNamed(name, 1);
   Exercise(context);
   const std::string where = context.empty() ? "" : context + ", ";
   for (size_t i = 0; i < facts.children.size(); ++i) {
@@ -169,7 +169,7 @@ void Probe::ExercisePowered(const ModuleFacts &facts, const std::string &context
     for (double step : {1.0, 2.0, 5.0}) ramp.push_back(step * decade);
   auto setAll = [&](double value) {
     for (int32_t token : facts.tokens)
-      if (token != kTokenTick && !PanelHost::IsWordToken(token)) SetToken(token, value);
+      if (token != kTokenTick && !Panel::IsWordToken(token)) SetToken(token, value);
   };
   for (double value : ramp) {
     setAll(value);
@@ -221,7 +221,7 @@ ModuleFacts Probe::Facts() const {
 
 std::vector<std::string> Probe::Outcome(bool sounds) const {
   std::vector<std::string> lines;
-  for (const TraceEvent &e : host_.trace()) {
+  for (const TraceEvent &e : host_.panel().trace()) {
     if (e.kind == "sound" && !sounds) continue;
     // A sound buffer's serial number counts every buffer the process made,
     // so it is left out: two runs agree when the same sounds play.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "panel_host.h"
+#include "hosted_gauge.h"
 
 /* Problems of one check, each message kept once with where it first showed
  * and how often. */
@@ -80,7 +80,7 @@ class Probe {
    * variable writes, windows, and sounds when `sounds`), then the texts
    * shown now. Two runs that should agree compare these. */
   std::vector<std::string> Outcome(bool sounds) const;
-  PanelHost &host() { return host_; }
+  HostedGauge &host() { return host_; }
 
   /* Looks at the host after a move: new protocol violations, needle and
    * icon values that are not numbers, texts with characters no font
@@ -88,7 +88,7 @@ class Probe {
   void Look(const std::string &context);
 
  private:
-  PanelHost host_;
+  HostedGauge host_;
   std::string path_;
   Problems *problems_;
   size_t seenViolations_ = 0;

@@ -157,7 +157,7 @@ void CheckEdgeValues(const CheckInput &input, CheckOutcome *outcome) {
     }
   };
   for (int32_t token : input.facts.tokens) {
-    if (PanelHost::IsWordToken(token)) {
+    if (Panel::IsWordToken(token)) {
       for (uint32_t word : EdgeWords()) {
         probe.SetWord(token, word);
         poke("token " + std::to_string(token) + " = " + DescribeWord(word));
@@ -178,7 +178,7 @@ void CheckEdgeValues(const CheckInput &input, CheckOutcome *outcome) {
   }
   for (uint32_t word : EdgeWords()) {
     for (int32_t token : input.facts.tokens)
-      if (PanelHost::IsWordToken(token)) probe.SetWord(token, word);
+      if (Panel::IsWordToken(token)) probe.SetWord(token, word);
     poke("every word token = " + DescribeWord(word));
   }
   probe.Finish("");
@@ -198,7 +198,7 @@ void CheckRandomValues(const CheckInput &input, CheckOutcome *outcome) {
   // Half the runs find the named variables they bind, as on a full panel.
   const bool partners = random.Below(2) == 0;
   if (partners)
-    for (const std::string &name : facts.wanted) probe.host().RegisterPartnerVar(name, 0);
+    for (const std::string &name : facts.wanted) probe.host().panel().RegisterPartnerVar(name, 0);
   if (!probe.Start()) return;
   for (int n = 0; n < actions; ++n) {
     std::string context = seed + ", move " + std::to_string(n + 1);
@@ -206,7 +206,7 @@ void CheckRandomValues(const CheckInput &input, CheckOutcome *outcome) {
       case 0:
         if (!facts.tokens.empty()) {
           int32_t token = facts.tokens[random.Below(static_cast<uint32_t>(facts.tokens.size()))];
-          if (PanelHost::IsWordToken(token)) {
+          if (Panel::IsWordToken(token)) {
             uint32_t word = random.Word();
             probe.SetWord(token, word);
             context += " (token " + std::to_string(token) + " = " + DescribeWord(word) + ")";
@@ -238,7 +238,7 @@ void CheckRandomValues(const CheckInput &input, CheckOutcome *outcome) {
           const std::vector<int32_t> &edges = EdgeNamedValues();
           int32_t value = random.Below(2) ? edges[random.Below(static_cast<uint32_t>(edges.size()))]
                                           : static_cast<int32_t>(random.Next());
-          probe.host().SetNamed(name, value);
+          probe.host().panel().SetNamed(name, value);
           context += " (\"" + name + "\" = " + std::to_string(value) + ")";
         }
         probe.Step(1, context);
@@ -247,7 +247,7 @@ void CheckRandomValues(const CheckInput &input, CheckOutcome *outcome) {
       default: {
         // The tick counter jumps, as after a saved flight is loaded.
         uint32_t tick = random.Below(4) ? 0xFFFFFFFFu - random.Below(64) : static_cast<uint32_t>(random.Next());
-        probe.host().SetTick(tick);
+        probe.host().panel().SetTick(tick);
         probe.Step(1, context + " (tick = " + std::to_string(tick) + ")");
         break;
       }
@@ -266,7 +266,7 @@ void CheckTickWrap(const CheckInput &input, CheckOutcome *outcome) {
     std::string context = "ticks from " + std::to_string(start);
     Probe probe(input.path, problems);
     if (!probe.Start()) return;
-    probe.host().SetTick(start);
+    probe.host().panel().SetTick(start);
     probe.Exercise(context);
     probe.Finish(context);
   }
@@ -292,13 +292,13 @@ void CheckNamedVariables(const CheckInput &input, CheckOutcome *outcome) {
   for (int32_t value : EdgeNamedValues()) {
     std::string context = "named variables = " + std::to_string(value);
     Probe probe(input.path, problems);
-    for (const std::string &name : facts.wanted) probe.host().RegisterPartnerVar(name, value);
+    for (const std::string &name : facts.wanted) probe.host().panel().RegisterPartnerVar(name, value);
     if (!probe.Start()) return;
-    for (const std::string &name : facts.ownNamed) probe.host().SetNamed(name, value);
+    for (const std::string &name : facts.ownNamed) probe.host().panel().SetNamed(name, value);
     probe.Exercise(context);
     // Another gauge changes its variables while this one runs.
-    for (const std::string &name : facts.wanted) probe.host().SetNamed(name, value == 0 ? 1 : 0);
-    for (const std::string &name : facts.ownNamed) probe.host().SetNamed(name, value);
+    for (const std::string &name : facts.wanted) probe.host().panel().SetNamed(name, value == 0 ? 1 : 0);
+    for (const std::string &name : facts.ownNamed) probe.host().panel().SetNamed(name, value);
     probe.Exercise(context + ", then changed");
     probe.Finish(context);
   }

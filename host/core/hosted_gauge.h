@@ -1,19 +1,20 @@
-/* panel_host.h - one gauge in a strict stand-in for the simulator's panel
+/* hosted_gauge.h - one gauge in a strict stand-in for the simulator's panel
  * system.
  *
- * A PanelHost loads one gauge module, gives it the services table, drives its
+ * A HostedGauge loads one gauge module, gives it the services table, drives its
  * lifecycle and checks what the module declares and does, reporting each
  * protocol violation in violations() instead of crashing. The simulator's
  * state it reads and writes (token variables, named variables, panel
  * windows, key events, the tick counter) is its Panel's, shared with every
- * other gauge of that panel (panel.h). A PanelHost made on its own has a
+ * other gauge of that panel (panel.h). A HostedGauge made on its own has a
  * panel of its own; tests and the gaugehost front end drive single gauges
- * through it, and the state accessors below reach that panel.
+ * through it, and reach that state, the key events and the trace through
+ * panel().
  *
  * Everything runs on the caller's thread, as in the simulator.
  */
-#ifndef GAUGE_HOST_PANEL_HOST_H
-#define GAUGE_HOST_PANEL_HOST_H
+#ifndef GAUGE_HOST_HOSTED_GAUGE_H
+#define GAUGE_HOST_HOSTED_GAUGE_H
 
 #include <cstdint>
 #include <functional>
@@ -41,13 +42,13 @@ struct ServiceCall {
 
 enum class GaugePhase { kNone, kLoaded, kInstalled, kInitialized, kKilled };
 
-class PanelHost {
+class HostedGauge {
  public:
   /* A gauge with a panel of its own, of which it is the one gauge. */
-  PanelHost();
-  ~PanelHost();
-  PanelHost(const PanelHost &) = delete;
-  PanelHost &operator=(const PanelHost &) = delete;
+  HostedGauge();
+  ~HostedGauge();
+  HostedGauge(const HostedGauge &) = delete;
+  HostedGauge &operator=(const HostedGauge &) = delete;
 
   Panel &panel() const { return *panel_; }
   /* What violations and the trace call this gauge in a panel of several. */
@@ -77,19 +78,7 @@ class PanelHost {
   void Unload();
   GaugePhase phase() const { return phase_; }
 
-  /* ---- The simulator's state: the panel's ---- */
-
-  void SetToken(int32_t token, double value) { panel_->SetToken(token, value); }
-  /* For the tokens the simulator keeps as 32-bit words (16, 18, 27). */
-  void SetTokenWord(int32_t token, uint32_t word) { panel_->SetTokenWord(token, word); }
-  double Token(int32_t token) const { return panel_->Token(token); }
-  static bool IsWordToken(int32_t token) { return Panel::IsWordToken(token); }
-
-  uint32_t tick() const { return panel_->tick(); }
-  /* How many ticks make a second of sound; see Panel. */
-  void SetTicksPerSecond(uint32_t ticksPerSecond) { panel_->SetTicksPerSecond(ticksPerSecond); }
-  uint32_t ticksPerSecond() const { return panel_->ticksPerSecond(); }
-  void SetTick(uint32_t tick) { panel_->SetTick(tick); }
+  /* ---- Clicks ---- */
 
   /* Clicks at x, y in the gauge's coordinates. Returns the handler's result
    * when a registered child rectangle took the click, else nothing. */
@@ -97,20 +86,6 @@ class PanelHost {
   /* The registered child box a click at x, y with `events` would reach, or
    * null. */
   const MouseRect *BoxAt(int32_t x, int32_t y, uint32_t events = kMouseLeftClick) const;
-
-  /* Registers a named variable that another gauge of the panel would own;
-   * the panel keeps its storage. */
-  void RegisterPartnerVar(const std::string &name, int32_t initial = 0) { panel_->RegisterPartnerVar(name, initial); }
-  /* Writes a registered named variable (the module's or a partner's). */
-  bool SetNamed(const std::string &name, int32_t value) { return panel_->SetNamed(name, value); }
-  std::optional<int32_t> Named(const std::string &name) const { return panel_->Named(name); }
-
-  bool WindowOpen(int32_t id) const { return panel_->WindowOpen(id); }
-
-  /* Selector of the simulator's selection in force for highlight lists, or
-   * -1 for none. */
-  void SetHighlightSelector(int32_t selector) { panel_->SetHighlightSelector(selector); }
-  int32_t highlightSelector() const { return panel_->highlightSelector(); }
 
   /* ---- What the gauge shows and did ---- */
 
@@ -147,11 +122,6 @@ class PanelHost {
   /* The named variables the gauge itself has registered now. */
   std::vector<std::string> OwnNamedVars() const { return panel_->NamedVarsOf(this); }
 
-  /* The panel's key events and trace: for a gauge of its own, what it did
-   * (see Panel for what they hold and their bounds). */
-  const std::vector<KeyEvent> &keyEvents() const { return panel_->keyEvents(); }
-  const std::vector<TraceEvent> &trace() const { return panel_->trace(); }
-  const Trace &traceRecord() const { return panel_->traceRecord(); }
   /* Bounded, so that a long run keeps to bounded memory: the first
    * kMaxCalls calls and kMaxViolations violations stay, and a violation
    * says when either log is full. */
@@ -162,35 +132,39 @@ class PanelHost {
   std::vector<std::string> CallNames() const;
   /* This gauge's violations (in a panel of one gauge, also the panel's). */
   std::vector<std::string> violations() const;
-  /* Forgets the panel's log (Panel::ClearLog), this gauge's with it. */
-  void ClearLog() { panel_->ClearLog(); }
 
   /* Writes a second services table into ImportTable, as a host that moved
    * its table would; calls served through it are marked table 1. */
   void UseAlternateTable();
-  /* Appends an event to the panel's trace (the sound layer reports through
-   * here). */
-  void Record(const std::string &kind, const std::string &name, int64_t id, double value,
-              const std::string &detail = "") {
-    panel_->Record(kind, name, id, value, detail);
-  }
   /* Called after every tick. Natively each tick first moves the stand-in
-   * DirectSound on by one tick of the clock, 1/18 s unless SetTicksPerSecond
-   * said otherwise (StandInSoundAdvance: its mix, its one-shot
+   * DirectSound on by one tick of the clock, 1/18 s unless the panel's
+   * SetTicksPerSecond said otherwise (StandInSoundAdvance: its mix, its one-shot
    * buffers ending), and every play and stop it sees becomes a "sound" trace
    * event: name the resource, id the buffer's serial number, value 1 when
    * looping, detail "play" or "stop". A new panel starts a fresh mix with no
    * faults (StandInSoundReset). */
   std::function<void(uint32_t tick)> onTick;
 
+  /* ---- For its panel: panel.cpp ---- */
+
+  /* A gauge of `panel`, made by Panel::AddGauge, which owns it and places
+   * it in a window. */
+  HostedGauge(Panel &panel, const std::string &label);
+  /* This gauge's own violations, whatever the panel's mode. */
+  const std::vector<std::string> &ownViolations() const { return violations_; }
+  /* A violation of this gauge: the panel's services find them too (a named
+   * variable registered twice, a store past a partner's word). Capped at
+   * kMaxViolations. */
+  void Violation(const std::string &what);
+  /* Forgets this gauge's calls and violations; Panel::ClearLog's part. */
+  void ClearOwnLog();
+
  private:
-  friend class Panel;
+  /* The services table (services_table.cpp) is the one way into the
+   * services below: a module calls them, nothing in the host does. */
   friend struct ServicesAccess;
   struct HostImageRecord;
   struct ElementState;
-
-  /* A gauge of `panel`, made by Panel::AddGauge. */
-  PanelHost(Panel &panel, const std::string &label);
 
   /* ---- The services, as the table calls them (services_table.cpp) ---- */
 
@@ -211,12 +185,9 @@ class PanelHost {
   int32_t BindNamedVar(ModuleVar *var, const char *name);
   int32_t ReadVar(ModuleVar *var);
   int32_t UnregisterNamedVar(const char *name) { return panel_->UnregisterNamedVar(*this, name); }
-  /* Forgets this gauge's calls and violations; Panel::ClearLog's part. */
-  void ClearOwnLog();
   /* Marks the table a call came through and logs it. */
   void NoteCall(const char *op, uintptr_t a, uintptr_t b, int table);
 
-  void Violation(const std::string &what);
   /* Makes a violation of each fault an emulated module reported. */
   void NoteModuleFaults();
   /* Declaration checks (declaration_checks.cpp). */

@@ -1,6 +1,6 @@
-/* panel_host.cpp - one gauge's lifecycle in its panel: loading, the routines
+/* hosted_gauge.cpp - one gauge's lifecycle in its panel: loading, the routines
  * in the simulator's order, clicks, kill and unload, and what it shows. */
-#include "panel_host.h"
+#include "hosted_gauge.h"
 
 #include <cstring>
 
@@ -8,43 +8,43 @@
 #include "main_window.h"
 #include "module_load_check.h"
 
-PanelHost::PanelHost() : ownPanel_(new Panel(PanelMode::kOneGauge)) {
+HostedGauge::HostedGauge() : ownPanel_(new Panel(PanelMode::kOneGauge)) {
   panel_ = ownPanel_.get();
   panel_->Adopt(this, kNoWindow);
 }
 
-PanelHost::PanelHost(Panel &panel, const std::string &label) : panel_(&panel), label_(label) {}
+HostedGauge::HostedGauge(Panel &panel, const std::string &label) : panel_(&panel), label_(label) {}
 
-PanelHost::~PanelHost() {
+HostedGauge::~HostedGauge() {
   Unload();
   panel_->Forget(this);
 }
 
-std::vector<std::string> PanelHost::violations() const {
+std::vector<std::string> HostedGauge::violations() const {
   if (panel_->mode() != PanelMode::kOneGauge) return violations_;
   return panel_->Violations();
 }
 
-std::vector<std::string> PanelHost::CallNames() const {
+std::vector<std::string> HostedGauge::CallNames() const {
   std::vector<std::string> names;
   for (const ServiceCall &c : calls_) names.push_back(c.op);
   return names;
 }
 
-void PanelHost::ClearOwnLog() {
+void HostedGauge::ClearOwnLog() {
   calls_.clear();
   callLogFull_ = false;
   violations_.clear();
 }
 
-void PanelHost::Violation(const std::string &what) {
+void HostedGauge::Violation(const std::string &what) {
   if (violations_.size() < kMaxViolations)
     violations_.push_back(what);
   else if (violations_.size() == kMaxViolations)
     violations_.push_back("host: more than " + std::to_string(kMaxViolations) + " violations; later ones are not kept");
 }
 
-void PanelHost::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) {
+void HostedGauge::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) {
   if (calls_.size() < kMaxCalls)
     calls_.push_back(ServiceCall{op, a, b, table, inRoutine_ ? inRoutine_ : ""});
   else if (!callLogFull_) {
@@ -59,7 +59,7 @@ void PanelHost::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) {
 
 extern PanelServices *HostServicesTable(int which);
 
-bool PanelHost::Load(const std::string &path, bool privateCopy) {
+bool HostedGauge::Load(const std::string &path, bool privateCopy) {
   Unload();
   // The simulator's main window is there before any gauge loads.
   EnsureMainWindow();
@@ -100,7 +100,7 @@ bool PanelHost::Load(const std::string &path, bool privateCopy) {
 
 /* ---- Driving the gauge --------------------------------------------------- */
 
-void PanelHost::CallRoutine(GaugePhase required, const char *name, const std::function<void()> &call) {
+void HostedGauge::CallRoutine(GaugePhase required, const char *name, const std::function<void()> &call) {
   if (!header_) {
     Violation(std::string(name) + ": no gauge loaded");
     return;
@@ -117,11 +117,11 @@ void PanelHost::CallRoutine(GaugePhase required, const char *name, const std::fu
   panel_->ObserveNamedWrites();
 }
 
-void PanelHost::NoteModuleFaults() {
+void HostedGauge::NoteModuleFaults() {
   for (const std::string &fault : library_.TakeFaults()) Violation("module: " + fault);
 }
 
-void PanelHost::Install() {
+void HostedGauge::Install() {
   CallRoutine(GaugePhase::kLoaded, "install", [&] {
     header_->install(library_.resourceModule());
     if (phase_ == GaugePhase::kLoaded) {
@@ -131,7 +131,7 @@ void PanelHost::Install() {
   });
 }
 
-void PanelHost::Initialize() {
+void HostedGauge::Initialize() {
   CallRoutine(GaugePhase::kInstalled, "initialize", [&] {
     initializeCalled_ = true;
     header_->initialize();
@@ -139,7 +139,7 @@ void PanelHost::Initialize() {
   });
 }
 
-void PanelHost::Start() {
+void HostedGauge::Start() {
   if (header_ && header_->query && phase_ == GaugePhase::kLoaded) {
     Panel::Running running(*panel_, this);
     inRoutine_ = "query";
@@ -151,21 +151,21 @@ void PanelHost::Start() {
   Initialize();
 }
 
-void PanelHost::Update() {
+void HostedGauge::Update() {
   CallRoutine(GaugePhase::kInitialized, "update", [&] { header_->update(); });
 }
 
-void PanelHost::Generate(uint32_t word) {
+void HostedGauge::Generate(uint32_t word) {
   CallRoutine(GaugePhase::kInitialized, "generate", [&] { header_->generate(word); });
 }
 
-void PanelHost::Draw() {
+void HostedGauge::Draw() {
   CallRoutine(GaugePhase::kInitialized, "draw", [&] { header_->draw(); });
 }
 
-void PanelHost::Step(int ticks) { panel_->Step(ticks); }
+void HostedGauge::Step(int ticks) { panel_->Step(ticks); }
 
-void PanelHost::Kill() {
+void HostedGauge::Kill() {
   if (phase_ != GaugePhase::kInstalled && phase_ != GaugePhase::kInitialized) return;
   {
     Panel::Running running(*panel_, this);
@@ -188,7 +188,7 @@ void PanelHost::Kill() {
     Violation("kill: named variable \"" + name + "\" still registered");
 }
 
-void PanelHost::Unload() {
+void HostedGauge::Unload() {
   if (!library_.IsOpen()) return;
   Kill();
   if (library_.linkage()->deinit) {
@@ -211,7 +211,7 @@ void PanelHost::Unload() {
 
 /* ---- Clicks -------------------------------------------------------------- */
 
-const MouseRect *PanelHost::BoxAt(int32_t x, int32_t y, uint32_t events) const {
+const MouseRect *HostedGauge::BoxAt(int32_t x, int32_t y, uint32_t events) const {
   if (!mouseRegistered_ || !mouseList_) return nullptr;
   if (x < 0 || y < 0 || x >= mouseSize_.width || y >= mouseSize_.height) return nullptr;
   for (const MouseRect *child : MouseChildren()) {
@@ -223,7 +223,7 @@ const MouseRect *PanelHost::BoxAt(int32_t x, int32_t y, uint32_t events) const {
   return nullptr;
 }
 
-std::optional<int32_t> PanelHost::Click(int32_t x, int32_t y, uint32_t events) {
+std::optional<int32_t> HostedGauge::Click(int32_t x, int32_t y, uint32_t events) {
   const MouseRect *box = BoxAt(x, y, events);
   if (!box) return std::nullopt;
   Panel::Running running(*panel_, this);
@@ -237,14 +237,14 @@ std::optional<int32_t> PanelHost::Click(int32_t x, int32_t y, uint32_t events) {
 
 /* ---- What the gauge shows ------------------------------------------------ */
 
-std::vector<const MouseRect *> PanelHost::MouseChildren() const {
+std::vector<const MouseRect *> HostedGauge::MouseChildren() const {
   std::vector<const MouseRect *> children;
   if (mouseList_)
     for (int i = 1; i < kMaxListEntries && mouseList_[i].kind == kMouseChild; ++i) children.push_back(&mouseList_[i]);
   return children;
 }
 
-std::vector<StringElement *> PanelHost::Strings() const {
+std::vector<StringElement *> HostedGauge::Strings() const {
   std::vector<StringElement *> out;
   for (GaugeElement *e : elements_)
     if (e->kind == kStringKind) out.push_back(reinterpret_cast<StringElement *>(e));
@@ -261,34 +261,34 @@ std::string TextOf(const StringElement *s) {
 
 }  // namespace
 
-std::string PanelHost::Text(size_t n) const {
+std::string HostedGauge::Text(size_t n) const {
   auto strings = Strings();
   return n < strings.size() ? TextOf(strings[n]) : std::string();
 }
 
-std::vector<std::string> PanelHost::Texts() const {
+std::vector<std::string> HostedGauge::Texts() const {
   std::vector<std::string> texts;
   for (const StringElement *s : Strings()) texts.push_back(TextOf(s));
   return texts;
 }
 
-std::optional<double> PanelHost::LastValue(const GaugeElement *element) const {
+std::optional<double> HostedGauge::LastValue(const GaugeElement *element) const {
   auto it = state_.find(element);
   if (it == state_.end()) return std::nullopt;
   return it->second->lastValue;
 }
 
-const Bitmap *PanelHost::BitmapOf(const GaugeElement *element) const {
+const Bitmap *HostedGauge::BitmapOf(const GaugeElement *element) const {
   auto it = state_.find(element);
   if (it == state_.end() || !it->second->hasBitmap) return nullptr;
   return &it->second->bitmap;
 }
 
-const void *PanelHost::RootImageRecord() const {
+const void *HostedGauge::RootImageRecord() const {
   auto it = state_.find(root_);
   return it == state_.end() ? nullptr : &it->second->record;
 }
 
-void PanelHost::UseAlternateTable() {
+void HostedGauge::UseAlternateTable() {
   if (library_.IsOpen()) library_.importTable()->entries[0].table = HostServicesTable(1);
 }
