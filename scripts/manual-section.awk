@@ -23,9 +23,10 @@ function inline(s,    out, m) {
   return out s
 }
 
-# roff takes a line that starts with a dot or a quote for a request
+# roff takes a line that starts with a dot or a quote for a request, and
+# help2man one that starts with [ for a section of its own
 function line(s) {
-  if (s ~ /^[.']/) s = "\\&" s
+  if (s ~ /^[.'[]/) s = "\\&" s
   print s
 }
 

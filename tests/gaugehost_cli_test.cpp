@@ -256,8 +256,14 @@ TEST(GaugehostCommandLine, AnInstalledCopyFindsItsModules) {
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   EXPECT_EQ(pclose(pipe), 0) << out;
   EXPECT_NE(out.find("passed: 1 expectation checked"), std::string::npos) << out;
-  if (fs::exists(fs::path(GAUGEHOST_PATH).parent_path() / "gaugehost.1"))
-    EXPECT_TRUE(fs::is_regular_file(prefix.path / "share" / "man" / "man1" / "gaugehost.1"));
+  if (!fs::exists(fs::path(GAUGEHOST_PATH).parent_path() / "gaugehost.1")) return;  // no help2man here
+  std::stringstream manual;
+  manual << std::ifstream(prefix.path / "share" / "man" / "man1" / "gaugehost.1").rdbuf();
+  for (const char *section : {".SH \"SCRIPT LANGUAGE\"", ".SH \"PANEL FILES\"", ".SH ENVIRONMENT", ".SH EXAMPLES",
+                              ".TP\n\\fBprint keys\\fR\n", "GAUGEHOST_MODULES"})
+    EXPECT_NE(manual.str().find(section), std::string::npos) << section;
+  // The example panel file's [sections] are lines of the example, not the manual's sections.
+  EXPECT_EQ(manual.str().find(".SH WINDOW"), std::string::npos);
 }
 
 }  // namespace
