@@ -1,6 +1,7 @@
 # The two commands of the README:
 #   make        installs what is missing, builds the six modules into dist/,
-#               renders their previews and builds the web page into dist/web/
+#               renders their previews, builds the web page into dist/web/
+#               and takes its pictures at a desktop's and a phone's size
 #   make check  runs every test: native, with sanitizers, under Wine (the
 #               32-bit build, through qemu-user where the kernel cannot run
 #               it, and a 64-bit build of the same sources), the delivered
@@ -41,6 +42,9 @@ win64: deps
 dist: win32 native
 	@$(MAKE) --no-print-directory dist-files
 	@JOBS=$(JOBS) bash scripts/build-web.sh --optional
+	# The live page at a desktop's and a phone's size, for the README
+	# (skipped, saying why, where chromium or the page is missing).
+	bash scripts/check-web.sh --screenshot dist/preview
 
 built_gau := $(wildcard build/win32/modules/*.gau)
 dist_gau := $(patsubst build/win32/modules/%,dist/%,$(built_gau))

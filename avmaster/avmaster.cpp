@@ -12,13 +12,7 @@ const int32_t kAvionicsHelpId = 0xA307;
 extern "C" {
 static double GAUGE_CALL AvionicsMasterButtonValue(ModuleVar *var);
 static int32_t GAUGE_CALL OnAvionicsMasterPress(int32_t, int32_t);
-static void GAUGE_CALL AvionicsMasterQuery(void);
-static void GAUGE_CALL AvionicsMasterInstall(void *resourceModule);
-static void GAUGE_CALL AvionicsMasterInitialize(void);
-static void GAUGE_CALL AvionicsMasterUpdate(void);
-static void GAUGE_CALL AvionicsMasterGenerate(uint32_t word);
-static void GAUGE_CALL AvionicsMasterDraw(void);
-static void GAUGE_CALL AvionicsMasterKill(void);
+GAUGE_ROUTINE_PROTOTYPES(AvionicsMaster)
 static void GAUGE_CALL AvionicsMasterModuleInit(void);
 static void GAUGE_CALL AvionicsMasterModuleDeinit(void);
 }
@@ -55,25 +49,9 @@ static MouseRect avionicsMasterMouseRects[] = {
     GAUGE_MOUSE_END,
 };
 
-GaugeHeader avionicsMasterHeader = {
-    kHeaderVersion,
-    "Vantor.avmaster.gau",
-    avionicsMasterElements,
-    AvionicsMasterQuery,
-    AvionicsMasterInstall,
-    AvionicsMasterInitialize,
-    AvionicsMasterUpdate,
-    AvionicsMasterGenerate,
-    AvionicsMasterDraw,
-    AvionicsMasterKill,
-    0,
-    57,
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
+GAUGE_HEADER(avionicsMasterHeader, AvionicsMaster, "Vantor.avmaster.gau", avionicsMasterElements, 57);
 
-GaugeLinkage Linkage = {
-    kModuleId, AvionicsMasterModuleInit, AvionicsMasterModuleDeinit, 0, 0, 0, {&avionicsMasterHeader, nullptr},
-};
+GAUGE_LINKAGE(avionicsMasterHeader, AvionicsMasterModuleInit, AvionicsMasterModuleDeinit);
 
 /* ---- Callback and handler ---------------------------------------------- */
 
@@ -88,15 +66,7 @@ static int32_t GAUGE_CALL OnAvionicsMasterPress(int32_t, int32_t) {
 
 static GaugeElement *const root = &AvionicsMasterFace.head;
 
-static void GAUGE_CALL AvionicsMasterQuery(void) { FrameQuery(root); }
-static void GAUGE_CALL AvionicsMasterInstall(void *resourceModule) {
-  FrameInstall(root, &avionicsMasterHeader, avionicsMasterMouseRects, resourceModule);
-}
-static void GAUGE_CALL AvionicsMasterInitialize(void) { FrameInitialize(root); }
-static void GAUGE_CALL AvionicsMasterUpdate(void) { FrameUpdate(root); }
-static void GAUGE_CALL AvionicsMasterGenerate(uint32_t word) { FrameGenerate(root, word); }
-static void GAUGE_CALL AvionicsMasterDraw(void) { FrameDraw(root); }
-static void GAUGE_CALL AvionicsMasterKill(void) { FrameKill(root, &avionicsMasterHeader, avionicsMasterMouseRects); }
+GAUGE_PLAIN_ROUTINES(AvionicsMaster, root, avionicsMasterHeader, avionicsMasterMouseRects)
 
 /* Two distinct functions that do nothing: this module's init and deinit. */
 static void GAUGE_CALL AvionicsMasterModuleInit(void) {}

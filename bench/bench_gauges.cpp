@@ -2,6 +2,8 @@
 #include "bench_gauges.h"
 
 #include <unistd.h>
+
+#include "gauge_modules.h"
 #include "named_vars.h"
 #include "sim_tokens.h"
 
@@ -41,14 +43,29 @@ void PowerLit(HostedGauge &host) {
   for (const char *light : {kStartLightVar, kPumpOkLightVar, kPumpLightVar}) host.panel().SetNamed(light, 1);
 }
 
+/* The gauges that need a state to do their real work; every other gauge of
+ * the list runs as it starts. */
+const BenchGauge kPrepared[] = {
+    {"Vantor.fuel-l", Nothing, FuelMidScale},
+    {"KORV_NAV_ADF", Nothing, RadioTuned},
+    {"mox_jetstarter", StarterPartners, StarterPowered},
+    {"mox_fuelpump", PumpPartners, PumpPowered},
+    {"engine3_power", PowerPartners, PowerLit},
+};
+
 }  // namespace
 
 const std::vector<BenchGauge> &BenchGauges() {
-  static const std::vector<BenchGauge> gauges = {
-      {"Vantor.avmaster", Nothing, Nothing},       {"Vantor.fuel-l", Nothing, FuelMidScale},
-      {"KORV_NAV_ADF", Nothing, RadioTuned},       {"mox_jetstarter", StarterPartners, StarterPowered},
-      {"mox_fuelpump", PumpPartners, PumpPowered}, {"engine3_power", PowerPartners, PowerLit},
-  };
+  static const std::vector<BenchGauge> gauges = [] {
+    std::vector<BenchGauge> all;
+    for (const char *name : kGaugeModules) {
+      BenchGauge gauge = {name, Nothing, Nothing};
+      for (const BenchGauge &prepared : kPrepared)
+        if (std::string(name) == prepared.name) gauge = prepared;
+      all.push_back(gauge);
+    }
+    return all;
+  }();
   return gauges;
 }
 

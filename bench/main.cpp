@@ -5,6 +5,7 @@
  *   gauge_bench --allocations
  *   gauge_bench --instructions GAUGE [UPDATES [CLICKS]]
  *   gauge_bench --sizes DIRECTORY
+ *   gauge_bench --gauges      (the delivered names it measures, one a line)
  */
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "bench_gauges.h"
 #include "bench_modes.h"
 #include "markdown_reporter.h"
 #include "panel_tick.h"
@@ -63,6 +65,10 @@ int Count(const char *text, int fallback) {
 int main(int argc, char **argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--allocations") return RunAllocations(std::cout);
+  if (mode == "--gauges") {
+    for (const BenchGauge &g : BenchGauges()) std::cout << g.name << "\n";
+    return 0;
+  }
   if (mode == "--sizes" && argc > 2) return RunSizes(std::cout, argv[2]);
   if (mode == "--instructions" && argc > 2)
     return RunInstructions(std::cout, argv[2], Count(argc > 3 ? argv[3] : nullptr, 1000),

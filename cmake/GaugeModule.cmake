@@ -82,4 +82,26 @@ function(gauge_module target)
   target_include_directories(${target} PRIVATE ${frame} ${PROJECT_SOURCE_DIR}/platform
                              ${dir})
   set_property(GLOBAL APPEND PROPERTY GAUGE_MODULES ${target})
+  set_property(GLOBAL APPEND PROPERTY GAUGE_MODULE_NAMES ${G_OUTPUT})
+endfunction()
+
+# gauge_module_names_header(<file>): every delivered name of the list, in its
+# order, as a C++ header, for the tests and the benchmarks that run every
+# gauge. Written only when it changes, so nothing rebuilds for nothing.
+function(gauge_module_names_header file)
+  get_property(names GLOBAL PROPERTY GAUGE_MODULE_NAMES)
+  list(LENGTH names count)
+  set(rows)
+  foreach(n ${names})
+    string(APPEND rows "    \"${n}\",\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} @ONLY CONTENT
+"// Generated from cmake/gauges.cmake: the delivered name of every gauge
+// module, in the list's order.
+#pragma once
+
+static const char *const kGaugeModules[] = {
+${rows}};
+static const int kGaugeModuleCount = ${count};
+")
 endfunction()

@@ -13,13 +13,7 @@ const uint32_t kSpoolDownDelay = 48;  // ticks after the engine is last seen run
 
 extern "C" {
 static int32_t GAUGE_CALL OnPumpSwitchPress(int32_t, int32_t);
-static void GAUGE_CALL PumpQuery(void);
-static void GAUGE_CALL PumpInstall(void *resourceModule);
-static void GAUGE_CALL PumpInitialize(void);
-static void GAUGE_CALL PumpUpdate(void);
-static void GAUGE_CALL PumpGenerate(uint32_t word);
-static void GAUGE_CALL PumpDraw(void);
-static void GAUGE_CALL PumpKill(void);
+GAUGE_ROUTINE_PROTOTYPES(Pump)
 }
 
 /* ---- Declaration, in the order the host walks it ----------------------- */
@@ -53,25 +47,9 @@ static MouseRect pumpMouseRects[] = {
     GAUGE_MOUSE_END,
 };
 
-GaugeHeader pumpHeader = {
-    kHeaderVersion,
-    "MOX Jet Engine 3 Fuel Pump",
-    pumpElements,
-    PumpQuery,
-    PumpInstall,
-    PumpInitialize,
-    PumpUpdate,
-    PumpGenerate,
-    PumpDraw,
-    PumpKill,
-    0,
-    57,
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
+GAUGE_HEADER(pumpHeader, Pump, "MOX Jet Engine 3 Fuel Pump", pumpElements, 57);
 
-GaugeLinkage Linkage = {
-    kModuleId, ModuleNothing, ModuleNothing, 0, 0, 0, {&pumpHeader, nullptr},
-};
+GAUGE_LINKAGE(pumpHeader, ModuleNothing, ModuleNothing);
 
 static GaugeElement *const root = &PumpFace.head;
 
@@ -137,7 +115,7 @@ static void GAUGE_CALL PumpUpdate(void) {
 
 /* ---- The seven routines ------------------------------------------------ */
 
-static void GAUGE_CALL PumpQuery(void) { FrameQuery(root); }
+GAUGE_PLAIN_QUERY(Pump, root)
 
 static void GAUGE_CALL PumpInstall(void *resourceModule) {
   FrameInstall(root, &pumpHeader, pumpMouseRects, resourceModule);
@@ -151,8 +129,8 @@ static void GAUGE_CALL PumpInitialize(void) {
   Panel()->BindNamedVar(&pumpLightVar, kPumpLightVar);
 }
 
-static void GAUGE_CALL PumpGenerate(uint32_t word) { FrameGenerate(root, word); }
-static void GAUGE_CALL PumpDraw(void) { FrameDraw(root); }
+GAUGE_PLAIN_GENERATE(Pump, root)
+GAUGE_PLAIN_DRAW(Pump, root)
 
 /* The elements go before the mouse list here, unlike the plain frame. */
 static void GAUGE_CALL PumpKill(void) {

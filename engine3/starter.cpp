@@ -17,13 +17,7 @@ const double kAbortWindDownSpeed = 5000.0;
 
 extern "C" {
 static int32_t GAUGE_CALL OnStarterPress(int32_t, int32_t);
-static void GAUGE_CALL StarterQuery(void);
-static void GAUGE_CALL StarterInstall(void *resourceModule);
-static void GAUGE_CALL StarterInitialize(void);
-static void GAUGE_CALL StarterUpdate(void);
-static void GAUGE_CALL StarterGenerate(uint32_t word);
-static void GAUGE_CALL StarterDraw(void);
-static void GAUGE_CALL StarterKill(void);
+GAUGE_ROUTINE_PROTOTYPES(Starter)
 }
 
 /* ---- Declaration, in the order the host walks it ----------------------- */
@@ -57,25 +51,9 @@ static MouseRect starterMouseRects[] = {
     GAUGE_MOUSE_END,
 };
 
-GaugeHeader starterHeader = {
-    kHeaderVersion,
-    "MOX Jet Engine 3 Starter",
-    starterElements,
-    StarterQuery,
-    StarterInstall,
-    StarterInitialize,
-    StarterUpdate,
-    StarterGenerate,
-    StarterDraw,
-    StarterKill,
-    0,
-    57,
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
+GAUGE_HEADER(starterHeader, Starter, "MOX Jet Engine 3 Starter", starterElements, 57);
 
-GaugeLinkage Linkage = {
-    kModuleId, ModuleNothing, ModuleNothing, 0, 0, 0, {&starterHeader, nullptr},
-};
+GAUGE_LINKAGE(starterHeader, ModuleNothing, ModuleNothing);
 
 static GaugeElement *const root = &StarterFace.head;
 
@@ -189,7 +167,7 @@ static void GAUGE_CALL StarterUpdate(void) {
 
 /* ---- The seven routines ------------------------------------------------ */
 
-static void GAUGE_CALL StarterQuery(void) { FrameQuery(root); }
+GAUGE_PLAIN_QUERY(Starter, root)
 
 static void GAUGE_CALL StarterInstall(void *resourceModule) {
   FrameInstall(root, &starterHeader, starterMouseRects, resourceModule);
@@ -202,8 +180,8 @@ static void GAUGE_CALL StarterInitialize(void) {
   Panel()->BindNamedVar(&startLightVar, kStartLightVar);
 }
 
-static void GAUGE_CALL StarterGenerate(uint32_t word) { FrameGenerate(root, word); }
-static void GAUGE_CALL StarterDraw(void) { FrameDraw(root); }
+GAUGE_PLAIN_GENERATE(Starter, root)
+GAUGE_PLAIN_DRAW(Starter, root)
 
 /* The elements go before the mouse list here, unlike the plain frame. */
 static void GAUGE_CALL StarterKill(void) {

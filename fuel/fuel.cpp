@@ -24,13 +24,7 @@ static double GAUGE_CALL MainNeedleValue(ModuleVar *var);
 static double GAUGE_CALL AuxNeedleValue(ModuleVar *var);
 static double GAUGE_CALL MainReadoutText(double quantity);
 static double GAUGE_CALL AuxReadoutText(double quantity);
-static void GAUGE_CALL FuelQuery(void);
-static void GAUGE_CALL FuelInstall(void *resourceModule);
-static void GAUGE_CALL FuelInitialize(void);
-static void GAUGE_CALL FuelUpdate(void);
-static void GAUGE_CALL FuelGenerate(uint32_t word);
-static void GAUGE_CALL FuelDraw(void);
-static void GAUGE_CALL FuelKill(void);
+GAUGE_ROUTINE_PROTOTYPES(Fuel)
 }
 
 /* ---- Declaration ------------------------------------------------------- */
@@ -68,30 +62,14 @@ static NeedleElement MainNeedle = {
     {0},
 };
 
-static StringElement MainReadout = {
-    {kStringKind, -1, 130, 50, 0, 0, 0, 0, &fuelHeader, nullptr, nullptr, fuelFailures, 0x6, 0, 0},
-    {GAUGE_VAR(kTokenFuelMain), GAUGE_VAR(0), GAUGE_VAR(0)},
-    {0.0, 0.0, 0.0},
-    {nullptr, nullptr, nullptr},
-    MainReadoutText,
-    nullptr,
-    0,
-    140,
-    70,
-    {0, 0},
-    kGreen,
-    kBlack,
-    kGrey,
-    {0, 0, 0, 0, 0, 0, 0},
-    "Courier New",
-    kNormalWeight,
-    kDefaultCharset,
-    kTextCentredSingleLine,
-    4,  // "00.0" to "99.9"
-    0,
-    nullptr,
-    {0, 0},
-};
+/* A readout: green digits on black in "Courier New", centred on one line,
+ * on one fuel token. */
+#define FUEL_READOUT(x, y, token, callback, width, length)                                                      \
+  GAUGE_STRING(GAUGE_HEAD(kStringKind, -1, x, y, fuelHeader, nullptr, fuelFailures, 0x6), token, 0, 0, nullptr, \
+               nullptr, nullptr, callback, width, 70, kGreen, kBlack, kGrey, "Courier New", kNormalWeight,      \
+               kDefaultCharset, kTextCentredSingleLine, length, nullptr)
+
+static StringElement MainReadout = FUEL_READOUT(130, 50, kTokenFuelMain, MainReadoutText, 140, 4);  // "00.0" to "99.9"
 
 static NeedleElement AuxNeedle = {
     {kNeedleKind, 8194, 203, 203, 0, 0, 3, 3, &fuelHeader, nullptr, nullptr, fuelFailures, 0x3, 0, 0},
@@ -106,30 +84,9 @@ static NeedleElement AuxNeedle = {
     {0},
 };
 
-static StringElement AuxReadout = {
-    {kStringKind, -1, 160, 125, 0, 0, 0, 0, &fuelHeader, nullptr, nullptr, fuelFailures, 0x6, 0, 0},
-    {GAUGE_VAR(kTokenFuelAux), GAUGE_VAR(0), GAUGE_VAR(0)},
-    {0.0, 0.0, 0.0},
-    {nullptr, nullptr, nullptr},
-    AuxReadoutText,
-    nullptr,
-    0,
-    115,
-    70,
-    {0, 0},
-    kGreen,
-    kBlack,
-    kGrey,
-    {0, 0, 0, 0, 0, 0, 0},
-    "Courier New",
-    kNormalWeight,
-    kDefaultCharset,
-    kTextCentredSingleLine,
-    3,  // "0.0" to "9.9"
-    0,
-    nullptr,
-    {0, 0},
-};
+static StringElement AuxReadout = FUEL_READOUT(160, 125, kTokenFuelAux, AuxReadoutText, 115, 3);  // "0.0" to "9.9"
+
+#undef FUEL_READOUT
 
 static GaugeElement *fuelDialChildren[] = {&MainNeedle.head, &MainReadout.head, &AuxNeedle.head, &AuxReadout.head,
                                            nullptr};
@@ -149,25 +106,9 @@ static MouseRect fuelMouseRects[] = {
     GAUGE_MOUSE_END,
 };
 
-GaugeHeader fuelHeader = {
-    kHeaderVersion,
-    "Vantor.fuel",
-    fuelElements,
-    FuelQuery,
-    FuelInstall,
-    FuelInitialize,
-    FuelUpdate,
-    FuelGenerate,
-    FuelDraw,
-    FuelKill,
-    0,
-    57,
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
+GAUGE_HEADER(fuelHeader, Fuel, "Vantor.fuel", fuelElements, 57);
 
-GaugeLinkage Linkage = {
-    kModuleId, ModuleNothing, ModuleNothing, 0, 0, 0, {&fuelHeader, nullptr},
-};
+GAUGE_LINKAGE(fuelHeader, ModuleNothing, ModuleNothing);
 
 /* ---- Callbacks --------------------------------------------------------- */
 
@@ -195,12 +136,4 @@ static double GAUGE_CALL AuxReadoutText(double quantity) {
 
 static GaugeElement *const root = &FuelDial.head;
 
-static void GAUGE_CALL FuelQuery(void) { FrameQuery(root); }
-static void GAUGE_CALL FuelInstall(void *resourceModule) {
-  FrameInstall(root, &fuelHeader, fuelMouseRects, resourceModule);
-}
-static void GAUGE_CALL FuelInitialize(void) { FrameInitialize(root); }
-static void GAUGE_CALL FuelUpdate(void) { FrameUpdate(root); }
-static void GAUGE_CALL FuelGenerate(uint32_t word) { FrameGenerate(root, word); }
-static void GAUGE_CALL FuelDraw(void) { FrameDraw(root); }
-static void GAUGE_CALL FuelKill(void) { FrameKill(root, &fuelHeader, fuelMouseRects); }
+GAUGE_PLAIN_ROUTINES(Fuel, root, fuelHeader, fuelMouseRects)

@@ -30,13 +30,7 @@ static double GAUGE_CALL AdfStandbyText(double value);
 static double GAUGE_CALL OnAdfActiveDigits(ModuleVar *var);
 static double GAUGE_CALL OnAdfActiveMode(ModuleVar *var);
 static double GAUGE_CALL OnAdfActiveExtension(ModuleVar *var);
-static void GAUGE_CALL RadioQuery(void);
-static void GAUGE_CALL RadioInstall(void *resourceModule);
-static void GAUGE_CALL RadioInitialize(void);
-static void GAUGE_CALL RadioUpdate(void);
-static void GAUGE_CALL RadioGenerate(uint32_t word);
-static void GAUGE_CALL RadioDraw(void);
-static void GAUGE_CALL RadioKill(void);
+GAUGE_ROUTINE_PROTOTYPES(Radio)
 }
 
 /* ---- Declaration, in the order the host walks it ----------------------- */
@@ -50,31 +44,24 @@ static const HighlightEntry navHighlights[] = {{8, 0, 2}, {9, 4, 5}, {0, -1, -1}
 static const HighlightEntry adfHighlightsPlain[] = {{19, 1, 1}, {20, 2, 2}, {21, 3, 3}, {0, -1, -1}};
 static const HighlightEntry adfHighlightsExtended[] = {{19, 0, 1}, {20, 2, 2}, {21, 3, 3}, {0, -1, -1}};
 
-#define RADIO_HEAD(kind, bitmap, x, y, flags) \
-  { kind, bitmap, x, y, 0, 0, 0, 0, &radioHeader, nullptr, nullptr, radioFailures, flags, 0, 0 }
+#define RADIO_HEAD(kind, bitmap, x, y, flags) GAUGE_HEAD(kind, bitmap, x, y, radioHeader, nullptr, radioFailures, flags)
 /* A frequency window: red text on black, "Arial", centred on one line. */
-#define RADIO_WINDOW(x, y, token1, token2, token3, sourceCallbacks, callback, highlightColour, highlights)       \
-  {                                                                                                              \
-    RADIO_HEAD(kStringKind, -1, x, y, kWindowFlags), {GAUGE_VAR(token1), GAUGE_VAR(token2), GAUGE_VAR(token3)},  \
-        {0.0, 0.0, 0.0}, sourceCallbacks, callback, nullptr, 0, kWindowWidth, kWindowHeight, {0, 0}, kRed, 0,    \
-        highlightColour, {0, 0, 0, 0, 0, 0, 0}, "Arial", kNormalWeight, kDefaultCharset, kTextCentredSingleLine, \
-        kWindowTextLength, 0, highlights, {                                                                      \
-      0, 0                                                                                                       \
-    }                                                                                                            \
-  }
-#define NO_CALLBACKS \
-  { nullptr, nullptr, nullptr }
-#define ADF_ACTIVE_CALLBACKS \
-  { OnAdfActiveDigits, OnAdfActiveMode, OnAdfActiveExtension }
+#define RADIO_WINDOW(x, y, token1, token2, token3, on1, on2, on3, callback, highlightColour, highlights)         \
+  GAUGE_STRING(RADIO_HEAD(kStringKind, -1, x, y, kWindowFlags), token1, token2, token3, on1, on2, on3, callback, \
+               kWindowWidth, kWindowHeight, kRed, 0, highlightColour, "Arial", kNormalWeight, kDefaultCharset,   \
+               kTextCentredSingleLine, kWindowTextLength, highlights)
 
 /* Token 27 is the NAV active code; 16, 17, 18 the ADF active digits, mode and
  * extension. The standby windows name the tick counter (token 1) only
  * because a window needs a source; their texts come from the radio state. */
-StringElement NavActiveDisplay = RADIO_WINDOW(270, 12, 27, 0, 0, NO_CALLBACKS, NavActiveText, kYellow, navHighlights);
-static StringElement NavStandbyDisplay = RADIO_WINDOW(380, 12, 1, 0, 0, NO_CALLBACKS, NavStandbyText, kOrange, nullptr);
-static StringElement AdfActiveDisplay =
-    RADIO_WINDOW(10, 12, 16, 17, 18, ADF_ACTIVE_CALLBACKS, AdfActiveText, kYellow, adfHighlightsPlain);
-static StringElement AdfStandbyDisplay = RADIO_WINDOW(130, 12, 1, 0, 0, NO_CALLBACKS, AdfStandbyText, kOrange, nullptr);
+StringElement NavActiveDisplay =
+    RADIO_WINDOW(270, 12, 27, 0, 0, nullptr, nullptr, nullptr, NavActiveText, kYellow, navHighlights);
+static StringElement NavStandbyDisplay =
+    RADIO_WINDOW(380, 12, 1, 0, 0, nullptr, nullptr, nullptr, NavStandbyText, kOrange, nullptr);
+static StringElement AdfActiveDisplay = RADIO_WINDOW(10, 12, 16, 17, 18, OnAdfActiveDigits, OnAdfActiveMode,
+                                                     OnAdfActiveExtension, AdfActiveText, kYellow, adfHighlightsPlain);
+static StringElement AdfStandbyDisplay =
+    RADIO_WINDOW(130, 12, 1, 0, 0, nullptr, nullptr, nullptr, AdfStandbyText, kOrange, nullptr);
 
 StaticImageElement NavIdentIndicator = {
     RADIO_HEAD(kStaticImageKind, 8192, 294, 110, kIndicatorFlags), nullptr, {0, 0, 0, 0}};
@@ -92,38 +79,19 @@ static GaugeElement *radioFaceChildren[] = {
 };
 
 static StaticImageElement RadioFace = {
-    {kStaticImageKind, 4096, 0, 0, 0, 0, 0, 0, &radioHeader, nullptr, radioFaceChildren, radioFailures, kFaceFlags, 0,
-     0},
+    GAUGE_HEAD(kStaticImageKind, 4096, 0, 0, radioHeader, radioFaceChildren, radioFailures, kFaceFlags),
     nullptr,
     {0, 0, 0, 0},
 };
 
-#undef ADF_ACTIVE_CALLBACKS
-#undef NO_CALLBACKS
 #undef RADIO_WINDOW
 #undef RADIO_HEAD
 
 static GaugeElement *radioElements[] = {&RadioFace.head, nullptr};
 
-GaugeHeader radioHeader = {
-    kHeaderVersion,
-    "KORV_NAV_ADF",
-    radioElements,
-    RadioQuery,
-    RadioInstall,
-    RadioInitialize,
-    RadioUpdate,
-    RadioGenerate,
-    RadioDraw,
-    RadioKill,
-    0,
-    170,
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
+GAUGE_HEADER(radioHeader, Radio, "KORV_NAV_ADF", radioElements, 170);
 
-GaugeLinkage Linkage = {
-    kModuleId, ModuleNothing, ModuleNothing, 0, 0, 0, {&radioHeader, nullptr},
-};
+GAUGE_LINKAGE(radioHeader, ModuleNothing, ModuleNothing);
 
 /* ---- Callbacks --------------------------------------------------------- */
 
@@ -188,10 +156,8 @@ static double GAUGE_CALL OnAdfActiveExtension(ModuleVar *var) {
 
 static GaugeElement *const root = &RadioFace.head;
 
-static void GAUGE_CALL RadioQuery(void) { FrameQuery(root); }
-static void GAUGE_CALL RadioInstall(void *resourceModule) {
-  FrameInstall(root, &radioHeader, radioMouseRects, resourceModule);
-}
+GAUGE_PLAIN_QUERY(Radio, root)
+GAUGE_PLAIN_INSTALL(Radio, root, radioHeader, radioMouseRects)
 static void GAUGE_CALL RadioInitialize(void) {
   FrameInitialize(root);
   Panel()->BindTokenVar(&navActiveVar);
@@ -202,6 +168,6 @@ static void GAUGE_CALL RadioUpdate(void) {
   Panel()->ReadVar(&navActiveVar);
   Panel()->ReadVar(&adfActiveVar);
 }
-static void GAUGE_CALL RadioGenerate(uint32_t word) { FrameGenerate(root, word); }
-static void GAUGE_CALL RadioDraw(void) { FrameDraw(root); }
-static void GAUGE_CALL RadioKill(void) { FrameKill(root, &radioHeader, radioMouseRects); }
+GAUGE_PLAIN_GENERATE(Radio, root)
+GAUGE_PLAIN_DRAW(Radio, root)
+GAUGE_PLAIN_KILL(Radio, root, radioHeader, radioMouseRects)

@@ -6,13 +6,7 @@
 
 extern "C" {
 static int32_t GAUGE_CALL OnPowerSwitchPress(int32_t, int32_t);
-static void GAUGE_CALL PowerQuery(void);
-static void GAUGE_CALL PowerInstall(void *resourceModule);
-static void GAUGE_CALL PowerInitialize(void);
-static void GAUGE_CALL PowerUpdate(void);
-static void GAUGE_CALL PowerGenerate(uint32_t word);
-static void GAUGE_CALL PowerDraw(void);
-static void GAUGE_CALL PowerKill(void);
+GAUGE_ROUTINE_PROTOTYPES(Power)
 }
 
 /* ---- Declaration, in the order the host walks it ----------------------- */
@@ -21,10 +15,10 @@ extern GaugeHeader powerHeader;
 
 /* An image over the face, hidden at load: the gauge shows it while what it
  * stands for is on. */
-#define POWER_IMAGE(bitmap, x, y)                                                                           \
-  {                                                                                                         \
-    {kIconKind, bitmap, x, y, 0, 0, 0, 0, &powerHeader, nullptr, nullptr, nullptr, kHiddenBit | 0x3, 0, 0}, \
-        GAUGE_VAR(0), nullptr, {0, 0, 0, 0, 0}, 2, {0, 0, 0, 0},                                            \
+#define POWER_IMAGE(bitmap, x, y)                                                                                \
+  {                                                                                                              \
+    GAUGE_HEAD(kIconKind, bitmap, x, y, powerHeader, nullptr, nullptr, kHiddenBit | 0x3), GAUGE_VAR(0), nullptr, \
+        {0, 0, 0, 0, 0}, 2, {0, 0, 0, 0},                                                                        \
   }
 
 /* The rocker pressed to ON, over its well. */
@@ -55,25 +49,9 @@ static MouseRect powerMouseRects[] = {
     GAUGE_MOUSE_END,
 };
 
-GaugeHeader powerHeader = {
-    kHeaderVersion,
-    "engine3_power",
-    powerElements,
-    PowerQuery,
-    PowerInstall,
-    PowerInitialize,
-    PowerUpdate,
-    PowerGenerate,
-    PowerDraw,
-    PowerKill,
-    0,
-    57,
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
+GAUGE_HEADER(powerHeader, Power, "engine3_power", powerElements, 57);
 
-GaugeLinkage Linkage = {
-    kModuleId, ModuleNothing, ModuleNothing, 0, 0, 0, {&powerHeader, nullptr},
-};
+GAUGE_LINKAGE(powerHeader, ModuleNothing, ModuleNothing);
 
 static GaugeElement *const root = &PowerFace.head;
 
@@ -125,7 +103,7 @@ static void GAUGE_CALL PowerUpdate(void) {
 
 /* ---- The seven routines ------------------------------------------------ */
 
-static void GAUGE_CALL PowerQuery(void) { FrameQuery(root); }
+GAUGE_PLAIN_QUERY(Power, root)
 
 /* The lights are registered at install, before any gauge initializes: the
  * starter and the pump bind them once, in their initialize. */
@@ -136,9 +114,9 @@ static void GAUGE_CALL PowerInstall(void *resourceModule) {
   Panel()->RegisterNamedVar(&pumpLight, kNamedVarType32, kPumpLightVar);
 }
 
-static void GAUGE_CALL PowerInitialize(void) { FrameInitialize(root); }
-static void GAUGE_CALL PowerGenerate(uint32_t word) { FrameGenerate(root, word); }
-static void GAUGE_CALL PowerDraw(void) { FrameDraw(root); }
+GAUGE_PLAIN_INITIALIZE(Power, root)
+GAUGE_PLAIN_GENERATE(Power, root)
+GAUGE_PLAIN_DRAW(Power, root)
 
 static void GAUGE_CALL PowerKill(void) {
   FrameKill(root, &powerHeader, powerMouseRects);

@@ -11,7 +11,6 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
-gauges=(Vantor.avmaster Vantor.fuel-l KORV_NAV_ADF mox_jetstarter mox_fuelpump engine3_power)
 modules=build/native/modules
 win32=build/win32/modules
 out=build/bench
@@ -25,6 +24,8 @@ if [ ! -x "$bench" ]; then
   exit 2
 fi
 mkdir -p "$out"
+# The gauges of the one list (cmake/gauges.cmake), as gauge_bench has them.
+mapfile -t gauges < <("$bench" --gauges)
 
 # Self cost of one object in a callgrind output: every cost line of the
 # object's functions, leaving out the lines that follow calls= (those carry

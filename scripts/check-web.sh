@@ -3,6 +3,8 @@
 # native host runs panels/demo/clicks.txt for the pictures the page must
 # match, then headless chromium drives the page served from 127.0.0.1.
 #   --measure: print the page's figures for the README instead.
+#   --screenshot DIR: write the live page at a desktop's and a phone's size
+#               to DIR/web-desktop.png and DIR/web-phone.png instead.
 # Skips, saying why, where chromium or emscripten cannot run.
 set -euo pipefail
 cd "$(dirname "$0")/.."

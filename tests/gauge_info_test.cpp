@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "area_names.h"
+#include "contract.h"
 #include "gauge_info.h"
+#include "gauge_modules.h"
 #include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
@@ -23,10 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-/* The six modules, in the order docs/gauges.md gives them. */
-const char *const kModules[] = {"Vantor.avmaster", "Vantor.fuel-l",  "KORV_NAV_ADF",
-                                "engine3_power",   "mox_jetstarter", "mox_fuelpump"};
 
 GaugeInfo Read(const std::string &module) {
   GaugeInfo info;
@@ -89,6 +88,23 @@ TEST(GaugeInfo, ListsExactlyTheAreasAndNamesEachGaugeDeclares) {
     EXPECT_EQ(info.height, host.BitmapOf(host.root())->height);
     EXPECT_EQ(info.texts.size(), host.Strings().size());
     host.Unload();
+  }
+}
+// Every area of every delivered gauge has a name, and the names keep to the
+// gauge's mouse list: one a box, in order, each stepping the way its cursor
+// shows (the page's wheel and arrow keys go by the direction).
+TEST(GaugeInfo, NamesEveryAreaInTheGaugesOrder) {
+  for (const char *module : kModules) {
+    const GaugeInfo info = Read(module);
+    size_t count = 0;
+    const AreaName *names = AreaNamesOf(info.gauge, &count);
+    ASSERT_EQ(count, info.areas.size()) << module << ": names for " << count << " areas";
+    std::set<std::string> seen;
+    for (size_t i = 0; i < count; ++i) {
+      const int want = info.areas[i].cursor == kCursorIncrease ? +1 : info.areas[i].cursor == kCursorDecrease ? -1 : 0;
+      EXPECT_EQ(names[i].direction, want) << module << " area " << i << " (" << names[i].name << ")";
+      EXPECT_TRUE(seen.insert(names[i].name).second) << module << ": two areas called " << names[i].name;
+    }
   }
 }
 
@@ -167,7 +183,7 @@ TEST(GaugeInfo, FindsWhatAClickDoes) {
 // Every module's JSON is one valid object, and so is a reference made of
 // hostile names: quotes, control bytes, bytes that are not UTF-8.
 TEST(GaugeInfo, JsonIsOneValidObject) {
-  for (const char *module : kModules) EXPECT_TRUE(IsJsonObject(GaugeInfoJson(Read(module)))) << module;
+  for (const char *module : kGaugeModules) EXPECT_TRUE(IsJsonObject(GaugeInfoJson(Read(module)))) << module;
 
   GaugeInfo hostile;
   hostile.file = "a\"b\\c.gau";
@@ -219,7 +235,7 @@ TEST(GaugeInfo, BadInputIsAClearError) {
  * name the module is delivered as. */
 std::string Reference() {
   std::string md;
-  for (const char *module : kModules) {
+  for (const char *module : kGaugeModules) {
     GaugeInfo info = Read(module);
     info.file = std::string(module) + ".gau";
     md += "\n" + GaugeInfoMarkdown(info);

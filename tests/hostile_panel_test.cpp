@@ -24,6 +24,7 @@
 #include "panel_limits.h"
 #include "pe_image.h"
 #include "scenario.h"
+#include "text_file.h"
 #include "window_file_names.h"
 
 namespace fs = std::filesystem;
@@ -214,6 +215,39 @@ TEST(PanelBackground, IsReadFromWhereItsPixelsStart) {
       EXPECT_EQ(layout.backgrounds[0].pixels, std::vector<uint8_t>(8, 1)) << c.wrong;
     }
   }
+}
+
+// The limit on a file's size holds at its edge, whatever size the file
+// says it has: a file the system cannot size before reading (st_size 0, as
+// under /proc) is still read whole, and a file's claim never makes the
+// reader stop short or read past the limit.
+TEST(UserFiles, AreReadWholeUpToTheirLimit) {
+  const size_t limit = 10000;
+  struct Case {
+    const char *wrong;
+    size_t size;
+    bool read;
+  } cases[] = {{"an empty file is refused", 0, true},
+               {"a file shorter than the first buffer is cut", 100, true},
+               {"a file longer than the first buffer is cut", 5000, true},
+               {"a file exactly at the limit is refused", limit, true},
+               {"a file one byte past the limit is taken", limit + 1, false},
+               {"a file far past the limit is taken", 3 * limit, false}};
+  for (const Case &c : cases) {
+    Folder folder;
+    std::string bytes(c.size, 'x');
+    for (size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>('a' + i % 26);
+    const std::string path = folder.Write("f", bytes);
+    std::string got, error;
+    EXPECT_EQ(ReadRegularFile(path, limit, &got, &error), c.read) << c.wrong << ": " << error;
+    if (c.read) EXPECT_EQ(got, bytes) << c.wrong;
+    if (!c.read) EXPECT_EQ(error, path + ": larger than 10000 bytes") << c.wrong;
+  }
+#ifdef __linux__
+  std::string status, error;
+  ASSERT_TRUE(ReadRegularFile("/proc/self/status", 1 << 20, &status, &error)) << error;
+  EXPECT_NE(status.find("\nVmRSS:"), std::string::npos) << "a file of unknown size read short: " << status.size();
+#endif
 }
 
 #ifndef _WIN32

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "gauge_modules.h"
 #include "isolated_run.h"
 #include "module_file_rules.h"
 #include "module_library.h"
@@ -54,8 +55,7 @@ std::string Problems(const std::vector<CheckResult> &results) {
 }
 
 TEST(Validator, PassesEveryGauge) {
-  for (const char *name :
-       {"Vantor.avmaster", "Vantor.fuel-l", "KORV_NAV_ADF", "mox_jetstarter", "mox_fuelpump", "engine3_power"}) {
+  for (const char *name : kGaugeModules) {
     std::string path = ModulePath(name);
     std::vector<CheckResult> results = ValidateModule(path, path, Quick());
     EXPECT_TRUE(Failed(results).empty()) << name << "\n" << Problems(results);

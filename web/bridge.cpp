@@ -15,14 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "area_names.h"
 #include "contract.h"
 #include "hosted_gauge.h"
 #include "image.h"
 #include "panel.h"
 #include "panel_layout.h"
 #include "panel_render.h"
+#include "scale_map.h"
 #include "sim_tokens.h"
 #include "stand_in_controls.h"
+#include "trace.h"
 
 namespace {
 
@@ -174,14 +177,17 @@ EMSCRIPTEN_KEEPALIVE int PanelClick(int window, int x, int y, uint32_t events) {
 }
 
 /* The contract's numbers the page goes by, as one JSON object, so that the
- * page writes none of them itself: the left button's event flag, the ticks
- * a second, the word tokens and the settable tokens by name, the latter with
- * their ranges. */
+ * page writes none of them itself: the left button's and the knob's event
+ * flags, the ticks a second, the cursors by name, the word tokens and the
+ * settable tokens by name, the latter with their ranges. */
 EMSCRIPTEN_KEEPALIVE const char *PanelNumbers() {
   static std::string json;
   if (!json.empty()) return json.c_str();
-  json = "{\"leftClick\":" + std::to_string(kMouseLeftClick) +
-         ",\"ticksPerSecond\":" + std::to_string(Panel().ticksPerSecond()) + ",\"wordTokens\":{";
+  json = "{\"leftClick\":" + std::to_string(kMouseLeftClick) + ",\"knob\":" + std::to_string(kMouseKnob) +
+         ",\"ticksPerSecond\":" + std::to_string(Panel().ticksPerSecond()) +
+         ",\"cursors\":{\"none\":" + std::to_string(kCursorNone) + ",\"increase\":" + std::to_string(kCursorIncrease) +
+         ",\"decrease\":" + std::to_string(kCursorDecrease) + ",\"push\":" + std::to_string(kCursorPush) +
+         "},\"wordTokens\":{";
   for (const NamedToken &t : kWordTokens)
     json += std::string(&t == kWordTokens ? "" : ",") + "\"" + t.name + "\":" + std::to_string(t.token);
   json += "},\"tokens\":{";
@@ -249,6 +255,43 @@ EMSCRIPTEN_KEEPALIVE const char *PanelViolations() {
   std::string all;
   for (const std::string &v : session->violationOrder) all += v + "\n";
   return Hand(all);
+}
+
+/* The clickable areas of a window's gauges, as a JSON array, the gauge
+ * drawn last first (it is on top, as clicks find it): each area's box in
+ * the window's design units, its cursor and event flags as the gauge
+ * declares them, and what it is called (area_names.h), with the control it
+ * steps and which way. An area of a gauge without names is called by its
+ * gauge and number. A box the panel scales is scaled with it. A hidden
+ * window's areas are listed too: the page names them before it is shown. */
+EMSCRIPTEN_KEEPALIVE const char *PanelAreas(int window) {
+  if (!ValidWindow(window)) return "[]";
+  std::string json = "[";
+  const PanelLayout &layout = session->layout;
+  for (auto it = layout.gauges.rbegin(); it != layout.gauges.rend(); ++it) {
+    if (it->window != static_cast<size_t>(window)) continue;
+    size_t count = 0;
+    const AreaName *names = AreaNamesOf(it->place.gauge, &count);
+    const std::vector<const MouseRect *> areas = it->host->MouseChildren();
+    for (size_t i = 0; i < areas.size(); ++i) {
+      const MouseRect &r = *areas[i];
+      int x0, y0, x1, y1;
+      // The scaled pixels showing the box's first and last gauge pixels.
+      if (r.width <= 0 || r.height <= 0 || !GaugeToScaled(it->map, r.x, r.y, &x0, &y0) ||
+          !GaugeToScaled(it->map, r.x + r.width - 1, r.y + r.height - 1, &x1, &y1))
+        continue;
+      const std::string own = it->place.gauge + " area " + std::to_string(i);
+      const AreaName *name = i < count ? &names[i] : nullptr;
+      json += std::string(json.size() > 1 ? "," : "") + "{\"gauge\":" + JsonString(it->place.gauge) +
+              ",\"index\":" + std::to_string(i) + ",\"x\":" + std::to_string(it->place.x + x0) +
+              ",\"y\":" + std::to_string(it->place.y + y0) + ",\"width\":" + std::to_string(x1 - x0 + 1) +
+              ",\"height\":" + std::to_string(y1 - y0 + 1) + ",\"cursor\":" + std::to_string(r.cursor) +
+              ",\"events\":" + std::to_string(r.eventFlags) + ",\"name\":" + JsonString(name ? name->name : own) +
+              ",\"control\":" + JsonString(name ? name->control : own) +
+              ",\"direction\":" + std::to_string(name ? name->direction : 0) + "}";
+    }
+  }
+  return Hand(json + "]");
 }
 
 }  // extern "C"

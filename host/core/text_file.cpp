@@ -1,6 +1,7 @@
 /* text_file.cpp - regular files only, and the rules every text shares. */
 #include "text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -90,10 +91,20 @@ bool ReadRegularFile(const std::string &path, size_t maxBytes, std::string *byte
     close(fd);
     return fail(std::string("is ") + KindOf(info.st_mode) + ", not a regular file");
   }
-  // One byte past the limit is enough to know the file is too large.
-  bytes->resize(maxBytes + 1);
+  // One byte past the limit is enough to know the file is too large. The
+  // buffer starts at the size the file says it has, not at the limit: a
+  // 64 MB limit filled with zeros cost the browser's first picture most of
+  // its start (and grew its memory to match). A file that grows while read
+  // still stops at the limit.
+  const size_t limit = maxBytes + 1;
+  const size_t said = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  bytes->resize(std::min(limit, std::max<size_t>(said + 1, 4096)));
   size_t got = 0;
-  while (got < bytes->size()) {
+  for (;;) {
+    if (got == bytes->size()) {
+      if (got == limit) break;
+      bytes->resize(bytes->size() < limit / 2 ? bytes->size() * 2 : limit);
+    }
     ssize_t n = read(fd, &(*bytes)[got], bytes->size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

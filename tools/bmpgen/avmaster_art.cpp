@@ -62,3 +62,11 @@ IndexedImage DrawAvionicsMasterPlate() {
 IndexedImage DrawAvionicsMasterButtonGreen() { return DrawButton(Colour{70, 255, 80}); }
 
 IndexedImage DrawAvionicsMasterButtonYellow() { return DrawButton(Colour{255, 214, 40}); }
+
+// Avionics master plate and the lit button faces.
+extern const ArtJob avmasterArt[] = {
+    {"avmaster/res/plate.bmp", 4096, 53, 81, DrawAvionicsMasterPlate},
+    {"avmaster/res/button_green.bmp", 8192, 28, 28, DrawAvionicsMasterButtonGreen},
+    {"avmaster/res/button_yellow.bmp", 8195, 28, 28, DrawAvionicsMasterButtonYellow},
+    {nullptr, 0, 0, 0, nullptr},
+};

@@ -32,3 +32,12 @@ IndexedImage DrawStarterPressed() { return Quantise(PaintRocker("START", true), 
 IndexedImage DrawPumpOff() { return Quantise(PaintRocker("ON", false), BlackUse::Opaque); }
 
 IndexedImage DrawPumpOn() { return Quantise(PaintRocker("ON", true), BlackUse::Transparent); }
+
+// The engine-3 rocker switches, at OFF and pressed.
+extern const ArtJob engine3Art[] = {
+    {"engine3/res/starter_off.bmp", 4096, 56, 94, DrawStarterOff},
+    {"engine3/res/starter_pressed.bmp", 8192, 56, 94, DrawStarterPressed},
+    {"engine3/res/pump_off.bmp", 4096, 56, 94, DrawPumpOff},
+    {"engine3/res/pump_on.bmp", 8192, 56, 94, DrawPumpOn},
+    {nullptr, 0, 0, 0, nullptr},
+};

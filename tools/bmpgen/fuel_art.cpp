@@ -234,3 +234,12 @@ IndexedImage DrawFuelAuxNeedle() {
   CheckNeedle(needle, 3, 3, 27, "AUX");
   return needle;
 }
+
+// Fuel dial, the reduced dial, needles.
+extern const ArtJob fuelArt[] = {
+    {"fuel/res/dial.bmp", 4096, 302, 302, DrawFuelDial},
+    {"fuel/res/dial_small.bmp", 4144, 129, 129, DrawFuelDialSmall},
+    {"fuel/res/main_needle.bmp", 8192, 112, 25, DrawFuelMainNeedle},
+    {"fuel/res/aux_needle.bmp", 8194, 33, 7, DrawFuelAuxNeedle},
+    {nullptr, 0, 0, 0, nullptr},
+};

@@ -8,37 +8,43 @@
 #include "art.h"
 #include "bmp_writer.h"
 
+// Every table: those of the gauges' folders that have drawings, in the gauge
+// list's order, then the panel's. gauge_art.inc, which the build writes from
+// cmake/gauges.cmake, says GAUGE_ART(folder) for each such folder: included
+// once with art.h's meaning to declare the tables, once more to list them.
+#include "gauge_art.inc"
+#undef GAUGE_ART
+
 namespace {
 
-struct Job {
-  const char *path;  // from the repository root
-  int id;            // resource id the gauge's .rc gives it, 0 for none
-  int width, height;
-  IndexedImage (*draw)();
+#define GAUGE_ART(folder) folder##Art,
+const ArtJob *const tables[] = {
+#include "gauge_art.inc"
+    panelArt,
 };
+#undef GAUGE_ART
 
-const Job jobs[] = {
-    {"avmaster/res/plate.bmp", 4096, 53, 81, DrawAvionicsMasterPlate},
-    {"avmaster/res/button_green.bmp", 8192, 28, 28, DrawAvionicsMasterButtonGreen},
-    {"avmaster/res/button_yellow.bmp", 8195, 28, 28, DrawAvionicsMasterButtonYellow},
-    {"fuel/res/dial.bmp", 4096, 302, 302, DrawFuelDial},
-    {"fuel/res/dial_small.bmp", 4144, 129, 129, DrawFuelDialSmall},
-    {"fuel/res/main_needle.bmp", 8192, 112, 25, DrawFuelMainNeedle},
-    {"fuel/res/aux_needle.bmp", 8194, 33, 7, DrawFuelAuxNeedle},
-    {"navadf/res/face.bmp", 4096, 501, 154, DrawRadioFace},
-    {"navadf/res/ident_pulled.bmp", 8192, 61, 35, DrawRadioIdentPulled},
-    {"engine3/res/starter_off.bmp", 4096, 56, 94, DrawStarterOff},
-    {"engine3/res/starter_pressed.bmp", 8192, 56, 94, DrawStarterPressed},
-    {"engine3/res/pump_off.bmp", 4096, 56, 94, DrawPumpOff},
-    {"engine3/res/pump_on.bmp", 8192, 56, 94, DrawPumpOn},
-    // Not a resource: a panel file names it, so it has no id.
-    {"panels/demo/panel.bmp", 0, 644, 350, DrawDemoPanel},
-    {"power/res/face.bmp", 4096, 120, 120, DrawPowerFace},
-    {"power/res/switch_on.bmp", 8192, 40, 76, DrawPowerSwitchOn},
-    {"power/res/start_lit.bmp", 8194, 34, 20, DrawPowerStartLit},
-    {"power/res/pump_ok_lit.bmp", 8196, 34, 20, DrawPowerPumpOkLit},
-    {"power/res/pump_lit.bmp", 8198, 34, 20, DrawPowerPumpLit},
-};
+// Paints one bitmap and writes it; false (said on stderr) when it came out
+// at the wrong size or its file cannot be written or read back whole.
+bool Write(const std::string &root, const ArtJob &job) {
+  const IndexedImage image = job.draw();
+  const std::string path = root + "/" + job.path;
+  std::string problem;
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  if (image.width != job.width || image.height != job.height)
+    problem = "drawn at the wrong size";
+  else if (!WriteBmp8(path, image))
+    problem = "cannot be written (does its directory exist?)";
+  else
+    problem = CheckBmp8(path, job.width, job.height);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "bmpgen: %s: %s\n", path.c_str(), problem.c_str());
+    return false;
+  }
+  std::printf("%5d  %3d x %3d  %s\n", job.id, job.width, job.height, job.path);
+  return true;
+}
 
 }  // namespace
 
@@ -49,24 +55,8 @@ int main(int argc, char **argv) {
   }
   const std::string root = argv[1];
   int failures = 0;
-  for (const Job &job : jobs) {
-    const IndexedImage image = job.draw();
-    const std::string path = root + "/" + job.path;
-    std::string problem;
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    if (image.width != job.width || image.height != job.height)
-      problem = "drawn at the wrong size";
-    else if (!WriteBmp8(path, image))
-      problem = "cannot be written (does its directory exist?)";
-    else
-      problem = CheckBmp8(path, job.width, job.height);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "bmpgen: %s: %s\n", path.c_str(), problem.c_str());
-      ++failures;
-      continue;
-    }
-    std::printf("%5d  %3d x %3d  %s\n", job.id, job.width, job.height, job.path);
-  }
+  for (const ArtJob *table : tables)
+    for (const ArtJob *job = table; job->path; ++job)
+      if (!Write(root, *job)) ++failures;
   return failures == 0 ? 0 : 1;
 }

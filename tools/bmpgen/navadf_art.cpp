@@ -130,3 +130,10 @@ IndexedImage DrawRadioFace() {
 }
 
 IndexedImage DrawRadioIdentPulled() { return Quantise(PaintIdentPanel(true), BlackUse::Transparent); }
+
+// Radio face and the pulled ident knob.
+extern const ArtJob navadfArt[] = {
+    {"navadf/res/face.bmp", 4096, 501, 154, DrawRadioFace},
+    {"navadf/res/ident_pulled.bmp", 8192, 61, 35, DrawRadioIdentPulled},
+    {nullptr, 0, 0, 0, nullptr},
+};

@@ -43,3 +43,10 @@ IndexedImage DrawDemoPanel() {
   DrawScrew(canvas, kWidth - 10, kHeight - 10, 4, 50);
   return Quantise(canvas, BlackUse::Opaque);
 }
+
+// The demo panel's main window, the gauges' own scale. Not a resource: a
+// panel file names it, so it has no id.
+extern const ArtJob panelArt[] = {
+    {"panels/demo/panel.bmp", 0, 644, 350, DrawDemoPanel},
+    {nullptr, 0, 0, 0, nullptr},
+};

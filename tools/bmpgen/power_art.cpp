@@ -96,3 +96,14 @@ IndexedImage DrawPowerSwitchOn() {
 IndexedImage DrawPowerStartLit() { return DrawLit(0); }
 IndexedImage DrawPowerPumpOkLit() { return DrawLit(1); }
 IndexedImage DrawPowerPumpLit() { return DrawLit(2); }
+
+// Engine-3 power panel: the face with every light dark and the switch at
+// OFF, the switch at ON, and each light lit.
+extern const ArtJob powerArt[] = {
+    {"power/res/face.bmp", 4096, 120, 120, DrawPowerFace},
+    {"power/res/switch_on.bmp", 8192, 40, 76, DrawPowerSwitchOn},
+    {"power/res/start_lit.bmp", 8194, 34, 20, DrawPowerStartLit},
+    {"power/res/pump_ok_lit.bmp", 8196, 34, 20, DrawPowerPumpOkLit},
+    {"power/res/pump_lit.bmp", 8198, 34, 20, DrawPowerPumpLit},
+    {nullptr, 0, 0, 0, nullptr},
+};

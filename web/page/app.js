@@ -54,6 +54,11 @@
     shown(window) { return read(() => !!program._PanelWindowShown(window)); },
     windowCount() { return windows.length; },
     violations() { return read(() => program.UTF8ToString(program._PanelViolations())); },
+    // Each window's clickable areas with their names (controls.js).
+    areas(window) { return read(() => JSON.parse(program.UTF8ToString(program._PanelAreas(window)))); },
+    // Where the sound goes before the speakers, once it runs (screen.js
+    // sets its volume), else null.
+    get soundOutput() { return audio ? audio.gain : null; },
     reset() { return reset(); },
     stats() {
       const quantile = (times, q) => {
@@ -77,30 +82,27 @@
   function makeProgram() {
     return createPanelModule({
       instantiateWasm(imports, receive) {
-        const ready = compiled ? Promise.resolve(compiled) : fetch('panel.wasm').then(compile);
-        ready.then((m) => { compiled = m; return WebAssembly.instantiate(m, imports); })
-          .then((instance) => receive(instance, compiled));
+        const ready = compiled ? Promise.resolve(compiled) : window.panelProgram;
+        ready.then((m) => { compiled = m; performance.mark('panel:compiled'); return WebAssembly.instantiate(m, imports); })
+          .then((instance) => { performance.mark('panel:instantiated'); receive(instance, compiled); });
         return {};
       },
     });
   }
 
-  // Compiled while it arrives where the server names its type; a server
-  // that does not gets it compiled once it is all there.
-  function compile(response) {
-    if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm')
-      return WebAssembly.compileStreaming(response);
-    return response.arrayBuffer().then((b) => WebAssembly.compile(b));
-  }
-
   async function load() {
     program = await makeProgram();
+    performance.mark('panel:runtime');
     numbers = JSON.parse(program.UTF8ToString(program._PanelNumbers()));
     if (!program._PanelStart()) throw new Error(program.UTF8ToString(program._PanelError()));
+    performance.mark('panel:started');
     if (!manual) fillIn();
     buildWindows();
     drawWindows();
     if (firstPicture === null) firstPicture = performance.now();
+    // The windows' names, areas and scale (controls.js, screen.js) come
+    // after the first picture: their layout would only delay it.
+    document.dispatchEvent(new CustomEvent('panel:windows', { detail: { canvases: windows.map((w) => w.canvas) } }));
     setClock();
     status.textContent = manual ? 'Ready (manual ticks)' : 'Running';
   }
@@ -128,21 +130,24 @@
       canvas.width = program._PanelWindowWidth(i);
       canvas.height = program._PanelWindowHeight(i);
       canvas.id = 'window' + i;
-      canvas.addEventListener('mousedown', (e) => {
-        if (e.button !== 0) return;
+      // Pointer events: a touch is a click as a mouse's left button is.
+      canvas.addEventListener('pointerdown', (e) => {
+        if (e.button !== 0 || !e.isPrimary) return;
         const x = Math.floor(e.offsetX * canvas.width / canvas.clientWidth);
         const y = Math.floor(e.offsetY * canvas.height / canvas.clientHeight);
         click(i, x, y, numbers.leftClick);
       });
       figure.append(caption, canvas);
       host.append(figure);
-      windows.push({ figure, canvas, context: canvas.getContext('2d'), shown: false, image: null });
+      windows.push({ figure, canvas, context: canvas.getContext('2d'), shown: false, image: null, pixels: 0 });
     }
   }
 
-  // Each window keeps one ImageData; only the part the program says changed
-  // is copied into it and put on the canvas, and a window just shown is put
-  // whole, since its canvas may show a picture from before it was hidden.
+  // Each window's ImageData is a view of the picture in the program's
+  // memory, not a copy: only the part the program says changed is put on
+  // the canvas, and a window just shown is put whole, since its canvas may
+  // show a picture from before it was hidden. The view is made again when
+  // the picture moved or the memory grew (which leaves old views empty).
   function drawWindows() {
     windows.forEach((w, i) => {
       const shown = !!program._PanelWindowShown(i);
@@ -153,12 +158,13 @@
       const drawn = program._PanelRender(i);
       if (!drawn || (drawn === 1 && !justShown)) return;
       const { width, height } = w.canvas;
-      if (!w.image) w.image = new ImageData(width, height);
+      const pixels = program._PanelPixels();
+      if (!w.image || w.pixels !== pixels || w.image.data.buffer !== program.HEAPU8.buffer) {
+        w.image = new ImageData(new Uint8ClampedArray(program.HEAPU8.buffer, pixels, width * height * 4), width, height);
+        w.pixels = pixels;
+      }
       const [x, y, cx, cy] = justShown ? [0, 0, width, height]
         : new Int32Array(program.HEAPU8.buffer, program._PanelChanged(), 4);
-      // Whole rows are one run of bytes: copy them at once, put only the part.
-      const from = y * width * 4, to = (y + cy) * width * 4;
-      w.image.data.set(new Uint8Array(program.HEAPU8.buffer, program._PanelPixels() + from, to - from), from);
       w.context.putImageData(w.image, 0, 0, x, y, cx, cy);
     });
   }
@@ -300,9 +306,11 @@
       const context = new AudioContext({ sampleRate: SAMPLE_RATE });
       await context.audioWorklet.addModule('audio-worklet.js');
       const node = new AudioWorkletNode(context, 'panel-sound', { outputChannelCount: [1] });
-      node.connect(context.destination);
+      const gain = context.createGain();
+      node.connect(gain).connect(context.destination);
       await context.resume();
-      audio = { context, node };
+      audio = { context, node, gain };
+      document.dispatchEvent(new CustomEvent('panel:sound'));
       setClock();
       $('sound').textContent = 'sound on';
     } catch (error) {

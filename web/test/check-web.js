@@ -97,9 +97,9 @@ function readPng(file) {
 let browser, server, origin;
 const consoleErrors = [];
 
-async function openPage(query = '?manual') {
+async function openPage(query = '?manual', viewport = { width: 1280, height: 900 }) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 900 });
+  await page.setViewport(viewport);
   page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
   page.on('pageerror', (e) => consoleErrors.push(String(e)));
   await page.goto(origin + '/' + query);
@@ -114,9 +114,24 @@ function canvasPixels(page, window) {
   }, window);
 }
 
-async function clickCanvas(page, window, x, y) {
+/* Where design point x, y of a window is on the screen, at its scale. */
+async function onScreen(page, window, x, y) {
+  // The help above the panel may push a window below the fold.
+  await page.$eval('#window' + window, (c) => c.scrollIntoView({ block: 'nearest' }));
   const box = await (await page.$('#window' + window)).boundingBox();
-  await page.mouse.click(box.x + x + 0.5, box.y + y + 0.5);
+  const size = await page.evaluate((w) => [document.getElementById('window' + w).width, document.getElementById('window' + w).height], window);
+  return [box.x + (x + 0.5) * box.width / size[0], box.y + (y + 0.5) * box.height / size[1]];
+}
+
+async function clickCanvas(page, window, x, y) {
+  const [px, py] = await onScreen(page, window, x, y);
+  await page.mouse.click(px, py);
+}
+
+/* The page's areas of a window, once controls.js has them. */
+async function areasOf(page, window) {
+  await page.waitForFunction((w) => document.getElementById('window' + w).closest('.stage'), {}, window);
+  return page.evaluate((w) => panel.areas(w), window);
 }
 
 /* The script's lines the page can play, as the host's runner reads them. */
@@ -325,6 +340,158 @@ const cases = [
     if (taken[0] !== '' || taken[1] === before) throw new Error(`a decimal value was refused: ${JSON.stringify(taken)}`);
     await page.close();
   }],
+
+  ['at 390 x 844 the page has no horizontal scroll, every window is visible, and a tap is a click', async () => {
+    const page = await openPage('?manual', { width: 390, height: 844, isMobile: true, hasTouch: true });
+    await page.evaluate(() => panel.step(1));
+    await page.waitForFunction(() => document.getElementById('window0').closest('.stage'));
+    const [x, y] = await onScreen(page, 0, 366, 68);  // the avionics master
+    await page.touchscreen.tap(x, y);
+    if (!await page.evaluate(() => panel.shown(1))) throw new Error('a tap on the avionics master did not show the radio');
+    const layout = await page.evaluate(() => ({
+      scroll: document.documentElement.scrollWidth,
+      windows: Array.from(document.querySelectorAll('figure.window:not([hidden]) canvas')).map((c) => {
+        const r = c.getBoundingClientRect();
+        return { id: c.id, left: r.left, right: r.right, width: r.width };
+      }),
+    }));
+    if (layout.scroll > 390) throw new Error(`the page is ${layout.scroll} px wide at 390`);
+    if (layout.windows.length !== 2) throw new Error(`${layout.windows.length} windows shown, expected 2`);
+    for (const w of layout.windows)
+      if (w.left < 0 || w.right > 390 || w.width < 200) throw new Error(`${w.id} lies at ${w.left} to ${w.right}`);
+    await page.close();
+  }],
+
+  ['tooltips and cursors name every area of the radio, and blank panel has neither', async () => {
+    const page = await openPage();
+    await page.evaluate(() => panel.click(0, 366, 68));
+    const areas = await areasOf(page, 1);
+    const { cursors } = await page.evaluate(() => panel.numbers);
+    if (areas.length !== 32) throw new Error(`${areas.length} areas on the radio, expected 32`);
+    const names = new Set();
+    for (const a of areas) {
+      const [x, y] = await onScreen(page, 1, a.x + (a.width >> 1), a.y + (a.height >> 1));
+      await page.mouse.move(x, y);
+      const [title, cursor] = await page.evaluate(() => [document.getElementById('window1').title, document.getElementById('window1').style.cursor]);
+      if (title !== a.name || /area \d+$/.test(title)) throw new Error(`over ${a.name} the tooltip reads "${title}"`);
+      const want = a.cursor === cursors.increase ? 'n-resize' : a.cursor === cursors.decrease ? 's-resize' : 'pointer';
+      if (!cursor.endsWith(want)) throw new Error(`over ${a.name} the cursor is ${cursor.slice(-40)}, expected ${want}`);
+      names.add(title);
+    }
+    if (names.size !== areas.length) throw new Error(`${names.size} names for ${areas.length} areas`);
+    const [x, y] = await onScreen(page, 0, 5, 330);  // the main window's blank corner
+    await page.mouse.move(x, y);
+    const blank = await page.evaluate(() => [document.getElementById('window0').title, document.getElementById('window0').style.cursor]);
+    if (blank[0] !== '' || blank[1] !== 'default') throw new Error(`over blank panel: tooltip "${blank[0]}", cursor ${blank[1]}`);
+    await page.close();
+  }],
+
+  ['the wheel and a drag step the NAV knob and the NAV standby window as their sides do', async () => {
+    const page = await openPage();
+    await page.evaluate(() => { panel.setTokenWord(panel.numbers.wordTokens.navFrequency, 0x1030); panel.click(0, 366, 68); panel.step(1); });
+    const areas = await areasOf(page, 1);
+    const area = (name) => areas.find((a) => a.name === name);
+    const over = async (a) => page.mouse.move(...await onScreen(page, 1, a.x + (a.width >> 1), a.y + (a.height >> 1)));
+    const nav = () => page.evaluate(() => { panel.step(1); return panel.tokenWord(panel.numbers.wordTokens.navFrequency); });
+    // The knob steps from the simulator's frequency, which the model sets at
+    // the next tick: a tick after each step. Either half of the knob: up
+    // steps as the right half does, down as the left.
+    await over(area('NAV knob: active MHz -0.05'));
+    await page.mouse.wheel({ deltaY: -100 });
+    if (await nav() !== 0x1035) throw new Error('a wheel step up on the NAV knob did not give 110.35');
+    await page.mouse.wheel({ deltaY: 100 });
+    await nav();
+    await page.mouse.wheel({ deltaY: 100 });
+    if (await nav() !== 0x1025) throw new Error('two wheel steps down did not give 110.25');
+    // A press on the right half, then a drag up of three steps.
+    const knob = area('NAV knob: active MHz +0.05');
+    const [x, y] = await onScreen(page, 1, knob.x + (knob.width >> 1), knob.y + (knob.height >> 1));
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await nav();
+    for (let i = 1; i <= 3; ++i) {
+      await page.mouse.move(x, y - 13 * i);
+      await nav();
+    }
+    await page.mouse.up();
+    if (await nav() !== 0x1045) throw new Error('a press and a drag up of 3 steps did not give 110.45');
+    // The standby window is the gauge's own: its picture shows the step.
+    const standby = area('NAV standby MHz +1');
+    const picture = async () => (await canvasPixels(page, 1)).filter((_, i) => {
+      const p = i >> 2, px = p % 501, py = Math.floor(p / 501);
+      return px >= standby.x - 25 && px < standby.x + 75 && py >= standby.y && py < standby.y + standby.height;
+    });
+    const before = await picture();
+    await over(standby);
+    await page.mouse.wheel({ deltaY: -100 });
+    await page.evaluate(() => panel.step(1));
+    if (near(before, await picture(), 0).count === 0) throw new Error('a wheel step on the NAV standby window changed nothing there');
+    await page.close();
+  }],
+
+  ['each window takes the keyboard: arrows choose an area, Enter presses it, Up and Down step it', async () => {
+    const page = await openPage();
+    await page.evaluate(() => { panel.setTokenWord(panel.numbers.wordTokens.navFrequency, 0x1030); panel.click(0, 366, 68); panel.step(1); });
+    const areas = await areasOf(page, 1);
+    const label = await page.evaluate(() => document.getElementById('window1').getAttribute('aria-label'));
+    if (!label.startsWith('Radio: 32 controls')) throw new Error(`the radio's accessible name is "${label}"`);
+    await page.focus('#window1');
+    const knob = areas.findIndex((a) => a.name === 'NAV knob: active MHz +0.05');
+    for (let i = 0; i < knob; ++i) await page.keyboard.press('ArrowRight');
+    const said = await page.evaluate(() => document.getElementById('focus-name').textContent);
+    if (!said.startsWith('NAV knob: active MHz +0.05')) throw new Error(`focused: "${said}"`);
+    for (const key of ['Enter', 'ArrowUp', 'ArrowDown', 'ArrowDown', 'ArrowDown']) {
+      await page.keyboard.press(key);
+      await page.evaluate(() => panel.step(1));  // the model sets the frequency at the tick
+    }
+    const word = await page.evaluate(() => panel.tokenWord(panel.numbers.wordTokens.navFrequency));
+    if (word !== 0x1025) throw new Error(`Enter, Up and three Downs on the NAV knob gave 0x${word.toString(16)}, expected 0x1025`);
+    await page.close();
+  }],
+
+  ['the help names the start order and the controls, closes, and stays closed', async () => {
+    const page = await openPage();
+    await page.waitForFunction(() => document.getElementById('help-controls').children.length > 0);
+    const text = await page.evaluate(() => document.getElementById('help').textContent);
+    for (const want of ['power switch', 'fuel pump', 'START', 'NAV standby MHz (up and down)', 'Avionics master'])
+      if (!text.includes(want)) throw new Error(`the help does not say "${want}"`);
+    await page.click('#help-close');
+    if (!await page.evaluate(() => document.getElementById('help').hidden)) throw new Error('the help did not close');
+    await page.reload();
+    await page.evaluate(() => window.panel.ready);
+    if (!await page.evaluate(() => document.getElementById('help').hidden)) throw new Error('the help opened again after a reload');
+    await page.click('#help-open');
+    if (await page.evaluate(() => document.getElementById('help').hidden)) throw new Error('the Help button did not open it');
+    await page.close();
+  }],
+
+  ['the volume and mute set the level of the sound, before and after it starts', async () => {
+    const page = await openPage('');
+    await page.evaluate(() => { const v = document.getElementById('volume'); v.value = '40'; v.dispatchEvent(new Event('input')); });
+    await page.keyboard.press('Shift');  // a gesture: the sound starts
+    await page.waitForFunction(() => panel.soundOutput !== null);
+    const level = () => page.evaluate(() => panel.soundOutput.gain.value);
+    if (Math.abs(await level() - 0.4) > 1e-6) throw new Error(`volume 40 gave level ${await level()}`);
+    await page.click('#mute');
+    if (await level() !== 0) throw new Error(`muted, the level is ${await level()}`);
+    await page.click('#mute');
+    if (Math.abs(await level() - 0.4) > 1e-6) throw new Error(`unmuted, the level is ${await level()}`);
+    await page.close();
+  }],
+
+  ['the fullscreen button shows the windows alone, scaled to the screen', async () => {
+    const page = await openPage();
+    await page.waitForFunction(() => document.getElementById('window0').closest('.stage'));
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('windows'));
+    const state = await page.evaluate(() => [document.getElementById('fullscreen').textContent,
+      document.getElementById('window0').getBoundingClientRect().width, window.innerWidth]);
+    if (state[0] !== 'Leave full screen') throw new Error(`in full screen the button reads "${state[0]}"`);
+    if (state[1] > state[2] || state[1] < 644) throw new Error(`the main window is ${state[1]} px wide on a ${state[2]} px screen`);
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => !document.fullscreenElement);
+    await page.close();
+  }],
 ];
 
 // ---- Figures: one tick's time, time to first picture, transfer size ----
@@ -347,19 +514,24 @@ async function figures() {
   rows.push([`one panel tick, mean of ${stats.ticks}`, `${stats.meanMs.toFixed(3)} ms`]);
   rows.push(['of which gauges and model alone, mean', `${stats.stepMeanMs.toFixed(3)} ms`]);
   await page.close();
-  const times = [], fetched = [];
+  const times = [], fetched = [], starting = [], drawing = [];
   for (let i = 0; i < 5; ++i) {
     const p = await openPage('');
     times.push(await p.evaluate(() => panel.stats().firstPictureMs));
+    // The page's marks: the gauges' start, and the first drawing after it.
+    const mark = (name) => p.evaluate((n) => performance.getEntriesByName(n)[0].startTime, name);
+    starting.push(await mark('panel:started') - await mark('panel:runtime'));
+    drawing.push(times[i] - await mark('panel:started'));
     // When the program's last byte arrived: what is left after it is compiling and starting.
     fetched.push(await p.evaluate(() => Math.max(...performance.getEntriesByType('resource')
       .filter((e) => e.name.endsWith('/panel.wasm')).map((e) => e.responseEnd))));
     await p.close();
   }
-  times.sort((a, b) => a - b);
-  fetched.sort((a, b) => a - b);
-  rows.push(['time to first picture, median of 5 loads from 127.0.0.1', `${times[2].toFixed(0)} ms`]);
-  rows.push(['of which until the program has arrived, median', `${fetched[2].toFixed(0)} ms`]);
+  const median = (list) => list.sort((a, b) => a - b)[2];
+  rows.push(['time to first picture, median of 5 loads from 127.0.0.1', `${median(times).toFixed(0)} ms`]);
+  rows.push(['of which until the program has arrived, median', `${median(fetched).toFixed(0)} ms`]);
+  rows.push(['of which starting the gauges, median', `${median(starting).toFixed(0)} ms`]);
+  rows.push(['of which drawing the first windows after that, median', `${median(drawing).toFixed(0)} ms`]);
   let raw = 0, packed = 0;
   for (const f of fs.readdirSync(siteDir)) {
     const bytes = fs.readFileSync(path.join(siteDir, f));
@@ -370,16 +542,28 @@ async function figures() {
   for (const [what, value] of rows) console.log(`| ${what} | ${value} |`);
 }
 
-/* The live page a few seconds into a start, the radio shown. */
-async function takeScreenshot(file) {
-  const page = await openPage('');
-  await page.setViewport({ width: 1100, height: 720 });
+/* The live page a few seconds into a start, the radio shown, at a
+ * desktop's size and a phone's, into web-desktop.png and web-phone.png. */
+async function takeScreenshots(folder) {
+  fs.mkdirSync(folder, { recursive: true });
+  for (const [name, viewport] of [['web-desktop.png', { width: 1280, height: 1040 }],
+    ['web-phone.png', { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 }]]) {
+    await takeScreenshot(path.join(folder, name), viewport);
+  }
+}
+
+async function takeScreenshot(file, viewport) {
+  const page = await openPage('', viewport);
+  await page.waitForFunction(() => document.getElementById('window0').closest('.stage'));
   await clickCanvas(page, 0, 366, 68);
   await clickCanvas(page, 1, 452, 107);
   await clickCanvas(page, 0, 554, 278);
   await clickCanvas(page, 0, 446, 275);
   await clickCanvas(page, 0, 370, 275);
   await page.evaluate(() => new Promise((r) => setTimeout(r, 9000)));
+  // On a phone the help fills the first screen: the picture shows the panel.
+  if (viewport.isMobile) await page.click('#help-close');
+  await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: file });
   await page.close();
 }
@@ -395,7 +579,7 @@ async function takeScreenshot(file) {
   let failed = 0;
   try {
     if (screenshot) {
-      await takeScreenshot(screenshot);
+      await takeScreenshots(screenshot);
     } else if (measure) {
       await figures();
     } else {
