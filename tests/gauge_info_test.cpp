@@ -94,7 +94,7 @@ TEST(GaugeInfo, ListsExactlyTheAreasAndNamesEachGaugeDeclares) {
 // gauge's mouse list: one a box, in order, each stepping the way its cursor
 // shows (the page's wheel and arrow keys go by the direction).
 TEST(GaugeInfo, NamesEveryAreaInTheGaugesOrder) {
-  for (const char *module : kModules) {
+  for (const char *module : kGaugeModules) {
     const GaugeInfo info = Read(module);
     size_t count = 0;
     const AreaName *names = AreaNamesOf(info.gauge, &count);
