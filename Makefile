@@ -40,18 +40,18 @@ win64: deps
 # files of dist/ whose sources changed: a second make redraws and copies
 # nothing.
 dist: win32 native
-	@$(MAKE) --no-print-directory dist-files
 	@JOBS=$(JOBS) bash scripts/build-web.sh --optional
-	# The live page at a desktop's and a phone's size, for the README
-	# (skipped, saying why, where chromium or the page is missing).
-	bash scripts/check-web.sh --screenshot dist/preview
+	@$(MAKE) --no-print-directory dist-files
 
 built_gau := $(wildcard build/win32/modules/*.gau)
 dist_gau := $(patsubst build/win32/modules/%,dist/%,$(built_gau))
 preview_sources := build/native/host/gaugehost scripts/previews.sh \
   $(wildcard build/native/modules/*.so build/native/platform/*.so scenarios/*.txt panels/*/*)
 
-dist-files: $(dist_gau) dist/gaugehost.1 dist/preview/contact-sheet.png build/dist-modules.listed
+web_page := $(wildcard dist/web/*)
+
+dist-files: $(dist_gau) dist/gaugehost.1 dist/preview/contact-sheet.png build/dist-modules.listed \
+  $(if $(web_page),dist/preview/web-desktop.png)
 	@:
 
 dist/%.gau: build/win32/modules/%.gau
@@ -64,6 +64,12 @@ dist/gaugehost.1: build/native/host/gaugehost.1
 
 dist/preview/contact-sheet.png: $(preview_sources)
 	bash scripts/previews.sh build/native dist/preview
+
+# The live page at a desktop's and a phone's size, for the README (skipped,
+# saying why, where chromium is missing); after the previews, which clear
+# the folder's pictures.
+dist/preview/web-desktop.png: $(web_page) scripts/check-web.sh dist/preview/contact-sheet.png
+	bash scripts/check-web.sh --screenshot dist/preview
 
 build/dist-modules.listed: $(dist_gau)
 	@echo "modules in dist/:"; ls -l dist/*.gau
