@@ -16,6 +16,9 @@
 #define kTokenFuelMain 291     /* double: MAIN tank quantity */
 #define kTokenFuelAux 293      /* double: AUX tank quantity */
 
+/* Engine 3's speed at full power, in token 205's units. */
+#define kEngine3FullSpeed 16384.0
+
 /* Engine 3 runs on its own above this speed (8092, not 8192): the starter
  * cuts out and the pump may wind down. */
 #define kEngine3SelfSustainingSpeed 8092.0

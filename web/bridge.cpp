@@ -1,5 +1,6 @@
 /* bridge.cpp - what the page calls in the browser's program: the demo panel
- * loaded from the embedded files, run tick by tick, drawn window by window,
+ * loaded from the embedded files, or a user's own panel from the files the
+ * page wrote into the program's file system, run tick by tick, drawn window by window,
  * clicked, its simulator variables set, its sound and trace handed out.
  *
  * Plain C functions over one panel; the page reads strings and pixels out
@@ -7,6 +8,7 @@
  * passes on whatever a user typed: a bad one changes nothing and answers 0.
  */
 #include <emscripten/emscripten.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -15,8 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "aircraft.h"
 #include "area_names.h"
+#include "carried_modules.h"
 #include "contract.h"
+#include "event_names.h"
 #include "hosted_gauge.h"
 #include "image.h"
 #include "panel.h"
@@ -30,6 +35,8 @@
 namespace {
 
 const char *const kPanelFile = "/panel/panel.cfg";
+/* Where the page writes the files of a user's own panel, one folder deep. */
+const char *const kOwnFolder = "/own";
 /* Where the panel's modules are looked up: the linked-in registry. */
 const char *const kModuleDir = "/modules";
 /* The simulator variables the page may set, with the range each takes. */
@@ -39,9 +46,9 @@ struct SettableToken {
   double low, high;
 };
 const SettableToken kSettable[] = {
-    {kTokenFuelMain, "fuelMain", 0, 2e7},            // the fuel gauge's units (9020200 is its 25)
-    {kTokenFuelAux, "fuelAux", 0, 2e7},              // (14069000 is its 5)
-    {kTokenEngine3Speed, "engine3Speed", 0, 16384},  // 16384 full
+    {kTokenFuelMain, "fuelMain", 0, 2e7},  // the fuel gauge's units (9020200 is its 25)
+    {kTokenFuelAux, "fuelAux", 0, 2e7},    // (14069000 is its 5)
+    {kTokenEngine3Speed, "engine3Speed", 0, kEngine3FullSpeed},
 };
 /* The 32-bit word tokens the page fills in, by the page's names. */
 struct NamedToken {
@@ -67,6 +74,8 @@ struct Session {
 
 std::unique_ptr<Session> session;
 std::string lastError;
+/* What the reader skipped in the panel last loaded, one note a line. */
+std::string lastNotes;
 
 const char *Hand(const std::string &s) {
   session->text = s;
@@ -84,6 +93,31 @@ void KeepViolations() {
       session->violationOrder.push_back(v);
 }
 
+/* Loads the panel file at `path` with the linked-in modules: first read
+ * alone, so that a module the page does not carry is named as such. */
+int Start(const std::string &path) {
+  if (session) return 0;
+  std::string error;
+  std::vector<std::string> notes;
+  PanelFile file;
+  if (!ReadPanelFileAt(path, &file, &error, &notes)) {
+    lastError = error;
+    return 0;
+  }
+  lastError = UncarriedModule(file, path);
+  if (!lastError.empty()) return 0;
+  session.reset(new Session);
+  notes.clear();
+  if (!LoadPanel(path, kModuleDir, &session->panel, &session->layout, &error, &notes)) {
+    lastError = error;
+    session.reset();
+    return 0;
+  }
+  lastNotes.clear();
+  for (const std::string &note : notes) lastNotes += note + "\n";
+  return 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -91,20 +125,30 @@ extern "C" {
 /* Loads the demo panel and starts every gauge; 1 on success, else 0 with
  * the reason in PanelError. Called once: a page that resets makes a new
  * program, since a linked-in module's static data is laid only once. */
-EMSCRIPTEN_KEEPALIVE int PanelStart() {
-  if (session) return 1;
-  session.reset(new Session);
-  std::string error;
-  std::vector<std::string> notes;
-  if (!LoadPanel(kPanelFile, kModuleDir, &session->panel, &session->layout, &error, &notes)) {
-    lastError = error;
-    session.reset();
+EMSCRIPTEN_KEEPALIVE int PanelStart() { return session ? 1 : Start(kPanelFile); }
+
+/* Loads a user's panel file instead, `name` in the folder the page wrote
+ * it and its backgrounds to, and starts it as PanelStart does the demo. The
+ * folder becomes the current one so that messages name the file as the
+ * user called it ("my.cfg:4: ..."). A name with a path in it is refused. */
+EMSCRIPTEN_KEEPALIVE int PanelStartFile(const char *name) {
+  const std::string file = name ? name : "";
+  if (file.empty() || file == "." || file == ".." || file.find('/') != std::string::npos) {
+    lastError = "\"" + file + "\" is not a file name";
     return 0;
   }
-  return 1;
+  if (chdir(kOwnFolder) != 0) {
+    lastError = "the page wrote no files for its own panel";
+    return 0;
+  }
+  return Start(file);
 }
 
 EMSCRIPTEN_KEEPALIVE const char *PanelError() { return lastError.c_str(); }
+
+/* What the panel file held that this host skips (unknown sections and
+ * keys), as gaugehost panel notes it: one note a line. */
+EMSCRIPTEN_KEEPALIVE const char *PanelNotes() { return lastNotes.c_str(); }
 
 /* Runs `ticks` panel cycles (0 to 1000); the sound they made waits for
  * PanelTakeSamples. */
@@ -179,7 +223,9 @@ EMSCRIPTEN_KEEPALIVE int PanelClick(int window, int x, int y, uint32_t events) {
 /* The contract's numbers the page goes by, as one JSON object, so that the
  * page writes none of them itself: the left button's and the knob's event
  * flags, the ticks a second, the cursors by name, the word tokens and the
- * settable tokens by name, the latter with their ranges. */
+ * settable tokens by name, the latter with their ranges; the key events by
+ * name (event_names.h), engine 3's states and full speed, the modules the
+ * program carries, and the folder a user's own panel is written to. */
 EMSCRIPTEN_KEEPALIVE const char *PanelNumbers() {
   static std::string json;
   if (!json.empty()) return json.c_str();
@@ -194,7 +240,9 @@ EMSCRIPTEN_KEEPALIVE const char *PanelNumbers() {
   for (const SettableToken &t : kSettable)
     json += std::string(&t == kSettable ? "" : ",") + "\"" + t.name + "\":{\"id\":" + std::to_string(t.token) +
             ",\"low\":" + std::to_string(t.low) + ",\"high\":" + std::to_string(t.high) + "}";
-  json += "}}";
+  json += "},\"events\":" + EventNamesJson() + ",\"engineStates\":" + EngineStatesJson() +
+          ",\"modules\":" + CarriedModulesJson() + ",\"engine3FullSpeed\":" + JsonNumber(kEngine3FullSpeed) +
+          ",\"ownFolder\":" + JsonString(kOwnFolder) + "}";
   return json.c_str();
 }
 
@@ -247,6 +295,9 @@ EMSCRIPTEN_KEEPALIVE const char *PanelTraceSince() {
 }
 
 EMSCRIPTEN_KEEPALIVE int PanelTraceCount() { return session ? static_cast<int>(session->panel.trace().size()) : 0; }
+
+/* The live table of the aircraft (aircraft.h), as one JSON object. */
+EMSCRIPTEN_KEEPALIVE const char *PanelAircraft() { return session ? Hand(AircraftJson(session->panel)) : "{}"; }
 
 /* Every distinct violation seen so far, one a line. */
 EMSCRIPTEN_KEEPALIVE const char *PanelViolations() {

@@ -26,11 +26,9 @@
 #include "module_load_check.h"
 #include "modules_folder.h"
 #include "nearest_name.h"
-#include "panel_layout.h"
-#include "panel_render.h"
+#include "panel_command.h"
 #include "scenario.h"
 #include "validator.h"
-#include "window_file_names.h"
 #include "write_watch.h"
 
 namespace {
@@ -45,13 +43,18 @@ struct Option {
 /* A command line read against a command's options: the options given, each
  * with its value (empty for a flag), and the words that are not options. */
 struct CommandLine {
-  std::map<std::string, std::string> options;
+  std::map<std::string, std::vector<std::string>> options;  // every value given, in order
   std::vector<std::string> words;
 
   bool Has(const char *option) const { return options.count(option) != 0; }
+  /* The last value given. */
   std::string Value(const char *option, const std::string &otherwise = "") const {
     auto found = options.find(option);
-    return found == options.end() ? otherwise : found->second;
+    return found == options.end() ? otherwise : found->second.back();
+  }
+  std::vector<std::string> Values(const char *option) const {
+    auto found = options.find(option);
+    return found == options.end() ? std::vector<std::string>() : found->second;
   }
 };
 
@@ -66,7 +69,9 @@ struct Command {
 const Option kRunOptions[] = {{"--out", "a directory"}, {"--modules", "a directory"}, {"--no-sim", nullptr}, {}};
 const Option kValidateOptions[] = {{"--level", "a value"}, {"--seed", "a value"}, {"--modules", "a value"}, {}};
 const Option kSheetOptions[] = {{}};
-const Option kPanelOptions[] = {{"--out", "a directory"}, {"--modules", "a directory"}, {"--no-sim", nullptr}, {}};
+const Option kPanelOptions[] = {{"--out", "a directory"}, {"--modules", "a directory"}, {"--no-sim", nullptr},
+                                {"--check", nullptr},     {"--set", "TOKEN=VALUE"},     {"--ticks", "a number"},
+                                {"--open", "a window"},   {"--all-windows", nullptr},   {}};
 const Option kInfoOptions[] = {{"--json", nullptr}, {"--modules", "a directory"}, {}};
 
 const char kRunUsage[] =
@@ -89,12 +94,22 @@ const char kValidateUsage[] =
     "      validated, 2 the command line is wrong.\n";
 const char kPanelUsage[] =
     "  gaugehost panel FILE.cfg [--out DIR] [--modules DIR] [--no-sim]\n"
-    "      Loads the panel a panel file describes (docs/panels.md), runs it one\n"
-    "      tick and draws every visible window to DIR/<window title>.png (default:\n"
-    "      the current directory). Modules are found in --modules,\n"
-    "      $GAUGEHOST_MODULES or the build's modules folder.\n"
-    "      Exit status: 0 drawn, 1 the panel would not load or a gauge broke the\n"
-    "      host's protocol, 2 the command line is wrong.\n";
+    "                  [--set TOKEN=VALUE]... [--open WINDOW]... [--all-windows] [--ticks N]\n"
+    "  gaugehost panel FILE.cfg --check [--modules DIR]\n"
+    "      Loads the panel a panel file describes (docs/panels.md), runs it N\n"
+    "      ticks (default 1) and draws every open window to DIR/<window\n"
+    "      title>.png (default: the current directory); a hidden window is named,\n"
+    "      not drawn. Before the ticks, --set sets a token (by number, or by a name\n"
+    "      docs/simulator.md lists: fuelMain=9000000, navFrequency=0x1035) and\n"
+    "      --open opens a window (by number or title); --all-windows opens every\n"
+    "      window. What loads but is likely a mistake (a partner listed too late,\n"
+    "      a gauge outside its window, a misspelt key) is a warning; --check only\n"
+    "      looks for those, a button for a window the panel lacks too, and draws\n"
+    "      nothing. Modules are found in --modules, $GAUGEHOST_MODULES or the\n"
+    "      build's modules folder.\n"
+    "      Exit status: 0 drawn (checking: no problems found), 1 the panel would\n"
+    "      not load, a gauge broke the host's protocol or a check found\n"
+    "      something, 2 the command line is wrong.\n";
 const char kInfoUsage[] =
     "  gaugehost info MODULE [--json] [--modules DIR]\n"
     "      Shows what a designer needs to place and wire the module's gauge, read\n"
@@ -171,7 +186,7 @@ int ReadCommandLine(const std::vector<std::string> &args, CommandLine *line) {
     while (o->name && a != o->name) ++o;
     if (!o->name) return UnknownOption(a);
     if (o->value && i + 1 == args.size()) return Usage(a + " needs " + o->value);
-    line->options[a] = o->value ? args[++i] : "";
+    line->options[a].push_back(o->value ? args[++i] : "");
   }
   return 0;
 }
@@ -264,47 +279,19 @@ int Validate(const CommandLine &line, const char *argv0) {
 int DrawPanel(const CommandLine &line, const char *argv0) {
   if (line.words.size() > 1) return Usage("one panel file at a time");
   if (line.words.empty() || line.words[0].empty()) return Usage("panel needs a panel file");
-  const std::string &file = line.words[0];
-  std::string outDir = line.Value("--out", "."), moduleDir = line.Value("--modules");
-  bool simulator = !line.Has("--no-sim");
-  if (moduleDir.empty()) moduleDir = DefaultModuleDir(argv0);
-  if (moduleDir.empty()) return Usage("no modules folder: give --modules DIR");
-
-  Panel panel;
-  panel.SetModelEnabled(simulator);
-  PanelLayout layout;
-  std::string error;
-  std::vector<std::string> notes;
-  const bool loaded = LoadPanel(file, moduleDir, &panel, &layout, &error, &notes);
-  // A section the reader skipped is often why a panel would not load.
-  for (const std::string &note : notes) std::cerr << "note: " << note << "\n";
-  if (!loaded) {
-    std::cerr << error << "\n";
-    for (const std::string &v : panel.Violations()) std::cerr << file << ": " << v << "\n";
-    return 1;
-  }
-  panel.Step();
-  std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
-  int status = 0;
-  const std::vector<std::string> names = WindowFileNames(layout.file);
-  for (size_t w = 0; w < layout.file.windows.size(); ++w) {
-    if (!layout.WindowShown(panel, w)) continue;
-    std::string path = (std::filesystem::path(outDir) / (names[w] + ".png")).string();
-    if (!RenderWindowToPng(layout, panel, w, path, &error)) {
-      std::cerr << "gaugehost panel: " << error << "\n";
-      status = 1;
-      continue;
-    }
-    std::cout << "wrote " << path << "\n";
-  }
-  panel.Unload();
-  for (const std::string &v : panel.Violations()) {
-    std::cerr << file << ": " << v << "\n";
-    status = 1;
-  }
-  for (const std::string &w : panel.warnings()) std::cerr << file << ": warning: " << w << "\n";
-  return status;
+  PanelCommand command;
+  command.file = line.words[0];
+  command.outDir = line.Value("--out", ".");
+  command.moduleDir = line.Value("--modules");
+  command.simulator = !line.Has("--no-sim");
+  command.check = line.Has("--check");
+  command.allWindows = line.Has("--all-windows");
+  command.sets = line.Values("--set");
+  command.opens = line.Values("--open");
+  if (line.Has("--ticks")) command.ticks = line.Value("--ticks");
+  if (command.moduleDir.empty()) command.moduleDir = DefaultModuleDir(argv0);
+  if (command.moduleDir.empty()) return Usage("no modules folder: give --modules DIR");
+  return RunPanelCommand(command, Usage);
 }
 
 int Info(const CommandLine &line, const char *argv0) {

@@ -342,6 +342,10 @@ int32_t Panel::TogglePanelWindow(int32_t id) {
   bool open = !WindowOpen(id);
   windows_[id] = open;
   Record("window", "", id, open ? 1 : 0);
+  if (windowIdents_ && !windowIdents_->count(id) && unknownToggled_.insert(id).second)
+    Warn((current_ ? current_->label() + ": " : std::string()) + "TogglePanelWindow(" + std::to_string(id) +
+             "): the panel has no window with ident " + std::to_string(id) + ", so nothing is shown or hidden",
+         1);
   return open ? 1 : 0;
 }
 

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,11 @@ class Panel final : public SimState {
   /* Panel windows by ident. */
   bool WindowOpen(int32_t id) const;
   void SetWindowOpen(int32_t id, bool open) { windows_[id] = open; }
+  /* The idents of the windows a panel file gave. Once given, a gauge that
+   * toggles another ident toggles nothing a pilot could see: a warning,
+   * once an ident, names the gauge. Without them any ident is a window. */
+  void SetWindowIdents(const std::set<int32_t> &idents) { windowIdents_ = idents; }
+  const std::optional<std::set<int32_t>> &windowIdents() const { return windowIdents_; }
 
   /* Registers a named variable that the simulator or a gauge outside the
    * panel owns; the panel keeps its storage. */
@@ -227,6 +233,8 @@ class Panel final : public SimState {
   uint32_t ticksPerSecond_ = 18;
   int32_t highlightSelector_ = -1;
   std::map<int32_t, bool> windows_;
+  std::optional<std::set<int32_t>> windowIdents_;
+  std::set<int32_t> unknownToggled_;  // warned about already
   std::map<std::string, NamedVar> named_;
   WatchedWords partnerWords_;  // the partners' storage, every store seen
   std::map<std::string, int32_t *> partnerStorage_;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "nearest_name.h"
 #include "scale_map.h"
 #include "text_file.h"
 
@@ -124,6 +125,7 @@ class Reader {
       Note(title.second, std::string("title for [") + section + "] but the panel has no such window");
     }
     out->windows = std::move(windows_);
+    out->warnings = std::move(warnings_);
     return true;
   }
 
@@ -139,6 +141,32 @@ class Reader {
 
   void Note(int line, const std::string &what) {
     if (notes_) notes_->push_back(name_ + ":" + std::to_string(line) + ": " + what);
+  }
+
+  void Warn(int line, const std::string &what) {
+    warnings_.push_back(name_ + ":" + std::to_string(line) + ": " + what);
+  }
+
+  /* An unknown key: a slip of a known key (which would silently drop a
+   * gauge or change a window) is a warning, anything else a note. A
+   * numbered key is compared by its name, so that `guage02` is near
+   * `gauge02` however many gauges there are. */
+  void UnknownKey(const std::string &key, int line, const std::string &section, std::vector<std::string> known,
+                  const std::string &numbered) {
+    std::string lower = Lower(key);
+    const size_t digits = lower.find_last_not_of("0123456789") + 1;
+    std::string number;
+    if (digits > 0 && digits < lower.size()) {
+      number = key.substr(digits);
+      lower.resize(digits);
+      known = {numbered};
+    }
+    const std::string near = NearestName(lower, known);
+    if (near.empty())
+      Note(line, "key " + Quote(key) + " in [" + section + "] is not read");
+    else
+      Warn(line, "unknown key " + Quote(key) + " in [" + section + "] is not read; did you mean " +
+                     Quote(near + number) + "?");
   }
 
   bool Line(std::string raw, int line) {
@@ -185,7 +213,16 @@ class Reader {
       hasSize_ = false;
     } else {
       section_ = Section::Unknown;
-      Note(line, "section [" + sectionName + "] is not read");
+      // A slip in a window's section drops the window and its gauges.
+      const size_t digits = lower.find_last_not_of("0123456789") + 1;
+      const std::string near = digits > 0 && digits < lower.size() ? NearestName(lower.substr(0, digits), {"window"})
+                                                                   : NearestName(lower, {"window titles"});
+      if (near.empty())
+        Note(line, "section [" + sectionName + "] is not read");
+      else
+        Warn(line, "unknown section [" + sectionName + "] is not read; did you mean [" +
+                       (near == "window" ? "Window" + sectionName.substr(digits) : std::string("Window Titles")) +
+                       "]?");
     }
     return true;
   }
@@ -207,7 +244,7 @@ class Reader {
       return Fail(line, "number in key " + Quote(key) + " must lie in 00.." + std::to_string(kPanelMaxNumber));
     if (section_ == Section::Titles) {
       if (title < 0) {
-        Note(line, "key " + Quote(key) + " in [Window Titles] is not read");
+        UnknownKey(key, line, "Window Titles", {}, "window");
         return true;
       }
       if (value.empty()) return Fail(line, "empty title for " + Quote(key));
@@ -244,7 +281,7 @@ class Reader {
       window_.ident = static_cast<int32_t>(number);
       return true;
     }
-    Note(line, "key " + Quote(key) + " in [" + window_.title + "] is not read");
+    UnknownKey(key, line, window_.title, {"file", "size_mm", "position", "visible", "ident"}, "gauge");
     return true;
   }
 
@@ -295,6 +332,11 @@ class Reader {
     if (gauge.gauge.size() > kPanelMaxNameLength)
       return Fail(line, "gauge name is longer than " + std::to_string(kPanelMaxNameLength) + " characters");
     if (!FileName("module file", module, line, &gauge.module)) return false;
+    if (gauge.module.size() > 4 && Lower(gauge.module.substr(gauge.module.size() - 4)) == ".gau") {
+      gauge.module.resize(gauge.module.size() - 4);
+      Warn(line, "module " + Quote(module) + " is written with its '.gau', which a gauge line leaves out; drop it: " +
+                     Quote(gauge.module + "!" + gauge.gauge));
+    }
     const int64_t far = kPanelMaxDesignSize;
     const std::string place = "a whole number in " + std::to_string(-far) + ".." + std::to_string(far);
     const std::string size = "a whole number in 1.." + std::to_string(far);
@@ -340,6 +382,7 @@ class Reader {
   std::map<std::string, int> keys_;                    // of the current section, to line
   std::map<int, std::pair<std::string, int>> titles_;  // window number to title and line
   std::vector<PanelWindow> windows_;
+  std::vector<std::string> warnings_;
   PanelWindow window_;
   bool hasSize_ = false;
 };

@@ -20,7 +20,10 @@
  * *out empty and sets *error to "NAME:LINE: what is wrong" (NAME as the
  * caller gives it). Unknown sections and unknown keys of a window are
  * reported in *notes and otherwise skipped, since real panel files carry
- * more than this host draws.
+ * more than this host draws; but a key or section one or two letters from
+ * a known one (`visble`, `guage02`, `[Windw01]`) is a warning with the one
+ * meant, since it is far likelier a slip than another program's. What reads but is likely a
+ * mistake goes to PanelFile::warnings, "NAME:LINE: what".
  *
  * Where the format leaves a case open, this reader decides:
  *  - `size_mm` is required in every window (positions mean nothing without
@@ -40,7 +43,8 @@
  *    the window's origin, so a gauge may hang over the edge.
  *  - A background or module file name must name a file in the panel's own
  *    folder: no path separator, drive, `.` or `..`, and no control character.
- *    A module name is the file name without `.gau`.
+ *    A module name is the file name without `.gau`; a module written with
+ *    it is read without it, and warned about.
  *  - A gauge name is everything after the first `!` up to the first comma,
  *    so a gauge name cannot contain a comma.
  *  - A text longer than kPanelMaxFileBytes is refused before it is read.
@@ -83,7 +87,8 @@ struct PanelWindow {
 };
 
 struct PanelFile {
-  std::vector<PanelWindow> windows;  // in file order
+  std::vector<PanelWindow> windows;   // in file order
+  std::vector<std::string> warnings;  // "NAME:LINE: what", in line order
 };
 
 /* Reads `text`; `name` is what messages call it (usually the file's path).

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
 
 #include "module_library.h"
+#include "panel_checks.h"
 #include "panel_limits.h"
 #include "text_file.h"
 
@@ -143,8 +145,12 @@ bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *pan
       built.gauges.push_back(placed);
     }
   }
-  for (size_t wi = 0; wi < built.file.windows.size(); ++wi)
+  std::set<int32_t> idents;
+  for (size_t wi = 0; wi < built.file.windows.size(); ++wi) {
     panel->SetWindowOpen(built.WindowKey(wi), built.file.windows[wi].visible);
+    if (built.file.windows[wi].ident) idents.insert(*built.file.windows[wi].ident);
+  }
+  panel->SetWindowIdents(idents);
   for (PlacedGauge &placed : built.gauges) {
     placed.host->Start();
     int width = 0, height = 0;
@@ -156,6 +162,12 @@ bool LoadPanel(const std::string &path, const std::string &moduleDir, Panel *pan
                   &why))
       return fail(why);
   }
+  built.warnings = built.file.warnings;
+  for (std::string &w : LoadedPanelWarnings(built, *panel, path)) built.warnings.push_back(std::move(w));
+  // Every warning starts "PATH:LINE: ".
+  auto line = [&](const std::string &w) { return std::atoi(w.c_str() + std::min(w.size(), path.size() + 1)); };
+  std::stable_sort(built.warnings.begin(), built.warnings.end(),
+                   [&](const std::string &a, const std::string &b) { return line(a) < line(b); });
   *layout = std::move(built);
   return true;
 }

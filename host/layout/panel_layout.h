@@ -36,6 +36,10 @@ struct PanelLayout {
   std::vector<Bitmap> backgrounds;  // one a window; width 0 for none
   std::vector<int> heights;         // each window's design height
   std::vector<PlacedGauge> gauges;  // in file order, window by window
+  /* What loads but is likely a mistake (panel_file.h, panel_checks.h),
+   * "FILE:LINE: what", in line order. Every command that loads a panel
+   * says them. */
+  std::vector<std::string> warnings;
 
   /* The ident the panel keeps the window's state under: its own ident, or
    * one of the panel's for a window no gauge can show or hide. */

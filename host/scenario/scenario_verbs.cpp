@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <set>
 
 #include "hex_text.h"
 #include "module_library.h"
@@ -141,8 +142,23 @@ bool RunPanel(ScenarioRun &r, const ScenarioCommand &c) {
     return r.Fatal(c, "panel: " + error, kScenarioFailed);
   }
   for (const std::string &note : notes) r.Say(&c, "note: " + note);
+  for (const std::string &warning : r.layout().warnings) r.Say(&c, "warning: " + warning);
   r.SetPanelLoaded();
   return true;
+}
+
+/* In a panel, a window ident names one of its windows: a state asked of
+ * another would be a state no pilot sees, so asking is a mistake of the
+ * script. */
+bool KnownWindowIdent(ScenarioRun &r, const ScenarioCommand &c, const char *verb) {
+  const std::optional<std::set<int32_t>> &idents = r.host().panel().windowIdents();
+  if (!r.panelLoaded() || !idents || idents->count(static_cast<int32_t>(c.a))) return true;
+  std::string known;
+  for (int32_t ident : *idents) known += (known.empty() ? "" : ", ") + std::to_string(ident);
+  return r.Fatal(c,
+                 std::string(verb) + ": the panel has no window with ident " + std::to_string(c.a) +
+                     (known.empty() ? " (none of its windows has an ident)" : " (its windows' idents: " + known + ")"),
+                 kScenarioBadScript);
 }
 
 /* A window of the loaded panel, by number or title. */
@@ -395,6 +411,12 @@ bool SnapshotWindow(ScenarioRun &r, size_t window, const std::string &path, std:
 bool RunSnapshot(ScenarioRun &r, const ScenarioCommand &c) {
   size_t window = 0;
   if (r.panelLoaded() ? !FindWindow(r, c, &window) : !r.Running(c, "snapshot")) return false;
+  // A hidden window's gauges neither run nor show: the picture would be a
+  // bare background without a word.
+  if (r.panelLoaded() && !r.layout().WindowShown(r.host().panel(), window))
+    r.Warn(c, "snapshot of window " + Quoted(c.window) +
+                  ": the window is hidden, so the picture is its background without its gauges; open it first " +
+                  "(with the gauge that shows it)");
   std::string error;
   fs::path path = r.OutPath(c, &error);
   if (error.empty() && (r.panelLoaded() ? SnapshotWindow(r, window, path.string(), &error)
@@ -496,6 +518,7 @@ bool RunPrintKeys(ScenarioRun &r, const ScenarioCommand &c) {
 }
 
 bool RunPrintWindow(ScenarioRun &r, const ScenarioCommand &c) {
+  if (!KnownWindowIdent(r, c, "print window")) return false;
   r.Print(c, "window " + std::to_string(c.a) +
                  (r.host().panel().WindowOpen(static_cast<int32_t>(c.a)) ? " open" : " closed"));
   return true;
@@ -633,6 +656,7 @@ bool ParseExpectWindow(ScenarioWords &w, ScenarioCommand *c) {
 }
 
 bool RunExpectWindow(ScenarioRun &r, const ScenarioCommand &c) {
+  if (!KnownWindowIdent(r, c, "expect window")) return false;
   r.Expectation();
   bool open = r.host().panel().WindowOpen(static_cast<int32_t>(c.a));
   if (open != c.flag)

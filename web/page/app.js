@@ -1,6 +1,7 @@
-// app.js - runs the demo panel on the page: one canvas a window, clicks to
-// the gauge under the pointer, the simulator controls, the list of what the
-// gauges send, and the sound, at 18 ticks a second paced by the audio clock.
+// app.js - runs the demo panel (or a user's own, own-panel.js) on the page:
+// one canvas a window, clicks to the gauge under the pointer, the simulator
+// controls, the log (log.js) and the aircraft's table (aircraft-table.js),
+// and the sound, at 18 ticks a second paced by the audio clock.
 //
 // window.panel is the page's hook for tests and for anyone at the console:
 // with ?manual in the address nothing runs by itself, and panel.step(n) runs
@@ -13,13 +14,23 @@
   // catches up at most this many ticks, then drops the rest of the gap.
   const MAX_CATCH_UP = 36;
   const SOUND_LEAD_TICKS = 2;
-  const TRACE_LINES = 300;
   const DECIMAL = /^(\d+(\.\d*)?|\.\d+)$/;
   const SHOWN_CHARS = 40;  // of a refused value in the message: it may be a whole paste
   const manual = new URLSearchParams(location.search).has('manual');
 
   const $ = (id) => document.getElementById(id);
   const status = $('status');
+  // Opened as a file the browser refuses the program's fetch: say so, and
+  // how to serve it, instead of loading for ever.
+  if (location.protocol === 'file:') {
+    const command = document.createElement('code');
+    command.textContent = 'python3 -m http.server -d dist/web';
+    status.textContent = '';
+    status.append('This page must be served, not opened as a file: a browser does not let a file fetch the ' +
+      'program the page runs. In the project\'s folder run ', command, ' and open http://localhost:8000/');
+    document.body.classList.add('not-served');
+    return;
+  }
   let program = null;
   let compiled = null;  // the wasm, compiled once and instantiated anew on reset
   let windows = [];
@@ -31,6 +42,10 @@
   // The contract's numbers (tokens, the left button's flag, the tick rate),
   // as the program gives them: the page writes none of them itself.
   let numbers = null;
+  let source = null;     // a user's own panel, {panel, files: [{name, bytes}]}, or null for the demo
+  const log = new PanelLog({ list: $('trace'), hold: $('hold'), note: $('log-note'),
+                             filters: { gauges: $('show-gauges'), model: $('show-model') } });
+  const aircraft = new AircraftTable($('aircraft'));
   const tickTimes = [];  // ms of each tick: every gauge updated, every shown window drawn
   const stepTimes = [];  // ms of the same ticks' gauges and model alone, before drawing
 
@@ -59,7 +74,18 @@
     // Where the sound goes before the speakers, once it runs (screen.js
     // sets its volume), else null.
     get soundOutput() { return audio ? audio.gain : null; },
+    notes() { return read(() => program.UTF8ToString(program._PanelNotes())); },
     reset() { return reset(); },
+    // Runs a user's own panel ({panel: file name, files: [{name, bytes}]}),
+    // or the demo again for null; a panel that does not load leaves the one
+    // running as it was, and its error (file and line) is the rejection.
+    open(next) {
+      return change(() => {
+        const before = source;
+        source = next;
+        return reset().catch((error) => { source = before; throw error; });
+      });
+    },
     stats() {
       const quantile = (times, q) => {
         const sorted = times.slice().sort((a, b) => a - b);
@@ -90,11 +116,14 @@
     });
   }
 
+  // The panel there goes on until the new one has started.
   async function load() {
-    program = await makeProgram();
+    const next = await makeProgram();
     performance.mark('panel:runtime');
-    numbers = JSON.parse(program.UTF8ToString(program._PanelNumbers()));
-    if (!program._PanelStart()) throw new Error(program.UTF8ToString(program._PanelError()));
+    numbers = JSON.parse(next.UTF8ToString(next._PanelNumbers()));
+    log.use(numbers);
+    if (!start(next)) throw new Error(next.UTF8ToString(next._PanelError()));
+    program = next;
     performance.mark('panel:started');
     if (!manual) fillIn();
     buildWindows();
@@ -105,6 +134,15 @@
     document.dispatchEvent(new CustomEvent('panel:windows', { detail: { canvases: windows.map((w) => w.canvas) } }));
     setClock();
     status.textContent = manual ? 'Ready (manual ticks)' : 'Running';
+  }
+
+  // The demo, or a user's panel from its files written where the program
+  // reads them.
+  function start(next) {
+    if (!source) return next._PanelStart();
+    next.FS.mkdir(numbers.ownFolder);
+    for (const f of source.files) next.FS.writeFile(numbers.ownFolder + '/' + f.name, f.bytes);
+    return next.ccall('PanelStartFile', 'number', ['string'], [source.panel]);
   }
 
   // The live page starts as a flight would: the radio tuned, the tanks
@@ -220,31 +258,12 @@
 
   function showTrace() {
     const lines = program.UTF8ToString(program._PanelTraceSince()).split('\n').filter(Boolean);
-    if (!lines.length) return;
-    const list = $('trace');
-    for (const line of lines) {
-      const e = JSON.parse(line);
-      const item = document.createElement('li');
-      item.value = e.tick === undefined ? 0 : e.tick;
-      item.textContent = describe(e);
-      list.append(item);
-    }
-    while (list.children.length > TRACE_LINES) list.firstChild.remove();
-    list.scrollTop = list.scrollHeight;
-  }
-
-  // As the trace shows it: key events by their hex id, windows by ident.
-  function describe(e) {
-    const hex = (v) => '0x' + (v >>> 0).toString(16).toUpperCase();
-    let what;
-    if (e.kind === 'key') what = `key ${hex(e.id)} ${hex(e.value)}`;
-    else if (e.kind === 'window') what = `window ${e.id} ${e.open ? 'open' : 'closed'}`;
-    else what = [e.kind, e.name, e.value, e.detail].filter((v) => v !== undefined && v !== null).join(' ');
-    return e.gauge ? `${what} (${e.gauge})` : what;
+    if (lines.length) log.add(lines);
   }
 
   function showValues() {
     $('tick').textContent = program._PanelTick();
+    aircraft.show(JSON.parse(program.UTF8ToString(program._PanelAircraft())));
     for (const input of $('controls').querySelectorAll('input')) {
       if (document.activeElement !== input) input.value = +program._PanelToken(numbers.tokens[input.name].id).toFixed(1);
     }
@@ -288,7 +307,7 @@
   function reset() {
     if (loading) return loading;
     return track(load().then(() => {
-      $('trace').textContent = '';
+      log.clear();
       showValues();
     }));
   }

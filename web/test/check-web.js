@@ -15,7 +15,12 @@ const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 
+const { execFileSync } = require('child_process');
+
 const [siteDir, nativeDir, scriptPath] = process.argv.slice(2);
+const root = path.resolve(__dirname, '..', '..');
+const GAUGEHOST = path.join(root, 'build/native/host/gaugehost');
+const NATIVE_MODULES = path.join(root, 'build/native/modules');
 const measure = process.argv.includes('--measure');
 const shotAt = process.argv.indexOf('--screenshot');
 const screenshot = shotAt > 0 ? process.argv[shotAt + 1] : null;
@@ -168,6 +173,25 @@ function near(a, b, tolerance) {
   return { count, worst };
 }
 
+/* A folder of its own holding `files` ({name: text or Buffer}); removed
+ * when the run ends. */
+const folders = [];
+function folderWith(files) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'gauge-web-panel-'));
+  folders.push(dir);
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
+  return dir;
+}
+
+/* Gives the page's file picker these files, as a user choosing them would,
+ * and waits until the page has said how it went. */
+async function chooseFiles(page, paths) {
+  await page.evaluate(() => { document.getElementById('own-message').textContent = ''; });
+  await (await page.$('#own-files')).uploadFile(...paths);
+  await page.waitForFunction(() => /^(Running|[^O])/.test(document.getElementById('own-message').textContent));
+  return page.evaluate(() => document.getElementById('own-message').textContent);
+}
+
 // ---- The cases ----
 
 const cases = [
@@ -220,7 +244,7 @@ const cases = [
     const before = await region();
     await clickCanvas(page, 1, 452, 107);
     const sent = await page.evaluate(() => document.getElementById('trace').textContent);
-    if (!sent.includes('key 0x100AD 0x1035')) throw new Error('the knob\'s key event is not in the list of what the gauges send');
+    if (!sent.includes('NAV set 0x1035')) throw new Error('the knob\'s key event is not in the list of what the gauges send');
     await page.evaluate(() => panel.step(1));
     const word = await page.evaluate(() => panel.tokenWord(27));
     if (word !== 0x1035) throw new Error(`NAV active is 0x${word.toString(16)} after the knob, expected 0x1035`);
@@ -492,6 +516,109 @@ const cases = [
     await page.waitForFunction(() => !document.fullscreenElement);
     await page.close();
   }],
+
+  ['a private panel file, chosen with its background, runs and draws each gauge where its file says, as gaugehost panel does; a button brings the demo back', async () => {
+    const cfg = ['[Window Titles]', 'Window00=Mine', '[Window00]', 'file=back.bmp', 'size_mm=500,300', 'shade=dark',
+      // Sized and unsized, overlapping, one hanging over the right edge.
+      'gauge00=Vantor.fuel-l!Vantor.fuel, 260, 30, 200', 'gauge01=mox_fuelpump!MOX Jet Engine 3 Fuel Pump, 40, 150',
+      'gauge02=engine3_power!engine3_power, 430, 200'].join('\n');
+    const dir = folderWith({ 'mine.cfg': cfg, 'back.bmp': fs.readFileSync(path.join(root, 'panels/demo/panel.bmp')) });
+    const drawn = folderWith({});
+    execFileSync(GAUGEHOST, ['panel', path.join(dir, 'mine.cfg'), '--out', drawn, '--modules', NATIVE_MODULES], { stdio: 'pipe' });
+    const want = readPng(path.join(drawn, 'Mine.png'));
+
+    const page = await openPage();
+    const said = await chooseFiles(page, [path.join(dir, 'mine.cfg'), path.join(dir, 'back.bmp')]);
+    // The key this host does not know is noted, by its line, as gaugehost panel notes it.
+    if (!said.startsWith('Running mine.cfg') || !said.includes('mine.cfg:6:')) throw new Error(`the page said "${said}"`);
+    await page.evaluate(() => panel.step(1));
+    const shape = await page.evaluate(() => [panel.windowCount(), document.getElementById('panel-title').textContent]);
+    if (JSON.stringify(shape) !== '[1,"mine.cfg"]') throw new Error(`the page shows ${JSON.stringify(shape)}`);
+    const got = await canvasPixels(page, 0);
+    if (got.length !== want.rgba.length) throw new Error(`the window is not ${want.width} x ${want.height}`);
+    const { count, worst } = near(got, want.rgba, 0);
+    if (count) throw new Error(`${count} channel values differ from gaugehost's picture of the same file (by up to ${worst})`);
+
+    await page.click('#demo');
+    await page.waitForFunction(() => panel.windowCount() === 2);
+    const back = await page.evaluate(() => [document.getElementById('panel-title').textContent, document.getElementById('demo').hidden]);
+    if (JSON.stringify(back) !== '["Demo panel",true]') throw new Error(`back at the demo the page shows ${JSON.stringify(back)}`);
+    await page.close();
+  }],
+
+  ['a bad panel file shows its file and line on the page, and the panel running goes on', async () => {
+    const window = (gauge, extra = '') => `[Window00]\nsize_mm=300,200\n${extra}gauge00=${gauge}\n`;
+    const rows = [
+      // [what is wrong, the file, what the message must say]
+      ['a malformed number', window('Vantor.fuel-l!Vantor.fuel, 10, ten'), ['bad.cfg:3:']],
+      ['a key before any section', 'size_mm=300\n', ['bad.cfg:1:']],
+      ['a module the page does not carry', '; mine\n' + window('Mine.gauges!Dial, 0, 0'),
+        ['bad.cfg:4:', 'Mine.gauges', 'KORV_NAV_ADF', 'mox_fuelpump']],
+      ['a gauge its module does not have', window('Vantor.fuel-l!Fuel, 0, 0'), ['bad.cfg:3:', 'Vantor.fuel']],
+      ['a background not given', window('Vantor.fuel-l!Vantor.fuel, 0, 0', 'file=missing.bmp\n'), ['bad.cfg:1:', 'missing.bmp']],
+    ];
+    const page = await openPage();
+    for (const [what, text, want] of rows) {
+      const dir = folderWith({ 'bad.cfg': text });
+      const said = await chooseFiles(page, [path.join(dir, 'bad.cfg')]);
+      const missing = want.filter((w) => !said.includes(w));
+      if (missing.length) throw new Error(`${what}: the page said "${said}", without ${missing.join(', ')}`);
+    }
+    // Dropped on the page instead of chosen: the same reader, the same message.
+    const dropped = await page.evaluate(async () => {
+      const message = document.getElementById('own-message');
+      message.textContent = '';
+      const files = new DataTransfer();
+      files.items.add(new File(['[Window00]\nsize_mm=300,200\nvisible=maybe\n'], 'dropped.cfg'));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+      while (!message.textContent || message.textContent.startsWith('Opening')) await new Promise((r) => setTimeout(r, 20));
+      return message.textContent;
+    });
+    if (!dropped.includes('dropped.cfg:3:')) throw new Error(`a dropped bad file: the page said "${dropped}"`);
+    const still = await page.evaluate(() => [panel.windowCount(), document.getElementById('panel-title').textContent]);
+    if (JSON.stringify(still) !== '[2,"Demo panel"]') throw new Error(`after the bad files the page shows ${JSON.stringify(still)}`);
+    await page.close();
+  }],
+
+  ['the log names events, folds 100 alike into one line, holds still on request and filters by source', async () => {
+    const page = await openPage();
+    const lines = () => page.evaluate(() => Array.from(document.querySelectorAll('#trace li'))
+      .filter((li) => li.offsetParent !== null).map((li) => li.textContent));
+    // With the pump off the pump gauge complains once a tick.
+    await page.evaluate(() => panel.step(100));
+    const complaint = (await lines()).filter((l) => l.includes('engine 3: fuel pump not running'));
+    if (complaint.length !== 1 || !complaint[0].endsWith('\u00d7100')) throw new Error(`100 complaints are listed as ${JSON.stringify(complaint)}`);
+
+    await page.click('#hold');
+    const held = await lines();
+    await page.evaluate(() => panel.step(10));
+    if (JSON.stringify(await lines()) !== JSON.stringify(held)) throw new Error('the held list changed');
+    const note = await page.evaluate(() => document.getElementById('log-note').textContent);
+    if (!note.includes('10 new')) throw new Error(`held, the note says "${note}"`);
+    await page.click('#hold');
+    if (!(await lines()).some((l) => l.endsWith('\u00d7110'))) throw new Error('going on, the held events are not counted in');
+
+    // Engine 3 lit: the model's lines give its speed in whole percent.
+    await page.evaluate(() => { panel.click(0, 554, 278); panel.click(0, 446, 275); panel.click(0, 370, 275); panel.step(130); });
+    const model = (await lines()).filter((l) => l.includes('engine 3 lighting up'));
+    if (model.length !== 1 || !/lighting up: \d+ %\u00d7\d+$/.test(model[0])) throw new Error(`the spool is listed as ${JSON.stringify(model)}`);
+    await page.click('#show-gauges');
+    const onlyModel = await page.evaluate(() => Array.from(document.querySelectorAll('#trace li'))
+      .filter((li) => li.offsetParent !== null).map((li) => li.className));
+    if (!onlyModel.length || onlyModel.some((c) => c !== 'model')) throw new Error(`filtered to the model, the list shows ${JSON.stringify(onlyModel)}`);
+    const table = await page.evaluate(() => document.getElementById('aircraft').textContent.replace(/\s+/g, ' '));
+    if (!/Engine 3 ?\d+ %, lighting/.test(table)) throw new Error(`the aircraft table says "${table}"`);
+    await page.close();
+  }],
+
+  ['opened as a file, the page says it must be served and how', async () => {
+    const page = await browser.newPage();  // the refused fetch's console error is the point here
+    await page.goto('file://' + path.resolve(siteDir, 'index.html'));
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('served'), { timeout: 5000 });
+    const said = await page.evaluate(() => document.getElementById('status').textContent);
+    if (!said.includes('python3 -m http.server -d dist/web')) throw new Error(`the page says "${said}"`);
+    await page.close();
+  }],
 ];
 
 // ---- Figures: one tick's time, time to first picture, transfer size ----
@@ -599,6 +726,7 @@ async function takeScreenshot(file, viewport) {
     await browser.close();
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
+    for (const dir of folders) fs.rmSync(dir, { recursive: true, force: true });
   }
   if (failed) {
     console.log(`${failed} of ${cases.length} browser checks failed`);

@@ -1,5 +1,6 @@
 /* nearest_name.h - "did you mean": the known name closest to a mistyped one,
- * for the command line's commands and options and the scripts' verbs. */
+ * for the command line's commands and options, the scripts' verbs and the
+ * panel files' keys. */
 #ifndef GAUGE_HOST_NEAREST_NAME_H
 #define GAUGE_HOST_NEAREST_NAME_H
 

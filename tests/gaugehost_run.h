@@ -1,0 +1,58 @@
+// gaugehost_run.h - runs the gaugehost of the same build as a user would,
+// in a folder of the test's own, for the tests of its commands.
+#ifndef GAUGE_TESTS_GAUGEHOST_RUN_H
+#define GAUGE_TESTS_GAUGEHOST_RUN_H
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+/* A folder of the test's own, made fresh (mkdtemp) and removed after. */
+struct TestFolder {
+  std::filesystem::path path;
+  TestFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "gaugehost-test-XXXXXX").string();
+    if (mkdtemp(&pattern[0])) path = pattern;
+  }
+  ~TestFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  TestFolder(const TestFolder &) = delete;
+  TestFolder &operator=(const TestFolder &) = delete;
+  std::string Write(const std::string &name, const std::string &text) const {
+    std::ofstream(path / name, std::ios::binary) << text;
+    return (path / name).string();
+  }
+};
+
+struct GaugehostResult {
+  int status;
+  std::string out, err;
+};
+
+/* Runs `gaugehost ARGS` with the build's own modules folder (no
+ * $GAUGEHOST_MODULES), its standard error kept in `folder`. */
+inline GaugehostResult RunGaugehost(const TestFolder &folder, const std::string &args) {
+  const std::filesystem::path errFile = folder.path / "gaugehost.err";
+  const std::string command = "env -u GAUGEHOST_MODULES " GAUGEHOST_PATH " " + args + " 2>'" + errFile.string() + "'";
+  GaugehostResult r;
+  FILE *pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::stringstream text;
+  text << std::ifstream(errFile).rdbuf();
+  r.err = text.str();
+  std::filesystem::remove(errFile);
+  return r;
+}
+
+#endif

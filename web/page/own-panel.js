@@ -1,0 +1,98 @@
+// own-panel.js - a designer's own panel on the page: a panel.cfg and its
+// background bitmaps, chosen or dropped, run by the same reader and host as
+// `gaugehost panel` with the modules the page carries; its errors (file and
+// line) shown here, and a way back to the demo.
+'use strict';
+
+(() => {
+  if (!window.panel) return;  // opened as a file: app.js has said why nothing runs
+  // What the page copies into the program's memory at once; a panel file
+  // is at most 1 MiB and a background of 8192 x 8192 at 8 bits is 64 MiB.
+  const MAX_BYTES = 80 * 1024 * 1024;
+  const $ = (id) => document.getElementById(id);
+  const message = $('own-message');
+  const title = $('panel-title');
+  const demoTitle = title.textContent;
+  let given = new Map();  // name -> bytes, of the files given so far
+
+  function say(text, bad) {
+    message.textContent = text;
+    message.classList.toggle('bad', !!bad);
+  }
+
+  // A choice without a panel file adds to the files given before (the
+  // backgrounds a first try lacked); one with a panel file starts afresh.
+  async function take(fileList) {
+    const files = Array.from(fileList);
+    if (!files.length) return;
+    const panels = files.filter((f) => /\.cfg$/i.test(f.name));
+    if (panels.length > 1) {
+      say(`Give one panel file at a time, not ${panels.length}: ${panels.map((f) => f.name).join(', ')}.`, true);
+      return;
+    }
+    const next = panels.length ? new Map() : new Map(given);
+    let total = 0;
+    for (const bytes of next.values()) total += bytes.length;
+    for (const f of files) {
+      total += f.size;
+      if (total > MAX_BYTES) {
+        say(`The files come to more than ${MAX_BYTES / 1048576} MiB, more than a panel's file and backgrounds can be; nothing was opened.`, true);
+        return;
+      }
+      next.set(f.name, new Uint8Array(await f.arrayBuffer()));
+    }
+    given = next;
+    const panelName = [...given.keys()].find((n) => /\.cfg$/i.test(n));
+    if (!panelName) {
+      say(`No panel file among ${[...given.keys()].join(', ')}: give a panel.cfg with its backgrounds.`, true);
+      return;
+    }
+    await open(panelName);
+  }
+
+  async function open(panelName) {
+    say(`Opening ${panelName}\u2026`);
+    try {
+      await window.panel.open({ panel: panelName, files: [...given].map(([name, bytes]) => ({ name, bytes })) });
+      title.textContent = panelName;
+      $('demo').hidden = false;
+      const notes = (await window.panel.notes()).split('\n').filter(Boolean);
+      say(`Running ${panelName} with the files ${[...given.keys()].join(', ')}.` +
+        (notes.length ? ` Skipped, as gaugehost panel skips it: ${notes.join('; ')}` : ''));
+    } catch (error) {
+      say(error.message, true);
+    }
+  }
+
+  $('own-files').addEventListener('change', (e) => {
+    take(e.target.files);
+    e.target.value = '';  // the same files chosen again open again
+  });
+  $('demo').addEventListener('click', async () => {
+    try {
+      await window.panel.open(null);
+      given = new Map();
+      title.textContent = demoTitle;
+      $('demo').hidden = true;
+      say('');
+    } catch (error) {
+      say(error.message, true);
+    }
+  });
+
+  // Files dropped anywhere on the page.
+  const zone = document.body;
+  zone.addEventListener('dragover', (e) => {
+    if (!e.dataTransfer || !Array.from(e.dataTransfer.types).includes('Files')) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+    zone.classList.add('dropping');
+  });
+  zone.addEventListener('dragleave', (e) => { if (e.target === zone || !e.relatedTarget) zone.classList.remove('dropping'); });
+  zone.addEventListener('drop', (e) => {
+    zone.classList.remove('dropping');
+    if (!e.dataTransfer || !e.dataTransfer.files.length) return;
+    e.preventDefault();
+    take(e.dataTransfer.files);
+  });
+})();
