@@ -13,7 +13,7 @@
 #               every contract number named, every file formatted
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native win32 win64 asan dist web check bench clean
+.PHONY: all deps native win32 win64 asan dist dist-files web check bench install clean
 
 all: dist
 
@@ -36,16 +36,47 @@ win64: deps
 	cmake --preset win64 >/dev/null
 	cmake --build --preset win64 -j $(JOBS)
 
+# The builds first; then, in a make that sees what they built, only the
+# files of dist/ whose sources changed: a second make redraws and copies
+# nothing.
 dist: win32 native
-	@mkdir -p dist
-	@cp build/win32/modules/*.gau dist/
-	@cp build/native/host/gaugehost.1 dist/
-	bash scripts/previews.sh build/native dist/preview
-	@echo "modules in dist/:"; ls -l dist/*.gau
 	@JOBS=$(JOBS) bash scripts/build-web.sh --optional
-	# The live page at a desktop's and a phone's size, for the README
-	# (skipped, saying why, where chromium or the page is missing).
+	@$(MAKE) --no-print-directory dist-files
+
+built_gau := $(wildcard build/win32/modules/*.gau)
+dist_gau := $(patsubst build/win32/modules/%,dist/%,$(built_gau))
+preview_sources := build/native/host/gaugehost scripts/previews.sh \
+  $(wildcard build/native/modules/*.so build/native/platform/*.so scenarios/*.txt panels/*/*)
+
+web_page := $(wildcard dist/web/*)
+
+dist-files: $(dist_gau) dist/gaugehost.1 dist/preview/contact-sheet.png build/dist-modules.listed \
+  $(if $(web_page),dist/preview/web-desktop.png)
+	@:
+
+dist/%.gau: build/win32/modules/%.gau
+	@mkdir -p dist
+	cp $< $@
+
+dist/gaugehost.1: build/native/host/gaugehost.1
+	@mkdir -p dist
+	cp $< $@
+
+dist/preview/contact-sheet.png: $(preview_sources)
+	bash scripts/previews.sh build/native dist/preview
+
+# The live page at a desktop's and a phone's size, for the README (skipped,
+# saying why, where chromium is missing); after the previews, which clear
+# the folder's pictures.
+dist/preview/web-desktop.png: $(web_page) scripts/check-web.sh dist/preview/contact-sheet.png
 	bash scripts/check-web.sh --screenshot dist/preview
+
+build/dist-modules.listed: $(dist_gau)
+	@echo "modules in dist/:"; ls -l dist/*.gau
+	@touch $@
+
+# A previews run that failed leaves no contact sheet, so the next make tries again.
+.DELETE_ON_ERROR:
 
 check: dist asan win64
 	bash scripts/check-numbers.sh
@@ -76,6 +107,15 @@ web: native
 # Performance figures (not a test): Google Benchmark, callgrind, module sizes.
 bench: dist
 	bash scripts/bench.sh
+
+# gaugehost, its modules (native and delivered) and its manual page under
+# PREFIX (DESTDIR honoured), laid out as cmake/Install.cmake says, so that the
+# installed gaugehost finds its modules beside itself.
+PREFIX ?= /usr/local
+install: dist
+	cmake --install build/native --prefix "$(PREFIX)" >/dev/null
+	install -m 644 dist/*.gau "$(DESTDIR)$(PREFIX)/share/gaugehost/modules/"
+	@echo "gaugehost installed in $(DESTDIR)$(PREFIX)/bin"
 
 clean:
 	rm -rf build dist

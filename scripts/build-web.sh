@@ -18,10 +18,32 @@ if ! emcc --version >/dev/null 2>&1; then
 fi
 # emcmake's own test emulator passes node a flag Node 20 rejects; wasm run
 # under this node needs fetch off.
-emcmake cmake -S web -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" >/dev/null
+# emcmake says the command it runs on every run: shown only when it fails.
+if ! configured=$(emcmake cmake -S web -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" 2>&1); then
+  echo "$configured" >&2
+  exit 1
+fi
 cmake --build build/web -j "$jobs"
-rm -rf dist/web
+# Only what changed is copied, and what the page no longer has is removed,
+# so that a make with nothing changed leaves dist/web/ as it was.
 mkdir -p dist/web
-cp build/web/panel.js build/web/panel.wasm web/page/* dist/web/
-echo "web page in dist/web/ (open it with: python3 -m http.server -d dist/web)"
+changed=0
+page=(build/web/panel.js build/web/panel.wasm web/page/*)
+for file in "${page[@]}"; do
+  if ! cmp -s "$file" "dist/web/$(basename "$file")"; then
+    cp "$file" dist/web/
+    changed=1
+  fi
+done
+for old in dist/web/*; do
+  keep=0
+  for file in "${page[@]}"; do [ "$(basename "$file")" = "$(basename "$old")" ] && keep=1; done
+  if [ $keep = 0 ]; then
+    rm -rf "$old"
+    changed=1
+  fi
+done
+if [ $changed = 1 ]; then
+  echo "web page in dist/web/ (open it with: python3 -m http.server -d dist/web)"
+fi

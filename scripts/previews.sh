@@ -29,10 +29,23 @@ pictures=()
 for script in "$here"/scenarios/*.txt "$here"/panels/*/*.txt; do
   [ -e "$script" ] || continue
   log=$(mktemp)
-  if ! "$gaugehost" run "$script" --out "$out" --modules "$build/modules" >"$log"; then
+  errors=$(mktemp)
+  if ! "$gaugehost" run "$script" --out "$out" --modules "$build/modules" >"$log" 2>"$errors"; then
+    cat "$errors" >&2
     echo "previews: $(basename "$script") failed" >&2
     status=1
+  else
+    # A warning the script expects (its line says "# warns: why") is the
+    # point of that line, not news to whoever runs make.
+    awk -v script="$script" '
+      BEGIN { n = 0; while ((getline text < script) > 0) if (text ~ /#[ \t]*warns:/) expected[++n] = 1; else ++n }
+      {
+        line = index($0, script ":") == 1 ? substr($0, length(script) + 2) + 0 : 0
+        if (!(line in expected) || $0 !~ /: warning: /) print > "/dev/stderr"
+      }
+    ' "$errors"
   fi
+  rm -f "$errors"
   case $script in
     "$here"/scenarios/*)
       while IFS= read -r line; do

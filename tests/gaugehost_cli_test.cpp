@@ -54,6 +54,7 @@ TEST(GaugehostCommandLine, HelpAndMistakesShowOnlyTheCommandConcerned) {
       {"validate -h", 0, "gaugehost validate MODULE...", "", "gaugehost run"},
       {"sheet --help", 0, "gaugehost sheet OUT.png", "", "gaugehost run"},
       {"--help", 0, "gaugehost validate", "", "no such text"},
+      {"--version", 0, "gaugehost " GAUGEHOST_VERSION "\n", "", "Usage"},
       {"rn x.txt", 2, "", "gaugehost: unknown command rn; did you mean run?\n", "gaugehost run SCRIPT"},
       {"frobnicate", 2, "", "gaugehost: unknown command frobnicate\n", "did you mean"},
       {"run x.txt --otu d", 2, "", "gaugehost run: unknown option --otu; did you mean --out?\n", "gaugehost validate"},
@@ -71,7 +72,9 @@ TEST(GaugehostCommandLine, HelpAndMistakesShowOnlyTheCommandConcerned) {
       {"info --help", 0, "gaugehost info MODULE... [--json]", "", "gaugehost validate"},
       {"info", 2, "", "gaugehost info: info needs a module\n", "gaugehost run"},
       {"info x.gau --jsn", 2, "", "gaugehost info: unknown option --jsn; did you mean --json?\n", "gaugehost run"},
-      {"info /no/such.gau", 1, "", "gaugehost info: no module file at /no/such.gau\n", "Usage"},
+      {"info /no/such.gau", 1, "", "gaugehost info: no module file at /no/such.gau (it does not exist)\n", "Usage"},
+      {"info " GAUGE_SOURCE_DIR "/README.md", 1, "",
+       "gaugehost info: not a module file: " GAUGE_SOURCE_DIR "/README.md", "Usage"},
   };
   for (const Case &c : cases) {
     Result r = Gaugehost(c.args);
@@ -299,6 +302,35 @@ TEST(GaugehostCommandLine, WithoutTheWriteWatchChangesAreTracedAndItIsSaidOnce) 
     EXPECT_EQ(notes, c.notes) << c.env << "\n" << r.err;
   }
   fs::remove_all(dir);
+}
+
+// An installed gaugehost, run from elsewhere with no folder named, finds the
+// modules installed beside it; the manual page goes where man looks.
+TEST(GaugehostCommandLine, AnInstalledCopyFindsItsModules) {
+  Folder prefix, work;
+  ASSERT_FALSE(prefix.path.empty());
+  ASSERT_FALSE(work.path.empty());
+  const std::string install = "cmake --install " + std::string(GAUGE_BUILD_DIR) + " --prefix " + prefix.path.string() +
+                              " >" + (work.path / "install.log").string() + " 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << std::ifstream(work.path / "install.log").rdbuf();
+  std::ofstream(work.path / "s.txt") << "load Vantor.avmaster\nstart\ntick 1\nexpect window 50 closed\n";
+  const std::string command = "cd " + work.path.string() + " && env -u GAUGEHOST_MODULES " +
+                              (prefix.path / "bin" / "gaugehost").string() + " run s.txt 2>&1";
+  FILE *pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << out;
+  EXPECT_NE(out.find("passed: 1 expectation checked"), std::string::npos) << out;
+  if (!fs::exists(fs::path(GAUGEHOST_PATH).parent_path() / "gaugehost.1")) return;  // no help2man here
+  std::stringstream manual;
+  manual << std::ifstream(prefix.path / "share" / "man" / "man1" / "gaugehost.1").rdbuf();
+  for (const char *section : {".SH \"SCRIPT LANGUAGE\"", ".SH \"PANEL FILES\"", ".SH ENVIRONMENT", ".SH EXAMPLES",
+                              ".TP\n\\fBprint keys\\fR\n", "GAUGEHOST_MODULES"})
+    EXPECT_NE(manual.str().find(section), std::string::npos) << section;
+  // The example panel file's [sections] are lines of the example, not the manual's sections.
+  EXPECT_EQ(manual.str().find(".SH WINDOW"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Panels written carelessly or to do harm: what one panel may load, window
 // names and numbers, a background's pixel offset, and files that are no
-// files. Each is refused with a message that names the line, before
-// anything is loaded.
+// files or cannot be read. Each is refused with a message that names the
+// line or the file and says why, before anything is loaded.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,9 +17,12 @@
 #include <unistd.h>
 #endif
 
+#include "contact_sheet.h"
+#include "gauge_info.h"
 #include "panel.h"
 #include "panel_layout.h"
 #include "panel_limits.h"
+#include "pe_image.h"
 #include "scenario.h"
 #include "text_file.h"
 #include "window_file_names.h"
@@ -248,21 +251,33 @@ TEST(UserFiles, AreReadWholeUpToTheirLimit) {
 }
 
 #ifndef _WIN32
-// A FIFO, a device or a folder named as a panel file, background or script
-// is refused at once: opening a FIFO to read would wait for a writer.
-TEST(UserFiles, AreRefusedWhenNoRegularFile) {
+// A file that cannot be read, named as a panel file, background, script,
+// module or picture, is refused at once with why: a FIFO (opening it to read
+// would wait for a writer), a device, a folder, a file that is not there or
+// may not be read.
+TEST(UserFiles, ThatCannotBeReadAreRefusedSayingWhy) {
   struct Kind {
     const char *kind;
     const char *message;
   } kinds[] = {{"folder", "is a directory, not a regular file"},
                {"fifo", "is a FIFO, not a regular file"},
-               {"device", "is a device, not a regular file"}};
+               {"device", "is a device, not a regular file"},
+               {"missing", "does not exist"},
+               {"under a file", "is in no folder: a part of its path is a file, not a directory"},
+               {"unreadable", "cannot be read: permission denied"}};
   for (const Kind &k : kinds) {
     Folder folder;
     std::string odd = folder.Path("odd");
-    if (k.kind == std::string("folder")) ASSERT_TRUE(fs::create_directory(odd));
-    if (k.kind == std::string("fifo")) ASSERT_EQ(mkfifo(odd.c_str(), 0600), 0);
-    if (k.kind == std::string("device")) fs::create_symlink("/dev/null", odd);  // links are followed, as before
+    const std::string kind = k.kind;
+    if (kind == "folder") ASSERT_TRUE(fs::create_directory(odd));
+    if (kind == "fifo") ASSERT_EQ(mkfifo(odd.c_str(), 0600), 0);
+    if (kind == "device") fs::create_symlink("/dev/null", odd);  // links are followed, as before
+    if (kind == "under a file") odd = folder.Write("plain", "text") + "/odd";
+    if (kind == "unreadable") {
+      if (geteuid() == 0) continue;  // root reads it all the same
+      folder.Write("odd", "[Window00]\nsize_mm=4\n");
+      ASSERT_EQ(chmod(odd.c_str(), 0), 0);
+    }
 
     Panel panel;
     PanelLayout layout;
@@ -271,14 +286,33 @@ TEST(UserFiles, AreRefusedWhenNoRegularFile) {
     EXPECT_EQ(error, odd + ": " + k.message) << k.kind;
 
     const std::string cfg = folder.Write("panel.cfg", "[Window00]\nsize_mm=4\nfile=odd\n");
-    EXPECT_FALSE(LoadPanel(cfg, folder.Path("no-modules"), &panel, &layout, &error, nullptr)) << k.kind;
-    EXPECT_NE(error.find(odd + ": " + k.message), std::string::npos) << k.kind << ": " << error;
+    if (kind != "under a file") {
+      EXPECT_FALSE(LoadPanel(cfg, folder.Path("no-modules"), &panel, &layout, &error, nullptr)) << k.kind;
+      EXPECT_NE(error.find(odd + ": " + k.message), std::string::npos) << k.kind << ": " << error;
+    }
 
     std::ostringstream err;
     ScenarioOptions options;
     options.err = &err;
     EXPECT_EQ(RunScenarioFile(odd, options), kScenarioBadScript) << k.kind;
     EXPECT_NE(err.str().find(odd + ": " + k.message), std::string::npos) << k.kind << ": " << err.str();
+
+    err.str("");
+    EXPECT_EQ(RunScenarioFile(folder.Write("s.txt", "load " + odd + "\n"), options), kScenarioBadScript);
+    EXPECT_NE(err.str().find("no module file at " + odd + " (it " + k.message + ")"), std::string::npos)
+        << k.kind << ": " << err.str();
+
+    GaugeInfo info;
+    EXPECT_FALSE(ReadGaugeInfo(odd, &info, &error)) << k.kind;
+    EXPECT_EQ(error, odd + ": no module file there (it " + k.message + ")") << k.kind;
+
+    Image picture;
+    EXPECT_FALSE(ReadPng(odd, &picture, &error)) << k.kind;
+    EXPECT_EQ(error, odd + ": " + k.message) << k.kind;
+
+    PeImage image;
+    EXPECT_FALSE(ReadPeFile(odd, &image, &error)) << k.kind;
+    EXPECT_EQ(error, odd + ": " + k.message) << k.kind;
   }
 }
 #endif

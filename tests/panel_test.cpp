@@ -169,6 +169,23 @@ TEST(PanelLayout, ABadLineNamesItselfAndLoadsNothing) {
   }
 }
 
+// A panel file that describes no window loads nothing and draws nothing:
+// that is an error naming the file, not a silent success.
+TEST(PanelLayout, APanelWithNoWindowIsAnError) {
+  const char *texts[] = {
+      "", "; a panel still to be written\n", "[Window Titles]\nWindow00=Main\n",
+      "[Widnow00]\nsize_mm=100\ngauge00=Vantor.avmaster!Vantor.avmaster.gau, 0, 0\n",  // misspelt
+  };
+  for (const char *text : texts) {
+    std::string path = WritePanel("empty.cfg", text);
+    Panel panel;
+    PanelLayout layout;
+    std::string error;
+    EXPECT_FALSE(LoadPanel(path, GAUGE_MODULE_DIR, &panel, &layout, &error, nullptr)) << text;
+    EXPECT_EQ(error.rfind(path + ": no window: ", 0), 0u) << text << ": " << error;
+  }
+}
+
 TEST(PanelLayout, AViolationNamesTheGaugeThatMadeIt) {
   std::string path = WritePanel("faulty.cfg",
                                 "[Window00]\nsize_mm=100,100\n"

@@ -424,12 +424,15 @@ TEST_F(ScenarioRunTest, AScriptFileFindsModulesBesideItAndItsErrorsCarryItsPath)
 }
 
 // `print` answers in the words of the expect that would hold, so that a
-// script is written by asking; `print keys` shows each event once.
+// script is written by asking; `print keys` shows each event once, a run of
+// the same one as one line with its count; a number reads as plain digits.
 TEST_F(ScenarioRunTest, PrintShowsWhatTheGaugeHoldsNow) {
   ASSERT_EQ(Run("load KORV_NAV_ADF\nstart\nsetword 27 0x1300\nset 291 2.5\ntick 1\n"
                 "click 300 20\nclick 360 80\ntick 1\n"                   // lines 6 to 8
                 "print text 1\nprint text 99\nprint keys\nprint keys\n"  // lines 9 to 12
-                "print window 50\nprint named nothing\nnamed x -3\nprint named x\nprint token 291\n"),
+                "print window 50\nprint named nothing\nnamed x -3\nprint named x\nprint token 291\n"
+                "set 205 10650\nprint token 205\nset 206 0.30000000000000004\nprint token 206\n"  // 18 to 21
+                "repeat 3 click 300 20\nclick 360 80\nprint keys\n"),                             // 22 to 24
             kScenarioPassed)
       << err.str();
   const std::string expected[] = {
@@ -440,6 +443,9 @@ TEST_F(ScenarioRunTest, PrintShowsWhatTheGaugeHoldsNow) {
       "s.txt:14: named \"nothing\" none\n",
       "s.txt:16: named \"x\" -3\n",
       "s.txt:17: token 291 2.5\n",
+      "s.txt:19: token 205 10650\n",
+      "s.txt:21: token 206 0.3 (exactly 0.30000000000000004)\n",
+      "s.txt:24: key 0x1006D 0x0 (3 times)\ns.txt:24: key 0x100AD ",
   };
   for (const std::string &line : expected) EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
 }
@@ -555,7 +561,7 @@ TEST_F(ScenarioRunTest, ContactSheetCaptionsEveryPictureAndRefusesBrokenOnes) {
   const struct {
     fs::path input;
     const char *message;
-  } broken[] = {{dir / "absent.png", "cannot open"}, {dir / "junk.png", "junk.png"}};
+  } broken[] = {{dir / "absent.png", "absent.png: does not exist"}, {dir / "junk.png", "junk.png"}};
   for (const auto &b : broken) {
     error.clear();
     EXPECT_FALSE(MakeContactSheet({(dir / "a.png").string(), b.input.string()}, sheet.string(), &error));

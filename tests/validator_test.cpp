@@ -2,6 +2,8 @@
 // names the check that catches each fault of the faulty test gauges.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,8 @@
 #include "stand_in_controls.h"
 #include "validation_probe.h"
 #include "validator.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -149,6 +153,36 @@ TEST(Validator, SummaryCountsChecksAndFailsWhenNothingWasValidated) {
   EXPECT_NE(text.find("no module file at"), std::string::npos) << text;
   EXPECT_NE(text.find(std::to_string(summary.passed) + " passed, 1 failed\n"), std::string::npos) << text;
   EXPECT_NE(text.find("(quick, seed 3)"), std::string::npos) << text;
+}
+
+// A long validation says where it is: each module with its place in the
+// list as it begins, then each check as it begins, in or out of a child.
+TEST(Validator, ProgressNamesEachModuleAndCheckAsTheyBegin) {
+  for (bool isolate : {false, true}) {
+    std::ostringstream out;
+    ValidationOptions options = Quick();
+    options.out = &out;
+    options.isolate = isolate;
+    std::vector<std::string> steps;
+    options.progress = [&steps](size_t index, size_t count, const std::string &path, const std::string &check) {
+      steps.push_back(std::to_string(index + 1) + "/" + std::to_string(count) + " " +
+                      path.substr(path.find_last_of("/\\") + 1) + (check.empty() ? "" : ": " + check));
+    };
+    ValidateModules({FixturePath("faulty_none"), FixturePath("no_such_gauge")}, options);
+    const std::string first = "1/2 " + fs::path(FixturePath("faulty_none")).filename().string();
+    const std::string second = "2/2 " + fs::path(FixturePath("no_such_gauge")).filename().string();
+    ASSERT_GE(steps.size(), 2u) << out.str();
+    EXPECT_EQ(steps[0], first) << isolate;
+    EXPECT_EQ(steps.back(), second) << isolate;  // no file: no check begins
+    // A child's lines arrive in pieces of the pipe's choosing, and a quick
+    // check may end in the piece it began in; in this process each is seen.
+    if (!isolate) {
+      ASSERT_GE(steps.size(), 4u);
+      EXPECT_EQ(steps[1], first + ": declaration and start");  // a native module has no file rules
+      EXPECT_EQ(steps[2], first + ": lifecycle");
+    }
+    for (const std::string &step : steps) EXPECT_TRUE(step.rfind(first, 0) == 0 || step == second) << step;
+  }
 }
 
 #ifndef _WIN32

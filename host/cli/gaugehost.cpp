@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "contact_sheet.h"
 #include "gauge_info.h"
 #include "load_probe.h"
@@ -144,7 +150,9 @@ void AllUsage(std::ostream &out) {
   out << "Usage:\n";
   for (const Command &c : kCommands) out << c.usage;
   out << "  gaugehost COMMAND --help\n"
-         "      Shows one command's usage.\n";
+         "      Shows one command's usage.\n"
+         "  gaugehost --version\n"
+         "      Shows gaugehost's version.\n";
 }
 
 /* One line saying what is wrong, then the usage of the command it concerns. */
@@ -192,8 +200,18 @@ bool WantsHelp(const std::vector<std::string> &args) {
   return false;
 }
 
-/* The modules folder of the build gaugehost belongs to (build/X/modules
- * beside build/X/host), or empty. */
+bool IsTerminal(int fd) {
+#ifdef _WIN32
+  return _isatty(fd) != 0;
+#else
+  return isatty(fd) != 0;
+#endif
+}
+
+/* The modules folder beside gaugehost: PREFIX/share/gaugehost/modules for an
+ * installed PREFIX/bin/gaugehost, else that of the build it belongs to
+ * (build/X/modules beside build/X/host), or empty. $GAUGEHOST_MODULES comes
+ * before it (FindModulesFolder). */
 std::string DefaultModuleDir(const char *argv0) {
   std::error_code ec;
   std::filesystem::path self;
@@ -203,8 +221,9 @@ std::string DefaultModuleDir(const char *argv0) {
 #else
   self = argv0;
 #endif
-  std::filesystem::path modules = self.parent_path().parent_path() / "modules";
-  if (std::filesystem::is_directory(modules, ec)) return modules.string();
+  const std::filesystem::path above = self.parent_path().parent_path();
+  for (const std::filesystem::path &modules : {above / "share" / "gaugehost" / "modules", above / "modules"})
+    if (std::filesystem::is_directory(modules, ec)) return modules.string();
   return "";
 }
 
@@ -249,7 +268,19 @@ int Validate(const CommandLine &line, const char *argv0) {
   // Each module runs in a child whose stderr carries only its result, so a
   // write watch that cannot work here is said once, by this process.
   WatchedWords::WhyUnwatched();
+  // With the report going to a file, a terminal still sees which module and
+  // check the run is in, on one line rewritten in place; on a terminal the
+  // report itself shows it.
+  size_t shown = 0;
+  if (IsTerminal(2) && !IsTerminal(1))
+    options.progress = [&shown](size_t index, size_t count, const std::string &path, const std::string &check) {
+      std::string text = "validate [" + std::to_string(index + 1) + "/" + std::to_string(count) + "] " + path +
+                         (check.empty() ? "" : ": " + check);
+      std::cerr << "\r" << text << std::string(shown > text.size() ? shown - text.size() : 0, ' ') << std::flush;
+      shown = text.size();
+    };
   ValidationSummary summary = ValidateModules(line.words, options);
+  if (shown) std::cerr << "\r" << std::string(shown, ' ') << "\r" << std::flush;
   if (summary.passed == 0 && summary.failed == 0) std::cout << "nothing was validated\n";
   return summary.failed > 0 || summary.passed == 0 ? 1 : 0;
 }
@@ -340,6 +371,10 @@ int main(int argc, char **argv) {
   }
   if (name == "--help" || name == "-h" || name == "help") {
     AllUsage(std::cout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::cout << "gaugehost " GAUGEHOST_VERSION "\n";
     return 0;
   }
   std::vector<std::string> names;

@@ -190,12 +190,14 @@ int RunPanelCommand(const PanelCommand &command, const std::function<int(const s
   PanelLayout layout;
   std::string error;
   std::vector<std::string> notes;
-  if (!LoadPanel(command.file, command.modules, &panel, &layout, &error, &notes)) {
+  const bool loaded = LoadPanel(command.file, command.modules, &panel, &layout, &error, &notes);
+  // A section the reader skipped is often why a panel would not load.
+  for (const std::string &note : notes) std::cerr << "note: " << note << "\n";
+  if (!loaded) {
     std::cerr << error << "\n";
     for (const std::string &v : panel.Violations()) std::cerr << command.file << ": " << v << "\n";
     return 1;
   }
-  for (const std::string &note : notes) std::cerr << "note: " << note << "\n";
   if (command.check) return Check(layout, std::move(owned), command);
   for (const std::string &w : layout.warnings) std::cerr << "warning: " << w << "\n";
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "module_library.h"
+#include "text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -101,13 +102,18 @@ bool ResolveModule(const std::string &word, const ModulesFolder &folder, const s
   if (file.is_relative() && !base.empty()) file = fs::path(base) / file;
   *path = file.string();
   std::error_code ec;
+  const std::string why = WhyUnreadable(*path);
   if (!fs::exists(file, ec)) {
-    *error = "no module file at " + *path;
+    *error = "no module file at " + *path + " (it " + why + ")";
     // "Vantor.avmaster.gau" meant as the module of that name.
     const std::string stem = WithoutSuffix(word);
     std::string found, why;
     if (word.find_first_of("/\\") == std::string::npos && !stem.empty() && ModuleInFolder(stem, folder, &found, &why))
       *error += "; the module " + stem + " is in " + Where(folder) + ": name it " + stem + ", without its suffix";
+    return false;
+  }
+  if (!why.empty()) {
+    *error = "no module file at " + *path + " (it " + why + ")";
     return false;
   }
   return Usable(*path, error);

@@ -26,7 +26,41 @@ const char *KindOf(mode_t mode) {
 }
 #endif
 
+/* What an open's errno means to someone who named the file. */
+std::string OpenError(int error) {
+  if (error == ENOENT) return "does not exist";
+  if (error == ENOTDIR) return "is in no folder: a part of its path is a file, not a directory";
+  if (error == EACCES || error == EPERM) return "cannot be read: permission denied";
+  if (error == ELOOP) return "is a loop of symbolic links";
+  if (error == ENAMETOOLONG) return "is a name too long for this system";
+  return std::string("cannot be read: ") + std::strerror(error);
+}
+
 }  // namespace
+
+std::string WhyUnreadable(const std::string &path) {
+#ifdef _WIN32
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status)) return "does not exist";
+  if (!std::filesystem::is_regular_file(status))
+    return std::filesystem::is_directory(status) ? "is a directory, not a regular file" : "is not a regular file";
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return OpenError(errno);
+  return "";
+#else
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return OpenError(errno);
+  struct stat info;
+  std::string why;
+  if (fstat(fd, &info) != 0)
+    why = OpenError(errno);
+  else if (!S_ISREG(info.st_mode))
+    why = std::string("is ") + KindOf(info.st_mode) + ", not a regular file";
+  close(fd);
+  return why;
+#endif
+}
 
 bool ReadRegularFile(const std::string &path, size_t maxBytes, std::string *bytes, std::string *error) {
   bytes->clear();
@@ -36,25 +70,22 @@ bool ReadRegularFile(const std::string &path, size_t maxBytes, std::string *byte
     return false;
   };
 #ifdef _WIN32
-  std::error_code ec;
-  auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) return fail("cannot be read");
-  if (!std::filesystem::is_regular_file(status))
-    return fail(std::filesystem::is_directory(status) ? "is a directory, not a regular file" : "is not a regular file");
+  std::string why = WhyUnreadable(path);
+  if (!why.empty()) return fail(why);
   std::ifstream file(path, std::ios::binary);
-  if (!file) return fail("cannot be read");
+  if (!file) return fail(OpenError(errno));
   bytes->resize(maxBytes + 1);
   file.read(&(*bytes)[0], static_cast<std::streamsize>(bytes->size()));
-  if (file.bad()) return fail("cannot be read");
+  if (file.bad()) return fail("cannot be read: the read failed");
   bytes->resize(static_cast<size_t>(file.gcount()));
 #else
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+  if (fd < 0) return fail(OpenError(errno));
   struct stat info;
   if (fstat(fd, &info) != 0) {
     close(fd);
-    return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+    return fail(OpenError(errno));
   }
   if (!S_ISREG(info.st_mode)) {
     close(fd);
@@ -78,7 +109,7 @@ bool ReadRegularFile(const std::string &path, size_t maxBytes, std::string *byte
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       close(fd);
-      return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+      return fail(OpenError(errno));
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);

@@ -21,6 +21,12 @@ bool ReadRegularFile(const std::string &path, size_t maxBytes, std::string *byte
  * (it is not there, or it lies outside ROOT), when it is not. */
 bool FileInside(const std::string &path, const std::vector<std::string> &roots, std::string *error);
 
+/* Why the file at `path` cannot be read, in the words that end "PATH: ...":
+ * "does not exist", "is a directory, not a regular file", "cannot be read:
+ * permission denied", "is in no folder: /a/b is not a directory"; "" for a
+ * regular file this process may read. The same words as ReadRegularFile's. */
+std::string WhyUnreadable(const std::string &path);
+
 /* "UTF-16" or "UTF-32" when the text is saved so (by its byte order mark,
  * or by the zero bytes ASCII text has in those encodings), else null. Such a
  * text is refused by name; UTF-8, with or without its mark, is read. */

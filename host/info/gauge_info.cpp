@@ -9,7 +9,9 @@
 #include <set>
 
 #include "hosted_gauge.h"
+#include "module_library.h"
 #include "modules_folder.h"
+#include "text_file.h"
 
 namespace {
 
@@ -118,8 +120,9 @@ bool ReadGaugeInfo(const std::string &path, GaugeInfo *info, std::string *error)
   namespace fs = std::filesystem;
   *info = GaugeInfo();
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    *error = path + ": no module file there";
+  const std::string why = WhyUnreadable(path);
+  if (!why.empty()) {
+    *error = path + ": no module file there (it " + why + ")";
     return false;
   }
   info->file = fs::path(path).filename().string();

@@ -82,6 +82,12 @@ bool LoadPanel(const std::string &path, const ModulesFolder &modules, Panel *pan
                std::string *error, std::vector<std::string> *notes) {
   PanelLayout built;
   if (!ReadPanelFileAt(path, &built.file, error, notes) || !CheckPanelCounts(built.file, path, error)) return false;
+  // The reader takes a file with no window (it is well formed), but a panel
+  // of nothing would load, draw and check nothing and say so with silence.
+  if (built.file.windows.empty()) {
+    *error = path + ": no window: a panel needs a [WindowNN] section with its size_mm and gaugeNN lines";
+    return false;
+  }
   size_t slash = path.find_last_of("/\\");
   built.folder = slash == std::string::npos ? "." : path.substr(0, slash);
 

@@ -53,8 +53,9 @@ struct PanelLayout {
 /* Reads the panel file at `path`, loads each gauge it names from the
  * modules folder (by its name, as modules_folder.h finds it) into `panel`
  * in file order, gives each window its state at load and starts every
- * gauge. All or nothing: on an error (the file's, a missing module or
- * gauge, a background that cannot be read, a gauge that does not load),
+ * gauge. All or nothing: on an error (the file's, a file with no window, a
+ * missing module or gauge, a background that cannot be read, a gauge that
+ * does not load),
  * `panel` keeps no gauge of the file and *error says "FILE:LINE: what". */
 bool LoadPanel(const std::string &path, const ModulesFolder &modules, Panel *panel, PanelLayout *layout,
                std::string *error, std::vector<std::string> *notes);

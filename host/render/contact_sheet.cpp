@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "png_writer.h"
+#include "text_file.h"
 #include "text_raster.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -158,9 +159,15 @@ bool BuildContactSheet(const std::vector<SheetEntry> &entries, Image *out, std::
 }
 
 bool ReadPng(const std::string &path, Image *out, std::string *error) {
+  // Checked first: opening a FIFO to read would wait for a writer.
+  const std::string why = WhyUnreadable(path);
+  if (!why.empty()) {
+    *error = path + ": " + why;
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *error = "cannot open " + path;
+    *error = path + ": cannot be read";
     return false;
   }
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -13,6 +13,7 @@
 #include "hex_text.h"
 #include "modules_folder.h"
 #include "nearest_name.h"
+#include "number_text.h"
 #include "panel_render.h"
 #include "png_writer.h"
 #include "renderer.h"
@@ -51,16 +52,6 @@ std::string Quoted(const std::string &s) {
 /* Key ids and values read best in hex (BCD frequencies) and in decimal. */
 std::string KeyText(uint64_t id, uint64_t value) {
   return "key " + Hex(id) + " (" + std::to_string(id) + ") value " + Hex(value) + " (" + std::to_string(value) + ")";
-}
-
-/* The shortest text that reads back as the same double. */
-std::string Real(double v) {
-  char buffer[40];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
-    if (std::strtod(buffer, nullptr) == v || std::isnan(v)) break;
-  }
-  return buffer;
 }
 
 bool Token(ScenarioWords &w, size_t i, int64_t *out) { return w.Integer(i, 1, kInt32Max, "token", out); }
@@ -530,7 +521,7 @@ bool RunPrintNamed(ScenarioRun &r, const ScenarioCommand &c) {
 
 bool RunPrintToken(ScenarioRun &r, const ScenarioCommand &c) {
   const int32_t token = static_cast<int32_t>(c.a);
-  std::string value = Real(r.host().panel().Token(token));
+  std::string value = ReadableNumber(r.host().panel().Token(token));
   if (Panel::IsWordToken(token)) value += " (word " + Hex(static_cast<uint32_t>(r.host().panel().Token(token))) + ")";
   r.Print(c, "token " + std::to_string(c.a) + " " + value);
   return true;
@@ -540,8 +531,17 @@ bool RunPrintKeys(ScenarioRun &r, const ScenarioCommand &c) {
   const std::vector<KeyEvent> &keys = r.host().panel().keyEvents();
   r.printedKeys = std::min(r.printedKeys, keys.size());
   if (r.printedKeys == keys.size()) r.Print(c, "key none");
-  for (; r.printedKeys < keys.size(); ++r.printedKeys)
-    r.Print(c, "key " + Hex(keys[r.printedKeys].id) + " " + Hex(keys[r.printedKeys].value));
+  // A held knob or a running starter sends one event many times over: a run
+  // of the same event is one line with its count.
+  while (r.printedKeys < keys.size()) {
+    const KeyEvent &key = keys[r.printedKeys];
+    size_t times = 0;
+    for (; r.printedKeys < keys.size() && keys[r.printedKeys].id == key.id && keys[r.printedKeys].value == key.value;
+         ++r.printedKeys)
+      ++times;
+    r.Print(c,
+            "key " + Hex(key.id) + " " + Hex(key.value) + (times > 1 ? " (" + std::to_string(times) + " times)" : ""));
+  }
   return true;
 }
 
@@ -654,7 +654,7 @@ bool RunExpectToken(ScenarioRun &r, const ScenarioCommand &c) {
                     (c.b > 0   ? " above "
                      : c.b < 0 ? " below "
                                : " ") +
-                    Real(c.value) + ", got " + Real(got));
+                    ExactNumber(c.value) + ", got " + ReadableNumber(got));
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "hex_text.h"
+#include "text_file.h"
 
 namespace {
 
@@ -462,9 +463,15 @@ bool ReadPeImage(const std::vector<uint8_t> &file, PeImage *out, std::string *er
 }
 
 bool ReadPeFile(const std::string &path, PeImage *out, std::string *error) {
+  // Checked first: opening a FIFO to read would wait for a writer.
+  const std::string why = WhyUnreadable(path);
+  if (!why.empty()) {
+    *error = path + ": " + why;
+    return false;
+  }
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
-    *error = "cannot read " + path;
+    *error = path + ": cannot be read";
     return false;
   }
   std::streamoff size = in.tellg();

@@ -16,6 +16,7 @@
 #include "isolated_run.h"
 #include "module_file_rules.h"
 #include "module_library.h"
+#include "text_file.h"
 #include "validator_checks.h"
 
 namespace fs = std::filesystem;
@@ -232,6 +233,13 @@ ValidationSummary ValidateOneFile(const std::string &path, const ValidationOptio
   ValidationSummary summary;
   std::ostream *out = Out(options);
   if (out) *out << path << " (" << ValidationLevelName(options.level) << ", seed " << options.seed << ")\n";
+  std::error_code ec;
+  const std::string why = WhyUnreadable(path);
+  if (!why.empty()) {
+    if (out) *out << "  load ... FAILED\n      no module file at " << path << " (it " << why << ")\n";
+    ++summary.failed;
+    return summary;
+  }
   // A Windows module this build cannot run: its file's rules, and why it
   // goes no further.
   const std::string cannot = WhyCannotRun(path);
@@ -252,21 +260,24 @@ ValidationSummary ValidateOneFile(const std::string &path, const ValidationOptio
 }
 
 /* Passes what is printed on to another stream and remembers whether the
- * last line was finished: a child that died in a check left its line open. */
+ * last line was finished: a child that died in a check left its line open.
+ * A line left open at "  NAME ... " is a check begun, told to `begun`. */
 class LineTracker : public std::streambuf {
  public:
-  explicit LineTracker(std::ostream *to) : to_(to) {}
+  explicit LineTracker(std::ostream *to, std::function<void(const std::string &)> begun = nullptr)
+      : to_(to), begun_(std::move(begun)) {}
   bool midLine() const { return midLine_; }
 
  protected:
   int overflow(int c) override {
     if (c == EOF) return 0;
-    midLine_ = c != '\n';
-    if (to_) to_->put(static_cast<char>(c));
+    char one = static_cast<char>(c);
+    Track(&one, 1);
+    if (to_) to_->put(one);
     return c;
   }
   std::streamsize xsputn(const char *s, std::streamsize n) override {
-    if (n > 0) midLine_ = s[n - 1] != '\n';
+    Track(s, n);
     if (to_) to_->write(s, n);
     return n;
   }
@@ -276,7 +287,22 @@ class LineTracker : public std::streambuf {
   }
 
  private:
+  void Track(const char *s, std::streamsize n) {
+    if (n <= 0) return;
+    midLine_ = s[n - 1] != '\n';
+    if (!begun_) return;
+    line_.append(s, static_cast<size_t>(n));
+    size_t end = line_.rfind('\n');
+    if (end != std::string::npos) line_.erase(0, end + 1);
+    static const std::string kBegun = " ... ";
+    if (line_.size() > kBegun.size() + 2 && line_.compare(0, 2, "  ") == 0 &&
+        line_.compare(line_.size() - kBegun.size(), kBegun.size(), kBegun) == 0)
+      begun_(line_.substr(2, line_.size() - 2 - kBegun.size()));
+  }
+
   std::ostream *to_;
+  std::function<void(const std::string &)> begun_;
+  std::string line_;  // the line printed so far
   bool midLine_ = false;
 };
 
@@ -349,7 +375,9 @@ int RunValidatorChild(const std::vector<std::string> &args) {
 ValidationSummary ValidateModules(const std::vector<std::string> &modules, const ValidationOptions &options) {
   ValidationSummary total;
   std::ostream *out = Out(options);
-  for (const std::string &module : modules) {
+  for (size_t index = 0; index < modules.size(); ++index) {
+    const std::string &module = modules[index];
+    if (options.progress) options.progress(index, modules.size(), module, "");
     ValidationSummary one;
     std::string path, error;
     std::error_code ec;
@@ -363,10 +391,13 @@ ValidationSummary ValidateModules(const std::vector<std::string> &modules, const
       ++total.failed;
       continue;
     }
+    std::function<void(const std::string &)> begun;
+    if (options.progress)
+      begun = [&](const std::string &check) { options.progress(index, modules.size(), path, check); };
+    LineTracker tracker(out, begun);
+    std::ostream tracked(&tracker);
     if (options.isolate) {
       std::string result, how;
-      LineTracker tracker(out);
-      std::ostream tracked(&tracker);
       bool clean = RunInChild(path, options, &tracked, &result, &how);
       bool counted = DecodeSummary(result, &one);
       if (!clean || !counted) {
@@ -378,7 +409,9 @@ ValidationSummary ValidateModules(const std::vector<std::string> &modules, const
         ++one.failed;
       }
     } else {
-      one = ValidateOneFile(path, options);
+      ValidationOptions printed = options;
+      if (out) printed.out = &tracked;
+      one = ValidateOneFile(path, printed);
     }
     total.passed += one.passed;
     total.failed += one.failed;

@@ -48,6 +48,9 @@ struct ValidationOptions {
   /* Called as each check's verdict is printed; an isolated child reports its
    * running tally by it, so that a crash keeps the checks done before. */
   std::function<void(const struct CheckResult &)> checked;
+  /* Told as each module begins (`check` empty) and as each of its checks
+   * begins, for a progress line; only while `out` is set. */
+  std::function<void(size_t index, size_t count, const std::string &path, const std::string &check)> progress;
 };
 
 /* The hidden first argument that makes gaugehost the validator's child for
