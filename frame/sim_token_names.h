@@ -25,4 +25,11 @@ inline constexpr SimTokenName kSimTokenNames[] = {
     {kTokenFuelAux, "fuelAux"},
 };
 
+/* The name of `token`, or null for a token without one. */
+inline const char *SimTokenNameOf(int32_t token) {
+  for (const SimTokenName &t : kSimTokenNames)
+    if (t.token == token) return t.name;
+  return nullptr;
+}
+
 #endif

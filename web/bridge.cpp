@@ -28,6 +28,7 @@
 #include "panel_layout.h"
 #include "panel_render.h"
 #include "scale_map.h"
+#include "sim_token_names.h"
 #include "sim_tokens.h"
 #include "stand_in_controls.h"
 #include "trace.h"
@@ -39,24 +40,19 @@ const char *const kPanelFile = "/panel/panel.cfg";
 const char *const kOwnFolder = "/own";
 /* Where the panel's modules are looked up: the linked-in registry. */
 const char *const kModuleDir = "/modules";
-/* The simulator variables the page may set, with the range each takes. */
+/* The simulator variables the page may set, with the range each takes;
+ * the page knows them by their names (sim_token_names.h). */
 struct SettableToken {
   int32_t token;
-  const char *name;  // the page's name for it
   double low, high;
 };
 const SettableToken kSettable[] = {
-    {kTokenFuelMain, "fuelMain", 0, 2e7},  // the fuel gauge's units (9020200 is its 25)
-    {kTokenFuelAux, "fuelAux", 0, 2e7},    // (14069000 is its 5)
-    {kTokenEngine3Speed, "engine3Speed", 0, kEngine3FullSpeed},
+    {kTokenFuelMain, 0, 2e7},  // the fuel gauge's units (9020200 is its 25)
+    {kTokenFuelAux, 0, 2e7},   // (14069000 is its 5)
+    {kTokenEngine3Speed, 0, kEngine3FullSpeed},
 };
-/* The 32-bit word tokens the page fills in, by the page's names. */
-struct NamedToken {
-  int32_t token;
-  const char *name;
-};
-const NamedToken kWordTokens[] = {
-    {kTokenNavFrequency, "navFrequency"}, {kTokenAdfDigits, "adfDigits"}, {kTokenAdfExtension, "adfExtension"}};
+/* The 32-bit word tokens the page fills in. */
+const int32_t kWordTokens[] = {kTokenNavFrequency, kTokenAdfDigits, kTokenAdfExtension};
 /* Distinct violations kept for the page; a long run repeats the same few. */
 const size_t kMaxViolations = 100;
 
@@ -234,12 +230,13 @@ EMSCRIPTEN_KEEPALIVE const char *PanelNumbers() {
          ",\"cursors\":{\"none\":" + std::to_string(kCursorNone) + ",\"increase\":" + std::to_string(kCursorIncrease) +
          ",\"decrease\":" + std::to_string(kCursorDecrease) + ",\"push\":" + std::to_string(kCursorPush) +
          "},\"wordTokens\":{";
-  for (const NamedToken &t : kWordTokens)
-    json += std::string(&t == kWordTokens ? "" : ",") + "\"" + t.name + "\":" + std::to_string(t.token);
+  for (const int32_t &t : kWordTokens)
+    json += std::string(&t == kWordTokens ? "" : ",") + "\"" + SimTokenNameOf(t) + "\":" + std::to_string(t);
   json += "},\"tokens\":{";
   for (const SettableToken &t : kSettable)
-    json += std::string(&t == kSettable ? "" : ",") + "\"" + t.name + "\":{\"id\":" + std::to_string(t.token) +
-            ",\"low\":" + std::to_string(t.low) + ",\"high\":" + std::to_string(t.high) + "}";
+    json += std::string(&t == kSettable ? "" : ",") + "\"" + SimTokenNameOf(t.token) +
+            "\":{\"id\":" + std::to_string(t.token) + ",\"low\":" + std::to_string(t.low) +
+            ",\"high\":" + std::to_string(t.high) + "}";
   json += "},\"events\":" + EventNamesJson() + ",\"engineStates\":" + EngineStatesJson() +
           ",\"modules\":" + CarriedModulesJson() + ",\"engine3FullSpeed\":" + JsonNumber(kEngine3FullSpeed) +
           ",\"ownFolder\":" + JsonString(kOwnFolder) + "}";

@@ -32,6 +32,9 @@ void Close(void *handle);
 bool IsMapped(const std::string &path);
 const char *Suffix();
 bool Exists(const std::string &path);
+bool OpensSharedLibraries();
+/* Whether the processor runs a Windows module itself (the Windows build). */
+bool RunsWindowsModules();
 
 }  // namespace module_backend
 

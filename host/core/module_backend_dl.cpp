@@ -121,3 +121,7 @@ bool module_backend::IsMapped(const std::string &path) {
 const char *module_backend::Suffix() { return ".so"; }
 
 bool module_backend::Exists(const std::string &path) { return std::ifstream(path).good(); }
+
+bool module_backend::OpensSharedLibraries() { return true; }
+
+bool module_backend::RunsWindowsModules() { return false; }

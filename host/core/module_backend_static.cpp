@@ -58,3 +58,7 @@ bool module_backend::IsMapped(const std::string &path) {
 const char *module_backend::Suffix() { return ".gau"; }
 
 bool module_backend::Exists(const std::string &path) { return FindStatic(path) != nullptr; }
+
+bool module_backend::OpensSharedLibraries() { return false; }
+
+bool module_backend::RunsWindowsModules() { return false; }

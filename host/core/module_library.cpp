@@ -50,6 +50,10 @@ std::vector<std::string> ModuleLibrary::TakeFaults() {
 
 bool ModuleLibrary::EmulatesWindowsModules() { return emulated_backend::Runs(); }
 
+bool ModuleLibrary::RunsWindowsModules() { return module_backend::RunsWindowsModules() || EmulatesWindowsModules(); }
+
+bool ModuleLibrary::OpensSharedLibraries() { return module_backend::OpensSharedLibraries(); }
+
 const char *ModuleLibrary::Suffix() { return module_backend::Suffix(); }
 
 bool ModuleLibrary::Exists(const std::string &path) { return module_backend::Exists(path); }

@@ -47,6 +47,12 @@ class ModuleLibrary {
   static bool IsPeFile(const std::string &path);
   /* Whether this build runs a delivered 32-bit .gau in the x86 emulator. */
   static bool EmulatesWindowsModules();
+  /* Whether this build runs a delivered .gau at all: on the processor
+   * itself (the Windows build) or in the emulator. */
+  static bool RunsWindowsModules();
+  /* Whether modules of this build are the system's shared libraries (ELF),
+   * as natively on Linux. */
+  static bool OpensSharedLibraries();
 
   GaugeLinkage *linkage() const { return linkage_; }
   GaugeImportTable *importTable() const { return importTable_; }

@@ -125,23 +125,16 @@ std::string NotAModuleFile(const std::string &path) {
   in.read(magic, 4);
   const std::streamsize got = in.gcount();
   if (got >= 2 && magic[0] == 'M' && magic[1] == 'Z') return "";
-#ifndef _WIN32
+  if (!ModuleLibrary::OpensSharedLibraries())
+    return "not a module file: " + path + " does not start as a Windows module does (\"MZ\")";
   if (got == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F') return "";
   return "not a module file: " + path + " starts neither as a Windows module (\"MZ\") nor as a shared library does";
-#else
-  return "not a module file: " + path + " does not start as a Windows module does (\"MZ\")";
-#endif
 }
 
 std::string WhyCannotRun(const std::string &path) {
-#ifdef _WIN32
-  (void)path;
-  return "";
-#else
-  if (ModuleLibrary::EmulatesWindowsModules() || !ModuleLibrary::IsPeFile(path)) return "";
+  if (ModuleLibrary::RunsWindowsModules() || !ModuleLibrary::IsPeFile(path)) return "";
   std::string name = fs::path(path).stem().string();
   return path + " is a Windows module, which this build of gaugehost cannot run (it has no x86 emulator): name it " +
          name + " to run its native build from the modules folder, or run the Windows build under Wine " +
          "(scripts/wine-run.sh)";
-#endif
 }

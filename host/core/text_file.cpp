@@ -1,32 +1,12 @@
 /* text_file.cpp - regular files only, and the rules every text shares. */
 #include "text_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-
 #include <filesystem>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "file_access.h"
 
-namespace {
-
-#ifndef _WIN32
-const char *KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "something other";
-}
-#endif
-
-/* What an open's errno means to someone who named the file. */
 std::string OpenError(int error) {
   if (error == ENOENT) return "does not exist";
   if (error == ENOTDIR) return "is in no folder: a part of its path is a file, not a directory";
@@ -36,88 +16,19 @@ std::string OpenError(int error) {
   return std::string("cannot be read: ") + std::strerror(error);
 }
 
-}  // namespace
-
-std::string WhyUnreadable(const std::string &path) {
-#ifdef _WIN32
-  std::error_code ec;
-  auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) return "does not exist";
-  if (!std::filesystem::is_regular_file(status))
-    return std::filesystem::is_directory(status) ? "is a directory, not a regular file" : "is not a regular file";
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return OpenError(errno);
-  return "";
-#else
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return OpenError(errno);
-  struct stat info;
-  std::string why;
-  if (fstat(fd, &info) != 0)
-    why = OpenError(errno);
-  else if (!S_ISREG(info.st_mode))
-    why = std::string("is ") + KindOf(info.st_mode) + ", not a regular file";
-  close(fd);
-  return why;
-#endif
-}
-
 bool ReadRegularFile(const std::string &path, size_t maxBytes, std::string *bytes, std::string *error) {
-  bytes->clear();
-  auto fail = [&](const std::string &why) {
+  std::string why;
+  // One byte past the limit is enough to know the file is too large.
+  if (!ReadFileUpTo(path, maxBytes + 1, bytes, &why)) {
     bytes->clear();
     *error = path + ": " + why;
     return false;
-  };
-#ifdef _WIN32
-  std::string why = WhyUnreadable(path);
-  if (!why.empty()) return fail(why);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return fail(OpenError(errno));
-  bytes->resize(maxBytes + 1);
-  file.read(&(*bytes)[0], static_cast<std::streamsize>(bytes->size()));
-  if (file.bad()) return fail("cannot be read: the read failed");
-  bytes->resize(static_cast<size_t>(file.gcount()));
-#else
-  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return fail(OpenError(errno));
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
-    close(fd);
-    return fail(OpenError(errno));
   }
-  if (!S_ISREG(info.st_mode)) {
-    close(fd);
-    return fail(std::string("is ") + KindOf(info.st_mode) + ", not a regular file");
+  if (bytes->size() > maxBytes) {
+    bytes->clear();
+    *error = path + ": larger than " + std::to_string(maxBytes) + " bytes";
+    return false;
   }
-  // One byte past the limit is enough to know the file is too large. The
-  // buffer starts at the size the file says it has, not at the limit: a
-  // 64 MB limit filled with zeros cost the browser's first picture most of
-  // its start (and grew its memory to match). A file that grows while read
-  // still stops at the limit.
-  const size_t limit = maxBytes + 1;
-  const size_t said = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
-  bytes->resize(std::min(limit, std::max<size_t>(said + 1, 4096)));
-  size_t got = 0;
-  for (;;) {
-    if (got == bytes->size()) {
-      if (got == limit) break;
-      bytes->resize(bytes->size() < limit / 2 ? bytes->size() * 2 : limit);
-    }
-    ssize_t n = read(fd, &(*bytes)[got], bytes->size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return fail(OpenError(errno));
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  close(fd);
-  bytes->resize(got);
-#endif
-  if (bytes->size() > maxBytes) return fail("larger than " + std::to_string(maxBytes) + " bytes");
   return true;
 }
 
