@@ -16,8 +16,8 @@ TEST(NumberText, PlainDigitsThatReadBackExactly) {
     const char *exact;
     const char *readable;
   } cases[] = {
-      {10650, "10650", "10650"},  // not 1.065e+04
-      {8092, "8092", "8092"},
+      {12300, "12300", "12300"},  // not 1.23e+04, the shortest %g that reads back
+      {8100, "8100", "8100"},     // not 8.1e+03
       {-0.5, "-0.5", "-0.5"},
       {0.0025, "0.0025", "0.0025"},
       {0, "0", "0"},
