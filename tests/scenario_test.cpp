@@ -378,8 +378,11 @@ TEST_F(ScenarioRunTest, APanelScriptReadsTheTextsOfAGaugeByNameOrLine) {
       {"panel missing.cfg\n", kScenarioBadScript, "missing.cfg: cannot be read (No such file or directory)"},
   };
   std::ofstream(dir / "s.cfg") << "[Window00]\nsize_mm=10\n";
-  fs::create_symlink(dir / "s.cfg", dir / "panel" / "tests" / "away.cfg");
+  std::error_code noLink;
+  fs::create_symlink(dir / "s.cfg", dir / "panel" / "tests" / "away.cfg", noLink);
   for (const Case &c : cases) {
+    // Wine makes no symbolic links; the row that needs one is left out there.
+    if (noLink && c.script == "panel away.cfg\n") continue;
     EXPECT_EQ(Run(c.script), c.status) << c.script << "\n" << err.str();
     EXPECT_NE((out.str() + err.str()).find(c.said), std::string::npos) << c.script << "\n" << out.str() << err.str();
   }

@@ -158,7 +158,14 @@ TEST(Validator, SummaryCountsChecksAndFailsWhenNothingWasValidated) {
 // A long validation says where it is: each module with its place in the
 // list as it begins, then each check as it begins, in or out of a child.
 TEST(Validator, ProgressNamesEachModuleAndCheckAsTheyBegin) {
-  for (bool isolate : {false, true}) {
+#ifdef _WIN32
+  // A validator in a child process takes minutes under Wine on an emulated
+  // processor; its lines feed the same tracker as natively, where both run.
+  const bool ways[] = {false};
+#else
+  const bool ways[] = {false, true};
+#endif
+  for (bool isolate : ways) {
     std::ostringstream out;
     ValidationOptions options = Quick();
     options.out = &out;
@@ -177,9 +184,11 @@ TEST(Validator, ProgressNamesEachModuleAndCheckAsTheyBegin) {
     // A child's lines arrive in pieces of the pipe's choosing, and a quick
     // check may end in the piece it began in; in this process each is seen.
     if (!isolate) {
-      ASSERT_GE(steps.size(), 4u);
-      EXPECT_EQ(steps[1], first + ": declaration and start");  // a native module has no file rules
-      EXPECT_EQ(steps[2], first + ": lifecycle");
+      // A native module has no file rules; a Windows module's come first.
+      const size_t at = steps.size() > 1 && steps[1] == first + ": module file" ? 2 : 1;
+      ASSERT_GE(steps.size(), at + 3);
+      EXPECT_EQ(steps[at], first + ": declaration and start");
+      EXPECT_EQ(steps[at + 1], first + ": lifecycle");
     }
     for (const std::string &step : steps) EXPECT_TRUE(step.rfind(first, 0) == 0 || step == second) << step;
   }

@@ -26,6 +26,32 @@ struct Probe {
 };
 Probe probe;
 
+/* The two parts of the probe that differ between the 32- and the 64-bit
+ * processor: setting where execution goes on after the step, and the store
+ * itself, whose label marks that place; the trap flag is cleared there too,
+ * in case the step never came. */
+#if defined(__x86_64__)
+void SetInstructionPointer(CONTEXT *context, void *at) { context->Rip = reinterpret_cast<DWORD64>(at); }
+void StoreAndStep(void *page) {
+  asm volatile(
+      "leaq 1f(%%rip), %%rax\n\tmovq %%rax, %0\n\tmovl $1, (%1)\n1:\n\t"
+      "pushfq\n\tandq $~0x100, (%%rsp)\n\tpopfq"
+      : "=m"(probe.resume)
+      : "r"(page)
+      : "rax", "memory", "cc");
+}
+#else
+void SetInstructionPointer(CONTEXT *context, void *at) { context->Eip = reinterpret_cast<DWORD>(at); }
+void StoreAndStep(void *page) {
+  asm volatile(
+      "movl $1f, %0\n\tmovl $1, (%1)\n1:\n\t"
+      "pushfl\n\tandl $~0x100, (%%esp)\n\tpopfl"
+      : "=m"(probe.resume)
+      : "r"(page)
+      : "memory", "cc");
+}
+#endif
+
 LONG OnProbeException(EXCEPTION_POINTERS *e) {
   const EXCEPTION_RECORD *r = e->ExceptionRecord;
   DWORD before;
@@ -40,11 +66,7 @@ LONG OnProbeException(EXCEPTION_POINTERS *e) {
     probe.step = r->ExceptionCode;
     // A breakpoint leaves the instruction pointer where it chooses.
     e->ContextRecord->EFlags &= ~kTrapFlag;
-#if defined(__x86_64__)
-    e->ContextRecord->Rip = reinterpret_cast<DWORD64>(probe.resume);
-#else
-    e->ContextRecord->Eip = reinterpret_cast<DWORD>(probe.resume);
-#endif
+    SetInstructionPointer(e->ContextRecord, probe.resume);
     return EXCEPTION_CONTINUE_EXECUTION;
   }
   return EXCEPTION_CONTINUE_SEARCH;
@@ -67,23 +89,7 @@ std::string TryWatch(size_t size) {
   probe.page = VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   if (!probe.page || !VirtualProtect(probe.page, size, PAGE_READONLY, &before)) return "a page could not be protected";
   probe.running = true;
-  // The label marks where execution goes on after the store's step; the
-  // trap flag is cleared there too, in case the step never came.
-#if defined(__x86_64__)
-  asm volatile(
-      "leaq 1f(%%rip), %%rax\n\tmovq %%rax, %0\n\tmovl $1, (%1)\n1:\n\t"
-      "pushfq\n\tandq $~0x100, (%%rsp)\n\tpopfq"
-      : "=m"(probe.resume)
-      : "r"(probe.page)
-      : "rax", "memory", "cc");
-#else
-  asm volatile(
-      "movl $1f, %0\n\tmovl $1, (%1)\n1:\n\t"
-      "pushfl\n\tandl $~0x100, (%%esp)\n\tpopfl"
-      : "=m"(probe.resume)
-      : "r"(probe.page)
-      : "memory", "cc");
-#endif
+  StoreAndStep(probe.page);
   probe.running = false;
   VirtualFree(probe.page, 0, MEM_RELEASE);
   char code[64];
