@@ -3,6 +3,13 @@
 // program reads them (PanelAircraft).
 'use strict';
 
+// 12345 as "12,345". Not toLocaleString: its first call loads the
+// browser's number formats, 50 ms that would hold back the first picture's
+// showing.
+function thousands(n) {
+  return String(n).replace(/\B(?=(\d{3})+$)/g, ',');
+}
+
 class AircraftTable {
   constructor(table) {
     this.cells = {};
@@ -10,7 +17,7 @@ class AircraftTable {
   }
 
   show(a) {
-    const pounds = (lb) => (Number.isFinite(lb) ? Math.round(lb).toLocaleString('en-US') + ' lb' : '\u2013');
+    const pounds = (lb) => (Number.isFinite(lb) ? thousands(Math.round(lb)) + ' lb' : '\u2013');
     this.set('nav', `${a.nav} MHz`);
     this.set('adf', `${a.adf} kHz`);
     this.set('engine3', `${Number.isFinite(a.engine3Percent) ? Math.round(a.engine3Percent) : '\u2013'} %, ${a.engine3State}`);
