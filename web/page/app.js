@@ -32,7 +32,6 @@
     return;
   }
   let program = null;
-  let compiled = null;  // the wasm, compiled once and instantiated anew on reset
   let windows = [];
   let paused = false;
   let ticksRun = 0;     // since the clock was last set
@@ -105,15 +104,25 @@
   function change(action) { return loading ? loading.then(action) : action(); }
   function read(action) { return program ? action() : loading.then(action); }
 
+  // A new instance of the program, which index.html fetches and compiles
+  // once. A program that cannot be had fails the load with the reason,
+  // instead of leaving the page loading for ever.
   function makeProgram() {
-    return createPanelModule({
+    let failed;
+    const failure = new Promise((resolve, reject) => { failed = reject; });
+    const made = createPanelModule({
       instantiateWasm(imports, receive) {
-        const ready = compiled ? Promise.resolve(compiled) : window.panelProgram;
-        ready.then((m) => { compiled = m; performance.mark('panel:compiled'); return WebAssembly.instantiate(m, imports); })
-          .then((instance) => { performance.mark('panel:instantiated'); receive(instance, compiled); });
+        window.panelProgram.then((module) => {
+          performance.mark('panel:compiled');
+          return WebAssembly.instantiate(module, imports).then((instance) => {
+            performance.mark('panel:instantiated');
+            receive(instance, module);
+          });
+        }).catch(failed);
         return {};
       },
     });
+    return Promise.race([made, failure]);
   }
 
   // The panel there goes on until the new one has started.

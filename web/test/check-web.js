@@ -619,6 +619,18 @@ const cases = [
     if (!said.includes('python3 -m http.server -d dist/web')) throw new Error(`the page says "${said}"`);
     await page.close();
   }],
+
+  ['a program the server does not have is said on the page, not loaded for ever', async () => {
+    const page = await browser.newPage();  // the 404's console error is the point here
+    await page.setRequestInterception(true);
+    page.on('request', (request) => (request.url().endsWith('/panel.wasm')
+      ? request.respond({ status: 404, body: '' }) : request.continue()));
+    await page.goto(origin + '/');
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('did not load'), { timeout: 5000 });
+    const said = await page.evaluate(() => document.getElementById('status').textContent);
+    if (!said.includes('panel.wasm: 404')) throw new Error(`the page says "${said}"`);
+    await page.close();
+  }],
 ];
 
 // ---- Figures: one tick's time, time to first picture, transfer size ----
