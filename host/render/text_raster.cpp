@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
+
+#include "text_file.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -31,8 +31,11 @@ const double kMaxCapPixels = 512.0;
  * it keeps every glyph position well inside an int. */
 const int64_t kFarAway = int64_t(1) << 24;
 
+/* Far above the Liberation faces (140 KB): a larger file is no font. */
+const size_t kMaxFontBytes = 32u << 20;
+
 struct FontFile {
-  std::vector<unsigned char> data;
+  std::string data;
   stbtt_fontinfo info;
 };
 
@@ -48,15 +51,15 @@ const FontFile *LoadFont(const std::string &file, std::string *error) {
   auto found = cache.find(file);
   if (found != cache.end()) return found->second.get();
   const std::string path = FontDirectory() + file;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot open the font " + path;
+  auto font = std::make_unique<FontFile>();
+  std::string why;
+  if (!ReadRegularFile(path, kMaxFontBytes, &font->data, &why)) {
+    *error = "cannot read the font " + why;
     return nullptr;
   }
-  auto font = std::make_unique<FontFile>();
-  font->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  const int offset = font->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(font->data.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&font->info, font->data.data(), offset)) {
+  const auto *bytes = reinterpret_cast<const unsigned char *>(font->data.data());
+  const int offset = font->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(bytes, 0);
+  if (offset < 0 || !stbtt_InitFont(&font->info, bytes, offset)) {
     *error = "not a TrueType font: " + path;
     return nullptr;
   }
