@@ -28,8 +28,26 @@ cmake --build build/web -j "$jobs"
 # Only what changed is copied, and what the page no longer has is removed,
 # so that a make with nothing changed leaves dist/web/ as it was.
 mkdir -p dist/web
+# The page's own scripts go out as one file, page.js, in this order: each
+# uses what the ones before it define. A browser opens six connections to a
+# server, and the program takes one of them for most of the load; eight
+# scripts queued behind it and came in late, and the first picture with them.
+# Each script is strict, and the first one's 'use strict' makes the whole.
+scripts=(controls.js screen.js help.js log.js aircraft-table.js app.js own-panel.js)
+for file in web/page/*.js; do
+  name=$(basename "$file")
+  case " ${scripts[*]} audio-worklet.js " in
+    *" $name "*) ;;
+    *) echo "web: $file is in no list: add it to the scripts of scripts/build-web.sh" >&2; exit 1 ;;
+  esac
+done
+for name in "${scripts[@]}"; do
+  echo "// ---- $name ----"
+  cat "web/page/$name"
+done > build/web/page.js
 changed=0
-page=(build/web/panel.js build/web/panel.wasm web/page/*)
+page=(build/web/panel.js build/web/panel.wasm build/web/page.js web/page/index.html web/page/style.css
+  web/page/audio-worklet.js)
 for file in "${page[@]}"; do
   if ! cmp -s "$file" "dist/web/$(basename "$file")"; then
     cp "$file" dist/web/
