@@ -37,7 +37,8 @@
   let ticksRun = 0;     // since the clock was last set
   let clockBase = 0;    // clock time of tick 0
   let audio = null;     // {context, node} once the user has given a gesture
-  let firstPicture = null;
+  let firstPicture = null;  // ms from the page's start to the first windows drawn
+  let firstShown = null;    // ... and to the frame that shows them
   // The contract's numbers (tokens, the left button's flag, the tick rate),
   // as the program gives them: the page writes none of them itself.
   let numbers = null;
@@ -94,7 +95,7 @@
       const mean = (times) => times.reduce((a, b) => a + b, 0) / times.length;
       return { ticks: tickTimes.length, medianMs: quantile(tickTimes, 0.5), p95Ms: quantile(tickTimes, 0.95),
                meanMs: mean(tickTimes), stepMeanMs: mean(stepTimes),
-               stepMedianMs: quantile(stepTimes, 0.5), firstPictureMs: firstPicture };
+               stepMedianMs: quantile(stepTimes, 0.5), firstPictureMs: firstPicture, firstShownMs: firstShown };
     },
   };
   let dropped = 0;
@@ -137,7 +138,12 @@
     if (!manual) fillIn();
     buildWindows();
     drawWindows();
-    if (firstPicture === null) firstPicture = performance.now();
+    if (firstPicture === null) {
+      firstPicture = performance.now();
+      // What this task still does before the browser may show the picture
+      // delays it: the next frame's start tells.
+      requestAnimationFrame(() => { firstShown = performance.now(); });
+    }
     // The windows' names, areas and scale (controls.js, screen.js) come
     // after the first picture: their layout would only delay it.
     document.dispatchEvent(new CustomEvent('panel:windows', { detail: { canvases: windows.map((w) => w.canvas) } }));

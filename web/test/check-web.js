@@ -508,6 +508,9 @@ const cases = [
     await page.waitForFunction(() => document.getElementById('window0').closest('.stage'));
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement === document.getElementById('windows'));
+    // The change's event comes a frame after the element is set.
+    await page.waitForFunction(() => document.getElementById('fullscreen').textContent !== 'Full screen',
+      { timeout: 2000 }).catch(() => {});
     const state = await page.evaluate(() => [document.getElementById('fullscreen').textContent,
       document.getElementById('window0').getBoundingClientRect().width, window.innerWidth]);
     if (state[0] !== 'Leave full screen') throw new Error(`in full screen the button reads "${state[0]}"`);
@@ -653,24 +656,36 @@ async function figures() {
   rows.push([`one panel tick, mean of ${stats.ticks}`, `${stats.meanMs.toFixed(3)} ms`]);
   rows.push(['of which gauges and model alone, mean', `${stats.stepMeanMs.toFixed(3)} ms`]);
   await page.close();
-  const times = [], fetched = [], starting = [], drawing = [];
-  for (let i = 0; i < 5; ++i) {
+  // A browser's first page is slower than any after it (its caches, its
+  // processes): that load is left out. Loads on a shared machine vary by
+  // tens of milliseconds, hence the median of many.
+  const LOADS = 15;
+  const times = [], shown = [], fetched = [], starting = [], drawing = [];
+  for (let i = -1; i < LOADS; ++i) {
     const p = await openPage('');
-    times.push(await p.evaluate(() => panel.stats().firstPictureMs));
+    await p.waitForFunction(() => panel.stats().firstShownMs !== null);
+    const stats = await p.evaluate(() => panel.stats());
     // The page's marks: the gauges' start, and the first drawing after it.
     const mark = (name) => p.evaluate((n) => performance.getEntriesByName(n)[0].startTime, name);
-    starting.push(await mark('panel:started') - await mark('panel:runtime'));
-    drawing.push(times[i] - await mark('panel:started'));
+    const started = await mark('panel:started');
     // When the program's last byte arrived: what is left after it is compiling and starting.
-    fetched.push(await p.evaluate(() => Math.max(...performance.getEntriesByType('resource')
-      .filter((e) => e.name.endsWith('/panel.wasm')).map((e) => e.responseEnd))));
+    const arrived = await p.evaluate(() => Math.max(...performance.getEntriesByType('resource')
+      .filter((e) => e.name.endsWith('/panel.wasm')).map((e) => e.responseEnd)));
+    if (i >= 0) {
+      times.push(stats.firstPictureMs);
+      shown.push(stats.firstShownMs);
+      starting.push(started - await mark('panel:runtime'));
+      drawing.push(stats.firstPictureMs - started);
+      fetched.push(arrived);
+    }
     await p.close();
   }
-  const median = (list) => list.sort((a, b) => a - b)[2];
-  rows.push(['time to first picture, median of 5 loads from 127.0.0.1', `${median(times).toFixed(0)} ms`]);
+  const median = (list) => list.sort((a, b) => a - b)[list.length >> 1];
+  rows.push([`time to first picture, median of ${LOADS} loads from 127.0.0.1`, `${median(times).toFixed(0)} ms`]);
   rows.push(['of which until the program has arrived, median', `${median(fetched).toFixed(0)} ms`]);
   rows.push(['of which starting the gauges, median', `${median(starting).toFixed(0)} ms`]);
   rows.push(['of which drawing the first windows after that, median', `${median(drawing).toFixed(0)} ms`]);
+  rows.push(['time to the frame that shows the first picture, median', `${median(shown).toFixed(0)} ms`]);
   let raw = 0, packed = 0;
   for (const f of fs.readdirSync(siteDir)) {
     const bytes = fs.readFileSync(path.join(siteDir, f));
