@@ -3,6 +3,7 @@
 #include "panel_render.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "image_scale.h"
@@ -12,19 +13,17 @@
 namespace {
 
 Image FromBitmap(const Bitmap &bitmap) {
+  // Each palette entry's four bytes made once, then one copy a pixel.
+  std::array<std::array<uint8_t, 4>, 256> colours;
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = {bitmap.palette[i].r, bitmap.palette[i].g, bitmap.palette[i].b, 255};
   Image image;
   image.width = bitmap.width;
   image.height = bitmap.height;
+  const size_t count = std::min(bitmap.pixels.size(), static_cast<size_t>(bitmap.width) * bitmap.height);
   image.rgba.resize(static_cast<size_t>(bitmap.width) * bitmap.height * 4);
-  for (int y = 0; y < bitmap.height; ++y)
-    for (int x = 0; x < bitmap.width; ++x) {
-      const Rgb &c = bitmap.palette[bitmap.At(x, y)];
-      uint8_t *p = PixelAt(image, x, y);
-      p[0] = c.r;
-      p[1] = c.g;
-      p[2] = c.b;
-      p[3] = 255;
-    }
+  uint8_t *out = image.rgba.data();
+  for (size_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, colours[bitmap.pixels[i]].data(), 4);
   return image;
 }
 
