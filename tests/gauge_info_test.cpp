@@ -21,6 +21,7 @@
 #include "named_vars.h"
 #include "sim_events.h"
 #include "strict_json.h"
+#include "temp_folder.h"
 #include "watched_writes.h"
 
 namespace fs = std::filesystem;
@@ -200,8 +201,8 @@ TEST(GaugeInfo, JsonIsOneValidObject) {
 }
 
 TEST(GaugeInfo, BadInputIsAClearError) {
-  const fs::path dir = fs::temp_directory_path() / ("gauge_info_" + std::to_string(std::rand()));
-  fs::create_directories(dir);
+  const TempFolder folder("gauge-info");
+  const fs::path &dir = folder.path;
   std::ofstream(dir / "notes.gau") << "a panel designer's notes, not a module\n";
   std::ofstream(dir / "empty.gau");
   struct Case {
@@ -224,7 +225,6 @@ TEST(GaugeInfo, BadInputIsAClearError) {
     EXPECT_NE(error.find(c.path), std::string::npos) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
-  fs::remove_all(dir);
 }
 
 /* The generated part of docs/gauges.md: the six references, each under the

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,7 +27,8 @@ struct Result {
 };
 
 Result Gaugehost(const std::string &args, const std::string &env = "env -u GAUGEHOST_MODULES") {
-  const fs::path errFile = fs::temp_directory_path() / ("gaugehost_cli_" + std::to_string(::getpid()) + ".err");
+  const TempFolder errFolder("gaugehost-cli-err");
+  const fs::path errFile = errFolder.path / "stderr";
   std::string command = env + " " + GAUGEHOST_PATH + " " + args + " 2>" + errFile.string();
   Result r;
   FILE *pipe = popen(command.c_str(), "r");
@@ -88,26 +91,16 @@ TEST(GaugehostCommandLine, HelpAndMistakesShowOnlyTheCommandConcerned) {
 // Without --modules or GAUGEHOST_MODULES, run takes the modules folder of
 // the build it belongs to, as validate does.
 TEST(GaugehostCommandLine, RunFindsItsBuildsModules) {
-  const fs::path dir = fs::temp_directory_path() / ("gaugehost_cli_run_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const TempFolder folder("gaugehost-cli-run");
+  const fs::path &dir = folder.path;
   std::ofstream(dir / "s.txt") << "load Vantor.avmaster\nstart\ntick 1\nexpect window 50 closed\n";
   Result r = Gaugehost("run " + (dir / "s.txt").string() + " --out " + dir.string());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("passed: 1 expectation checked"), std::string::npos) << r.out;
-  fs::remove_all(dir);
 }
 
-/* A folder of the test's own, made fresh and removed after. */
-struct Folder {
-  fs::path path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "gaugehost-cli-XXXXXX").string();
-    if (mkdtemp(&pattern[0])) path = pattern;
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+struct Folder : TempFolder {
+  Folder() : TempFolder("gaugehost-cli") {}
 };
 
 /* The delivered .gau files of the Windows build, or empty. */
@@ -194,12 +187,12 @@ TEST(GaugehostCommandLine, InfoShowsEachModuleItIsGiven) {
 // The demo panel drawn as the README shows it: its one visible window, named
 // by its title; the hidden radio window is not drawn.
 TEST(GaugehostCommandLine, PanelDrawsEveryVisibleWindowByItsTitle) {
-  const fs::path dir = fs::temp_directory_path() / ("gaugehost_cli_panel_" + std::to_string(::getpid()));
+  const TempFolder folder("gaugehost-cli-panel");
+  const fs::path dir = folder.path / "out";
   Result r = Gaugehost("panel " + std::string(GAUGE_SOURCE_DIR) + "/panels/demo/panel.cfg --out " + dir.string());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_regular_file(dir / "Main panel.png")) << r.out;
   EXPECT_FALSE(fs::exists(dir / "Radio.png")) << "a hidden window was drawn";
-  fs::remove_all(dir);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -12,23 +12,11 @@
 #include <sstream>
 #include <string>
 
-/* A folder of the test's own, made fresh (mkdtemp) and removed after. */
-struct TestFolder {
-  std::filesystem::path path;
-  TestFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gaugehost-test-XXXXXX").string();
-    if (mkdtemp(&pattern[0])) path = pattern;
-  }
-  ~TestFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  TestFolder(const TestFolder &) = delete;
-  TestFolder &operator=(const TestFolder &) = delete;
-  std::string Write(const std::string &name, const std::string &text) const {
-    std::ofstream(path / name, std::ios::binary) << text;
-    return (path / name).string();
-  }
+#include "temp_folder.h"
+
+/* A folder of the test's own, made fresh and removed after. */
+struct TestFolder : TempFolder {
+  TestFolder() : TempFolder("gaugehost-test") {}
 };
 
 struct GaugehostResult {

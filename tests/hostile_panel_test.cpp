@@ -24,6 +24,7 @@
 #include "panel_limits.h"
 #include "pe_image.h"
 #include "scenario.h"
+#include "temp_folder.h"
 #include "text_file.h"
 #include "window_file_names.h"
 
@@ -31,30 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/* A folder of the test's own, made fresh and removed after. */
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "hostile-panel-XXXXXX").string();
-#ifdef _WIN32
-    path_ = fs::temp_directory_path() / ("hostile-panel-" + std::to_string(std::rand()));
-    fs::create_directories(path_);
-#else
-    path_ = mkdtemp(&pattern[0]) ? fs::path(pattern) : fs::path();
-#endif
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string Write(const std::string &name, const std::string &bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return (path_ / name).string();
-  }
-  std::string Path(const std::string &name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
+struct Folder : TempFolder {
+  Folder() : TempFolder("hostile-panel") {}
 };
 
 std::string Windows(int count, int gauges, const std::string &size, const std::string &gauge) {
