@@ -1,11 +1,9 @@
 // scenario_fuzz.cpp - libFuzzer target for the scenario scripts users share:
 // any bytes are parsed, and a script that parses is run against the small
 // render fixture gauge (every `load` is pointed at it) with its outputs in a
-// temporary folder. Nothing may crash, and every file the run announces must
-// lie inside that folder. Built and run by scripts/fuzz.sh, which passes the
-// fixture's path in GAUGE_FUZZ_FIXTURE.
-#include <unistd.h>
-
+// temporary folder of its own. Nothing may crash, and every file the run
+// announces must lie inside that folder. Built and run by scripts/fuzz.sh,
+// which passes the fixture's path in GAUGE_FUZZ_FIXTURE.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 
 #include "scenario.h"
 #include "scenario_verbs.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +32,8 @@ int64_t Ticks(const ScenarioCommand &c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const char *fixture = std::getenv("GAUGE_FUZZ_FIXTURE");
-  static const fs::path out = fs::temp_directory_path() / ("scenario_fuzz_" + std::to_string(::getpid()));
+  static const TempFolder folder("scenario-fuzz");
+  static const fs::path out = folder.path / "out";
   if (!fixture) std::abort();  // run it through scripts/fuzz.sh
 
   std::vector<ScenarioCommand> commands;

@@ -60,7 +60,7 @@ if [ -f "$fixture" ]; then
     case $f in *_win32.cpp | *_static.cpp | *_plain.cpp | */module_backend_emulated.cpp | */guest_records.cpp) ;; *) sources+=("$f") ;; esac
   done
   clang++ "${flags[@]}" -I"$root/host/core" -I"$root/host/layout" -I"$root/host/render" -I"$root/host/scenario" \
-    -I"$root/frame" -I"$root/platform" "$root/fuzz/scenario_fuzz.cpp" "${sources[@]}" \
+    -I"$root/frame" -I"$root/platform" -I"$root/tests" "$root/fuzz/scenario_fuzz.cpp" "${sources[@]}" \
     -L"$platform" -lgaugeplatform -Wl,-rpath,"$platform" -ldl -o "$out/scenario_fuzz/scenario_fuzz"
   cp "$root"/scenarios/*.txt "$out/scenario_fuzz/seeds/"
 fi

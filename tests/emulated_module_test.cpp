@@ -14,6 +14,7 @@
 
 #include "hosted_gauge.h"
 #include "pe32_layout.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -64,14 +65,7 @@ class EmulatedModuleTest : public ::testing::Test {
   void SetUp() override {
     file = ReadFile(Delivered("Vantor.avmaster"));
     if (file.empty()) GTEST_SKIP() << "no delivered Vantor.avmaster.gau (build the win32 preset)";
-    std::string pattern = (fs::temp_directory_path() / "emulated_test-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    dir = name.data();
-  }
-  void TearDown() override {
-    if (!dir.empty()) fs::remove_all(dir);
+    ASSERT_FALSE(dir.empty());
   }
   std::string Write(const std::vector<uint8_t> &bytes, const std::string &name = "Vantor.avmaster.gau") {
     std::string path = (fs::path(dir) / name).string();
@@ -84,7 +78,8 @@ class EmulatedModuleTest : public ::testing::Test {
     return false;
   }
   std::vector<uint8_t> file;
-  std::string dir;
+  TempFolder folder{"emulated-test"};
+  const std::string dir = folder.path.string();
 };
 
 TEST_F(EmulatedModuleTest, AnUpdateThatMisbehavesIsStoppedAndNamed) {

@@ -275,9 +275,9 @@ TEST(GaugehostCommandLine, WithoutTheWriteWatchChangesAreTracedAndItIsSaidOnce) 
       {"env -u GAUGEHOST_MODULES -u GAUGEHOST_NO_WRITE_WATCH", 3, 0},
       {"env -u GAUGEHOST_MODULES GAUGEHOST_NO_WRITE_WATCH=1", 1, 1},
   };
-  std::string dirName = (fs::temp_directory_path() / "gaugehost-cli-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dirName.data()), nullptr);
-  const fs::path dir = dirName;
+  const Folder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const fs::path &dir = folder.path;
   std::ofstream(dir / "s.txt") << "load mox_fuelpump\npartner pump3_ok 7\npartner pump3_light 7\nstart\n"
                                   "named volts3_on 1\nclick 28 47\ntick 3\ntrace t.jsonl\n";
   for (const Case &c : cases) {
@@ -294,7 +294,6 @@ TEST(GaugehostCommandLine, WithoutTheWriteWatchChangesAreTracedAndItIsSaidOnce) 
       ++notes;
     EXPECT_EQ(notes, c.notes) << c.env << "\n" << r.err;
   }
-  fs::remove_all(dir);
 }
 
 // An installed gaugehost, run from elsewhere with no folder named, finds the

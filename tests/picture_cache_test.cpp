@@ -18,17 +18,11 @@
 #include "panel_layout.h"
 #include "panel_render.h"
 #include "scenario.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path MakeTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "gauge-pictures-test-XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  return mkdtemp(name.data()) ? fs::path(name.data()) : fs::path();
-}
 
 std::map<std::string, std::string> FilesIn(const fs::path &dir) {
   std::map<std::string, std::string> files;
@@ -45,7 +39,8 @@ TEST(KeptPictures, TheDemoScriptsWriteTheSameFilesWithAndWithout) {
   for (const char *script : {"windows.txt", "clicks.txt", "engine-start.txt"}) {
     std::map<std::string, std::string> written[2];
     for (int reuse = 0; reuse < 2; ++reuse) {
-      const fs::path dir = MakeTempDir();
+      const TempFolder folder("gauge-pictures-test");
+      const fs::path &dir = folder.path;
       ASSERT_FALSE(dir.empty());
       std::ostringstream out, err;
       ScenarioOptions options;
@@ -56,7 +51,6 @@ TEST(KeptPictures, TheDemoScriptsWriteTheSameFilesWithAndWithout) {
       options.reusePictures = reuse != 0;
       EXPECT_EQ(RunScenarioFile((demo / script).string(), options), kScenarioPassed) << script << err.str();
       written[reuse] = FilesIn(dir);
-      fs::remove_all(dir);
     }
     EXPECT_FALSE(written[0].empty()) << script;
     ASSERT_EQ(written[0].size(), written[1].size()) << script;

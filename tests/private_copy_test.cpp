@@ -20,17 +20,11 @@
 #include "hosted_gauge.h"
 #include "module_path.h"
 #include "panel.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path MakeTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "gauge-copy-test-XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  return mkdtemp(name.data()) ? fs::path(name.data()) : fs::path();
-}
 
 std::vector<std::string> Entries(const fs::path &dir) {
   std::vector<std::string> names;
@@ -59,13 +53,13 @@ class TemporaryFolder {
 class PrivateCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = MakeTempDir();
-    ASSERT_FALSE(root_.empty());
+    ASSERT_FALSE(folder_.path.empty());
     tmp_ = root_ / "tmp";
     fs::create_directory(tmp_);
   }
-  void TearDown() override { fs::remove_all(root_); }
-  fs::path root_, tmp_;
+  TempFolder folder_{"gauge-copy-test"};
+  const fs::path &root_ = folder_.path;
+  fs::path tmp_;
 };
 
 // Links at every name the copies were once given, pointing at a file that

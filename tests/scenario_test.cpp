@@ -3,7 +3,6 @@
 // wrong at run time is reported with its line and the right exit code.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "scenario.h"
 #include "scenario_verbs.h"
 #include "sim_events.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -195,18 +195,12 @@ TEST(ScenarioDocs, TheReferenceListsEveryVerbOfTheTableAndNoOther) {
 class ScenarioRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // Native, sanitizer and Wine runs of this test may overlap.
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    dir = fs::temp_directory_path() / (std::string("gauge_scenario_") + info->name() + "_" + std::to_string(stamp));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    ASSERT_FALSE(dir.empty());
     options.outDir = dir.string();
     options.moduleDir = GAUGE_MODULE_DIR;
     options.out = &out;
     options.err = &err;
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   int Run(const std::string &script) {
     out.str("");
@@ -214,7 +208,9 @@ class ScenarioRunTest : public ::testing::Test {
     return RunScenarioText(script, "s.txt", options);
   }
 
-  fs::path dir;
+  // Native, sanitizer and Wine runs of this test may overlap.
+  TempFolder folder{"gauge-scenario"};
+  const fs::path dir = folder.path;
   ScenarioOptions options;
   std::ostringstream out, err;
 };
