@@ -46,7 +46,7 @@ for name in "${scripts[@]}"; do
   cat "web/page/$name"
 done > build/web/page.js
 changed=0
-page=(build/web/panel.js build/web/panel.wasm build/web/page.js web/page/index.html web/page/style.css
+page=(build/web/panel.js build/web/panel.wasm build/web/sounds.bin build/web/page.js web/page/index.html web/page/style.css
   web/page/audio-worklet.js)
 for file in "${page[@]}"; do
   if ! cmp -s "$file" "dist/web/$(basename "$file")"; then

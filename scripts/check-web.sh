@@ -27,6 +27,10 @@ fi
 
 pictures=$(mktemp -d)
 trap 'rm -rf "$pictures"' EXIT
-build/native/host/gaugehost run panels/demo/clicks.txt --out "$pictures" \
+# The same run, writing its sound too (the script itself stays one the
+# Windows build can play): the page must play it sample for sample.
+{ sed "s#^panel panel.cfg#panel $PWD/panels/demo/panel.cfg#" panels/demo/clicks.txt; echo "sound clicks.wav"; } \
+  > "$pictures/clicks.txt"
+build/native/host/gaugehost run "$pictures/clicks.txt" --out "$pictures" --root "$PWD/panels/demo" \
   --modules build/native/modules >/dev/null
 CHROMIUM=$chromium node web/test/check-web.js dist/web "$pictures" panels/demo/clicks.txt "$@"

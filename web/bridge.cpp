@@ -24,6 +24,7 @@
 #include "event_names.h"
 #include "hosted_gauge.h"
 #include "image.h"
+#include "later_parts.h"
 #include "panel.h"
 #include "panel_layout.h"
 #include "panel_render.h"
@@ -280,6 +281,41 @@ EMSCRIPTEN_KEEPALIVE int PanelTakeSamples(int max) {
 }
 
 EMSCRIPTEN_KEEPALIVE const int16_t *PanelSampleBuffer() { return session ? session->samples.data() : nullptr; }
+
+/* The waves' samples the program starts without (later_parts.h), part by
+ * part in the order sounds.bin holds them: how many parts, where each goes
+ * in memory and how many bytes it takes. The page writes them. */
+EMSCRIPTEN_KEEPALIVE int PanelLaterCount() {
+  int count = 0;
+  for (const LaterParts *const *module = kLaterParts; *module; ++module) count += static_cast<int>((*module)->count);
+  return count;
+}
+
+namespace {
+const LaterPart *LaterPartAt(int index) {
+  if (index < 0) return nullptr;
+  for (const LaterParts *const *module = kLaterParts; *module; ++module) {
+    if (static_cast<uint32_t>(index) < (*module)->count) return &(*module)->parts[index];
+    index -= static_cast<int>((*module)->count);
+  }
+  return nullptr;
+}
+}  // namespace
+
+EMSCRIPTEN_KEEPALIVE uint8_t *PanelLaterAt(int index) {
+  const LaterPart *part = LaterPartAt(index);
+  return part ? part->at : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t PanelLaterSize(int index) {
+  const LaterPart *part = LaterPartAt(index);
+  return part ? part->size : 0;
+}
+
+/* The page wrote the samples after the gauges had started: what their
+ * sound buffers took from the zeros is lost, as Windows loses a buffer, so
+ * that each gauge fills it again from its wave at the next play. */
+EMSCRIPTEN_KEEPALIVE void PanelLaterArrived() { standin::LoseSoundBuffers(); }
 
 /* What the gauges sent since the last call, as JSON Lines, then forgotten,
  * so that a page left open for hours keeps to bounded memory. */

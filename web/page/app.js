@@ -126,12 +126,37 @@
     return Promise.race([made, failure]);
   }
 
+  // The gauges' waves come without their samples, which sounds.bin brings
+  // after the first picture: a program takes them before its start once
+  // they are here, else as soon as they come.
+  let sounds = null;      // the promise of sounds.bin's bytes, asked for once
+  let soundBytes = null;  // ... and the bytes, once a program took them
+  function fetchSounds() {
+    if (!sounds) {
+      sounds = fetch('sounds.bin').then((response) => {
+        if (!response.ok) throw new Error('sounds.bin: ' + response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      }).then((bytes) => new Uint8Array(bytes));
+    }
+    return sounds;
+  }
+
+  function giveSounds(next, bytes) {
+    const count = next._PanelLaterCount();
+    let total = 0;
+    for (let i = 0; i < count; ++i) total += next._PanelLaterSize(i);
+    if (bytes.length !== total) throw new Error(`sounds.bin has ${bytes.length} bytes where the program takes ${total}`);
+    for (let i = 0, at = 0; i < count; at += next._PanelLaterSize(i), ++i)
+      next.HEAPU8.set(bytes.subarray(at, at + next._PanelLaterSize(i)), next._PanelLaterAt(i));
+  }
+
   // The panel there goes on until the new one has started.
   async function load() {
     const next = await makeProgram();
     performance.mark('panel:runtime');
     numbers = JSON.parse(next.UTF8ToString(next._PanelNumbers()));
     log.use(numbers);
+    if (soundBytes) giveSounds(next, soundBytes);
     if (!start(next)) throw new Error(next.UTF8ToString(next._PanelError()));
     program = next;
     performance.mark('panel:started');
@@ -149,6 +174,17 @@
     document.dispatchEvent(new CustomEvent('panel:windows', { detail: { canvases: windows.map((w) => w.canvas) } }));
     setClock();
     status.textContent = manual ? 'Ready (manual ticks)' : 'Running';
+    if (!soundBytes) {
+      // Without its samples the panel runs on, silent, and says so.
+      try {
+        const bytes = await fetchSounds();
+        giveSounds(next, bytes);
+        next._PanelLaterArrived();
+        soundBytes = bytes;
+      } catch (error) {
+        status.textContent += ', without sound: ' + error.message;
+      }
+    }
   }
 
   // The demo, or a user's panel from its files written where the program

@@ -149,7 +149,7 @@ async function play(page, words) {
   const [verb, ...a] = words;
   const number = (s) => Number(s);
   switch (verb) {
-    case 'panel': case 'expect': case 'print': case 'trace': return null;
+    case 'panel': case 'expect': case 'print': case 'trace': case 'sound': return null;
     case 'tick': await page.evaluate((n) => panel.step(n), number(a[0])); return null;
     case 'set': await page.evaluate((t, v) => panel.setToken(t, v), number(a[0]), number(a[1])); return null;
     case 'setword': await page.evaluate((t, v) => panel.setTokenWord(t, v), number(a[0]), parseInt(a[1], 16)); return null;
@@ -161,6 +161,18 @@ async function play(page, words) {
     case 'snapshot': return { window: number(a[0]), file: a[1] };
     default: throw new Error(`the page cannot play "${words.join(' ')}"`);
   }
+}
+
+/* The samples of a mono 16-bit WAV file, as the native host writes it. */
+function readWav(file) {
+  const bytes = fs.readFileSync(file);
+  for (let at = 12; at + 8 <= bytes.length; at += 8 + bytes.readUInt32LE(at + 4)) {
+    if (bytes.toString('latin1', at, at + 4) === 'data') {
+      const data = bytes.subarray(at + 8, at + 8 + bytes.readUInt32LE(at + 4));
+      return Array.from({ length: data.length >> 1 }, (_, i) => data.readInt16LE(2 * i));
+    }
+  }
+  throw new Error(`${file}: no data chunk`);
 }
 
 function near(a, b, tolerance) {
@@ -211,8 +223,9 @@ const cases = [
     await page.close();
   }],
 
-  ['each window after the demo script is the native host\'s picture of the same script', async () => {
+  ['each window after the demo script is the native host\'s picture of the same script, and its sound the native sound', async () => {
     const page = await openPage();
+    await page.evaluate(() => { panel.audioLog = []; });
     for (const words of scriptLines(scriptPath)) {
       const snap = await play(page, words);
       if (!snap) continue;
@@ -225,6 +238,14 @@ const cases = [
       const { count, worst } = near(got, want.rgba, 0);
       if (count) throw new Error(`${snap.file}: ${count} channel values differ from the native picture (by up to ${worst})`);
     }
+    // The waves' samples came after the first picture (sounds.bin): a
+    // byte of them amiss and the mix differs.
+    const want = readWav(path.join(nativeDir, 'clicks.wav'));
+    const got = await page.evaluate(() => panel.audioLog);
+    if (got.length !== want.length) throw new Error(`the page mixed ${got.length} samples, the native host ${want.length}`);
+    const first = got.findIndex((v, i) => v !== want[i]);
+    if (first >= 0) throw new Error(`sample ${first} is ${got[first]} on the page, ${want[first]} natively`);
+    if (!want.some((v) => v !== 0)) throw new Error('the native run is silent: the script plays no sound');
     const violations = await page.evaluate(() => panel.violations());
     if (violations) throw new Error(`the host saw protocol violations:\n${violations}`);
     await page.close();
@@ -623,16 +644,20 @@ const cases = [
     await page.close();
   }],
 
-  ['a program the server does not have is said on the page, not loaded for ever', async () => {
-    const page = await browser.newPage();  // the 404's console error is the point here
-    await page.setRequestInterception(true);
-    page.on('request', (request) => (request.url().endsWith('/panel.wasm')
-      ? request.respond({ status: 404, body: '' }) : request.continue()));
-    await page.goto(origin + '/');
-    await page.waitForFunction(() => document.getElementById('status').textContent.includes('did not load'), { timeout: 5000 });
-    const said = await page.evaluate(() => document.getElementById('status').textContent);
-    if (!said.includes('panel.wasm: 404')) throw new Error(`the page says "${said}"`);
-    await page.close();
+  ['a file the server does not have is said on the page: without the program nothing loads, without the sounds the panel runs silent', async () => {
+    for (const [file, said] of [['panel.wasm', 'The panel did not load: panel.wasm: 404'],
+      ['sounds.bin', 'Running, without sound: sounds.bin: 404']]) {
+      const page = await browser.newPage();  // the 404's console error is the point here
+      await page.setRequestInterception(true);
+      page.on('request', (request) => (request.url().endsWith('/' + file)
+        ? request.respond({ status: 404, body: '' }) : request.continue()));
+      await page.goto(origin + '/');
+      await page.waitForFunction((s) => document.getElementById('status').textContent.startsWith(s), { timeout: 5000 }, said)
+        .catch(async () => {
+          throw new Error(`without ${file} the page says "${await page.evaluate(() => document.getElementById('status').textContent)}"`);
+        });
+      await page.close();
+    }
   }],
 ];
 
