@@ -101,6 +101,15 @@
   let dropped = 0;
   window.panel = hook;
 
+  // The controls, the own panel and the log beside the windows: they wait
+  // for the first picture, which they need nothing before.
+  let sideShown;
+  const side = new Promise((resolve) => { sideShown = resolve; });
+  function showSide() {
+    $('side').hidden = false;
+    sideShown();
+  }
+
   let loading = null;  // the load in flight, or null
   function change(action) { return loading ? loading.then(action) : action(); }
   function read(action) { return program ? action() : loading.then(action); }
@@ -166,8 +175,12 @@
     if (firstPicture === null) {
       firstPicture = performance.now();
       // What this task still does before the browser may show the picture
-      // delays it: the next frame's start tells.
-      requestAnimationFrame(() => { firstShown = performance.now(); });
+      // delays it: the next frame's start tells. The rest of the page comes
+      // once that frame is out.
+      requestAnimationFrame(() => {
+        firstShown = performance.now();
+        setTimeout(showSide);
+      });
     }
     // The windows' names, areas and scale (controls.js, screen.js) come
     // after the first picture: their layout would only delay it.
@@ -411,11 +424,12 @@
     });
   }
 
-  hook.ready = track(load()).then(() => {
+  hook.ready = track(load()).then(() => side).then(() => {
     showValues();
     requestAnimationFrame(frame);
   }, (error) => {
     status.textContent = 'The panel did not load: ' + error.message;
+    showSide();
     throw error;
   });
 })();
