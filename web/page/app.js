@@ -241,7 +241,11 @@
       });
       figure.append(caption, canvas);
       host.append(figure);
-      windows.push({ figure, canvas, context: canvas.getContext('2d'), shown: false, image: null, pixels: 0 });
+      // Opaque, as every picture of the program is: the browser then takes
+      // a picture without working on its alpha, and the first one in half
+      // the time.
+      const context = canvas.getContext('2d', { alpha: false });
+      windows.push({ figure, canvas, context, shown: false, image: null, pixels: 0 });
     }
   }
 
