@@ -711,13 +711,18 @@ async function figures() {
   rows.push(['of which starting the gauges, median', `${median(starting).toFixed(0)} ms`]);
   rows.push(['of which drawing the first windows after that, median', `${median(drawing).toFixed(0)} ms`]);
   rows.push(['time to the frame that shows the first picture, median', `${median(shown).toFixed(0)} ms`]);
-  let raw = 0, packed = 0;
+  // sounds.bin is fetched after the first picture; the rest before it.
+  const size = { all: [0, 0], first: [0, 0] };
   for (const f of fs.readdirSync(siteDir)) {
     const bytes = fs.readFileSync(path.join(siteDir, f));
-    raw += bytes.length;
-    packed += zlib.gzipSync(bytes, { level: 9 }).length;
+    for (const part of f === 'sounds.bin' ? ['all'] : ['all', 'first']) {
+      size[part][0] += zlib.gzipSync(bytes, { level: 9 }).length;
+      size[part][1] += bytes.length;
+    }
   }
-  rows.push(['page transfer size, gzip', `${(packed / 1024).toFixed(0)} KB (${(raw / 1024).toFixed(0)} KB uncompressed)`]);
+  const kb = ([packed, raw]) => `${(packed / 1024).toFixed(0)} KB (${(raw / 1024).toFixed(0)} KB uncompressed)`;
+  rows.push(['page transfer size, gzip', kb(size.all)]);
+  rows.push(['of which before the first picture (all but sounds.bin)', kb(size.first)]);
   for (const [what, value] of rows) console.log(`| ${what} | ${value} |`);
 }
 
