@@ -16,6 +16,10 @@
   const SOUND_LEAD_TICKS = 2;
   const DECIMAL = /^(\d+(\.\d*)?|\.\d+)$/;
   const SHOWN_CHARS = 40;  // of a refused value in the message: it may be a whole paste
+  // The panel's clock starts once the sounds are in, or without them when
+  // the server has not answered for them in this time (a slow answer is
+  // waited for).
+  const SOUNDS_WAIT_MS = 10000;
   const manual = new URLSearchParams(location.search).has('manual');
 
   const $ = (id) => document.getElementById(id);
@@ -142,7 +146,9 @@
   let soundBytes = null;  // ... and the bytes, once a program took them
   function fetchSounds() {
     if (!sounds) {
-      sounds = fetch('sounds.bin').then((response) => {
+      const late = new Promise((resolve, reject) => setTimeout(() =>
+        reject(new Error(`sounds.bin: no answer in ${SOUNDS_WAIT_MS / 1000} s`)), SOUNDS_WAIT_MS));
+      sounds = Promise.race([late, fetch('sounds.bin')]).then((response) => {
         if (!response.ok) throw new Error('sounds.bin: ' + response.status + ' ' + response.statusText);
         return response.arrayBuffer();
       }).then((bytes) => new Uint8Array(bytes));
@@ -151,12 +157,14 @@
   }
 
   function giveSounds(next, bytes) {
-    const count = next._PanelLaterCount();
-    let total = 0;
-    for (let i = 0; i < count; ++i) total += next._PanelLaterSize(i);
+    const parts = Array.from({ length: next._PanelLaterCount() }, (_, i) => [next._PanelLaterAt(i), next._PanelLaterSize(i)]);
+    const total = parts.reduce((sum, [, size]) => sum + size, 0);
     if (bytes.length !== total) throw new Error(`sounds.bin has ${bytes.length} bytes where the program takes ${total}`);
-    for (let i = 0, at = 0; i < count; at += next._PanelLaterSize(i), ++i)
-      next.HEAPU8.set(bytes.subarray(at, at + next._PanelLaterSize(i)), next._PanelLaterAt(i));
+    let from = 0;
+    for (const [place, size] of parts) {
+      next.HEAPU8.set(bytes.subarray(from, from + size), place);
+      from += size;
+    }
   }
 
   // The panel there goes on until the new one has started.

@@ -644,15 +644,19 @@ const cases = [
     await page.close();
   }],
 
-  ['a file the server does not have is said on the page: without the program nothing loads, without the sounds the panel runs silent', async () => {
-    for (const [file, said] of [['panel.wasm', 'The panel did not load: panel.wasm: 404'],
-      ['sounds.bin', 'Running, without sound: sounds.bin: 404']]) {
+  ['a file the server does not have or never sends is said on the page: without the program nothing loads, without the sounds the panel runs silent', async () => {
+    // A file answered 404, or never answered at all.
+    for (const [file, answer, said] of [['panel.wasm', 404, 'The panel did not load: panel.wasm: 404'],
+      ['sounds.bin', 404, 'Running, without sound: sounds.bin: 404'],
+      ['sounds.bin', null, 'Running, without sound: sounds.bin: no answer in 10 s']]) {
       const page = await browser.newPage();  // the 404's console error is the point here
       await page.setRequestInterception(true);
-      page.on('request', (request) => (request.url().endsWith('/' + file)
-        ? request.respond({ status: 404, body: '' }) : request.continue()));
+      page.on('request', (request) => {
+        if (!request.url().endsWith('/' + file)) request.continue();
+        else if (answer) request.respond({ status: answer, body: '' });
+      });
       await page.goto(origin + '/');
-      await page.waitForFunction((s) => document.getElementById('status').textContent.startsWith(s), { timeout: 5000 }, said)
+      await page.waitForFunction((s) => document.getElementById('status').textContent.startsWith(s), { timeout: 15000 }, said)
         .catch(async () => {
           throw new Error(`without ${file} the page says "${await page.evaluate(() => document.getElementById('status').textContent)}"`);
         });
