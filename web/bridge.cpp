@@ -90,6 +90,17 @@ void KeepViolations() {
       session->violationOrder.push_back(v);
 }
 
+/* The `index`th of every module's parts of later_parts.h, in the order
+ * sounds.bin holds them, or null. */
+const LaterPart *LaterPartAt(int index) {
+  if (index < 0) return nullptr;
+  for (const LaterParts *const *module = kLaterParts; *module; ++module) {
+    if (static_cast<uint32_t>(index) < (*module)->count) return &(*module)->parts[index];
+    index -= static_cast<int>((*module)->count);
+  }
+  return nullptr;
+}
+
 /* Loads the panel file at `path` with the linked-in modules: first read
  * alone, so that a module the page does not carry is named as such. */
 int Start(const std::string &path) {
@@ -290,17 +301,6 @@ EMSCRIPTEN_KEEPALIVE int PanelLaterCount() {
   for (const LaterParts *const *module = kLaterParts; *module; ++module) count += static_cast<int>((*module)->count);
   return count;
 }
-
-namespace {
-const LaterPart *LaterPartAt(int index) {
-  if (index < 0) return nullptr;
-  for (const LaterParts *const *module = kLaterParts; *module; ++module) {
-    if (static_cast<uint32_t>(index) < (*module)->count) return &(*module)->parts[index];
-    index -= static_cast<int>((*module)->count);
-  }
-  return nullptr;
-}
-}  // namespace
 
 EMSCRIPTEN_KEEPALIVE uint8_t *PanelLaterAt(int index) {
   const LaterPart *part = LaterPartAt(index);
