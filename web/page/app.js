@@ -193,8 +193,7 @@
     // The windows' names, areas and scale (controls.js, screen.js) come
     // after the first picture: their layout would only delay it.
     document.dispatchEvent(new CustomEvent('panel:windows', { detail: { canvases: windows.map((w) => w.canvas) } }));
-    setClock();
-    status.textContent = manual ? 'Ready (manual ticks)' : 'Running';
+    let silent = '';
     if (!soundBytes) {
       // Without its samples the panel runs on, silent, and says so.
       try {
@@ -203,9 +202,13 @@
         next._PanelLaterArrived();
         soundBytes = bytes;
       } catch (error) {
-        status.textContent += ', without sound: ' + error.message;
+        silent = ', without sound: ' + error.message;
       }
     }
+    // The clock starts once the sounds are settled: time spent waiting for
+    // them is no ticks to catch up.
+    setClock();
+    status.textContent = (manual ? 'Ready (manual ticks)' : 'Running') + silent;
   }
 
   // The demo, or a user's panel from its files written where the program
