@@ -13,7 +13,7 @@
 #               every contract number named, every file formatted
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native win32 win64 asan dist dist-files web check bench install clean
+.PHONY: all deps native win32 win64 asan dist dist-files web check bench install clean release release-files
 
 all: dist
 
@@ -97,6 +97,15 @@ check: dist asan win64
 	bash scripts/check-win64.sh
 	bash scripts/check-web.sh
 	bash scripts/fuzz.sh 120
+
+# The zip a simulator user installs from, dist/release/<name>-<version>.zip:
+# the delivered modules, README.txt, an example panel.cfg and LICENSE
+# (release/, cmake/Release.cmake). Neither the web page nor the previews.
+release: win32 native
+	@$(MAKE) --no-print-directory release-files
+
+release-files: $(dist_gau)
+	cmake --build --preset native --target release
 
 # The demo panel in a web browser (web/): the host, the model and the six
 # modules compiled with Debian's emscripten into dist/web/. `make` builds it
