@@ -55,6 +55,7 @@ struct GaugeInfo {
   std::vector<int32_t> tokens;          // every token read, in order
   std::vector<std::string> registered;  // named variables it registers
   std::vector<std::string> bound;       // names it binds
+  std::vector<std::string> boundAtStart;  // of those, the ones it binds once, as it starts
   std::vector<InfoText> texts;          // numbered as scenarios number them
   /* What the host found wrong while it ran the gauge. */
   std::vector<std::string> problems;
