@@ -109,7 +109,10 @@ TEST(GaugeInfo, GivesAPanelLineAndItsPlace) {
       {"KORV_NAV_ADF", "gauge00=KORV_NAV_ADF!KORV_NAV_ADF, 0, 0, 501, 154", kRadioWindowIdent, {}},
       {"engine3_power", "gauge00=engine3_power!engine3_power, 0, 0, 120, 120", 0, {}},
       {"mox_jetstarter", "gauge00=mox_jetstarter!MOX Jet Engine 3 Starter, 0, 0, 56, 94", 0, {kStartLightVar}},
-      {"mox_fuelpump", "gauge00=mox_fuelpump!MOX Jet Engine 3 Fuel Pump, 0, 0, 56, 94", 0, {kPumpLightVar, kPumpOkLightVar}},
+      {"mox_fuelpump",
+       "gauge00=mox_fuelpump!MOX Jet Engine 3 Fuel Pump, 0, 0, 56, 94",
+       0,
+       {kPumpLightVar, kPumpOkLightVar}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.module);
