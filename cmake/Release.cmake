@@ -42,10 +42,7 @@ endforeach()
 
 set(GAUGES_VERSION ${VERSION})
 configure_file(${source_dir}/release/README.txt.in "${stage}/README.txt" @ONLY NEWLINE_STYLE CRLF)
-configure_file(${source_dir}/release/panel.cfg "${stage}/panel.cfg" COPYONLY)
-file(READ "${stage}/panel.cfg" panel)
-string(REPLACE "\n" "\r\n" panel "${panel}")
-file(WRITE "${stage}/panel.cfg" "${panel}")
+configure_file(${source_dir}/release/panel.cfg "${stage}/panel.cfg" @ONLY NEWLINE_STYLE CRLF)
 file(COPY_FILE ${source_dir}/LICENSE "${stage}/LICENSE")
 list(APPEND entries README.txt panel.cfg LICENSE)
 
