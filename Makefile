@@ -13,7 +13,7 @@
 #               every contract number named, every file formatted
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native win32 win64 asan dist dist-files web check bench install clean
+.PHONY: all deps native win32 win64 asan dist dist-files web check bench install install-files uninstall clean release release-files
 
 all: dist
 
@@ -98,6 +98,15 @@ check: dist asan win64
 	bash scripts/check-web.sh
 	bash scripts/fuzz.sh 120
 
+# The zip a simulator user installs from, dist/release/<name>-<version>.zip:
+# the delivered modules, README.txt, an example panel.cfg and LICENSE
+# (release/, cmake/Release.cmake). Neither the web page nor the previews.
+release: win32 native
+	@$(MAKE) --no-print-directory release-files
+
+release-files: $(dist_gau)
+	cmake --build --preset native --target release
+
 # The demo panel in a web browser (web/): the host, the model and the six
 # modules compiled with Debian's emscripten into dist/web/. `make` builds it
 # where emscripten can run and says so where it cannot.
@@ -108,14 +117,27 @@ web: native
 bench: dist
 	bash scripts/bench.sh
 
-# gaugehost, its modules (native and delivered) and its manual page under
-# PREFIX (DESTDIR honoured), laid out as cmake/Install.cmake says, so that the
-# installed gaugehost finds its modules beside itself.
+# gaugehost, its modules (native and delivered), its manual page, docs/ and
+# the demo panel under PREFIX (DESTDIR honoured), laid out as
+# cmake/Install.cmake says, so that the installed gaugehost finds its
+# modules beside itself. Builds only what it installs: no tests, previews
+# or web page. The list of what it installed stays in the installed copy,
+# and `make uninstall` removes exactly that.
 PREFIX ?= /usr/local
-install: dist
-	cmake --install build/native --prefix "$(PREFIX)" >/dev/null
-	install -m 644 dist/*.gau "$(DESTDIR)$(PREFIX)/share/gaugehost/modules/"
-	@echo "gaugehost installed in $(DESTDIR)$(PREFIX)/bin"
+install: deps
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS) --target gauge_installed
+	cmake --preset win32 >/dev/null
+	cmake --build --preset win32 -j $(JOBS) --target gauge_module_files
+	@$(MAKE) --no-print-directory install-files
+
+install-files: $(dist_gau)
+	DESTDIR="$(DESTDIR)" cmake --install build/native --prefix "$(PREFIX)" >/dev/null
+	@mkdir -p "$(DESTDIR)$(PREFIX)"
+	@bash scripts/install-manifest.sh record "$(DESTDIR)$(PREFIX)" "$(PREFIX)" build/native/install_manifest.txt
+
+uninstall:
+	@bash scripts/install-manifest.sh remove "$(DESTDIR)$(PREFIX)"
 
 clean:
 	rm -rf build dist

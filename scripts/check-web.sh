@@ -2,7 +2,7 @@
 # The browser checks of the demo panel page (web/test/check-web.js): the
 # native host runs panels/demo/clicks.txt for the pictures the page must
 # match, then headless chromium drives the page served from 127.0.0.1.
-#   --measure: print the page's figures for the README instead.
+#   --measure: print the page's figures for docs/performance.md instead.
 #   --screenshot DIR: write the live page at a desktop's and a phone's size
 #               to DIR/web-desktop.png and DIR/web-phone.png instead.
 # Skips, saying why, where chromium or emscripten cannot run.

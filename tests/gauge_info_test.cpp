@@ -19,6 +19,7 @@
 #include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
+#include "panel_place.h"
 #include "sim_events.h"
 #include "strict_json.h"
 #include "temp_folder.h"
@@ -91,6 +92,47 @@ TEST(GaugeInfo, ListsExactlyTheAreasAndNamesEachGaugeDeclares) {
     host.Unload();
   }
 }
+// The line `gaugehost info` gives is ready to paste: the file without its
+// suffix, the gauge's own name and size, and where it must go: the radio in
+// the window the avionics master's button toggles, the switches after the
+// partner whose lights they look for as they start (not the partner after
+// them: it binds their power names at every update).
+TEST(GaugeInfo, GivesAPanelLineAndItsPlace) {
+  struct Case {
+    const char *module;
+    const char *line;
+    int32_t window;
+    std::vector<std::string> partners;
+  } cases[] = {
+      {"Vantor.avmaster", "gauge00=Vantor.avmaster!Vantor.avmaster.gau, 0, 0, 53, 81", 0, {}},
+      {"Vantor.fuel-l", "gauge00=Vantor.fuel-l!Vantor.fuel, 0, 0, 302, 302", 0, {}},
+      {"KORV_NAV_ADF", "gauge00=KORV_NAV_ADF!KORV_NAV_ADF, 0, 0, 501, 154", kRadioWindowIdent, {}},
+      {"engine3_power", "gauge00=engine3_power!engine3_power, 0, 0, 120, 120", 0, {}},
+      {"mox_jetstarter", "gauge00=mox_jetstarter!MOX Jet Engine 3 Starter, 0, 0, 56, 94", 0, {kStartLightVar}},
+      {"mox_fuelpump",
+       "gauge00=mox_fuelpump!MOX Jet Engine 3 Fuel Pump, 0, 0, 56, 94",
+       0,
+       {kPumpLightVar, kPumpOkLightVar}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.module);
+    const GaugeInfo info = Read(c.module);
+    EXPECT_EQ(PanelLine(info), c.line);
+    EXPECT_EQ(WindowIdentFor(info.gauge), c.window);
+    EXPECT_EQ(info.boundAtStart, c.partners);
+    const std::string place = PanelPlacement(info);
+    EXPECT_EQ(place.find("ident=" + std::to_string(kRadioWindowIdent)) != std::string::npos, c.window != 0) << place;
+    for (const std::string &name : c.partners) EXPECT_NE(place.find(name), std::string::npos) << place;
+  }
+  // The radio's window is the one the avionics master's button shows.
+  const GaugeInfo master = Read("Vantor.avmaster");
+  ASSERT_EQ(master.areas.size(), 1u);
+  bool shows = false;
+  for (const InfoEffect &e : master.areas[0].effects)
+    shows |= e.kind == InfoEffect::kWindow && e.id == kRadioWindowIdent && e.value == 1;
+  EXPECT_TRUE(shows) << "the avionics master's button does not show window " << kRadioWindowIdent;
+}
+
 // Every area of every delivered gauge has a name, and the names keep to the
 // gauge's mouse list: one a box, in order, each stepping the way its cursor
 // shows (the page's wheel and arrow keys go by the direction).

@@ -167,6 +167,8 @@ bool ReadDeclaration(const std::string &path, GaugeInfo *info, std::string *erro
     host.Unload();
     return false;
   }
+  // What it binds as it starts, once: a partner listed later is never found.
+  info->boundAtStart.assign(host.namedBindRequests().begin(), host.namedBindRequests().end());
   host.Step(kSettleTicks);
 
   if (const char *name = host.header()->name) info->gauge = name;

@@ -47,15 +47,16 @@ struct InfoText {
 };
 
 struct GaugeInfo {
-  std::string file;                     // the module file's name, without its folder
-  std::string gauge;                    // the name in the gauge's header
-  int32_t width = 0, height = 0;        // the root bitmap's
-  std::vector<InfoElement> elements;    // root first, depth first
-  std::vector<InfoArea> areas;          // the mouse list's boxes, in order
-  std::vector<int32_t> tokens;          // every token read, in order
-  std::vector<std::string> registered;  // named variables it registers
-  std::vector<std::string> bound;       // names it binds
-  std::vector<InfoText> texts;          // numbered as scenarios number them
+  std::string file;                       // the module file's name, without its folder
+  std::string gauge;                      // the name in the gauge's header
+  int32_t width = 0, height = 0;          // the root bitmap's
+  std::vector<InfoElement> elements;      // root first, depth first
+  std::vector<InfoArea> areas;            // the mouse list's boxes, in order
+  std::vector<int32_t> tokens;            // every token read, in order
+  std::vector<std::string> registered;    // named variables it registers
+  std::vector<std::string> bound;         // names it binds
+  std::vector<std::string> boundAtStart;  // of those, the ones it binds once, as it starts
+  std::vector<InfoText> texts;            // numbered as scenarios number them
   /* What the host found wrong while it ran the gauge. */
   std::vector<std::string> problems;
 };

@@ -6,6 +6,7 @@
 
 #include "contract.h"
 #include "hex_text.h"
+#include "panel_place.h"
 #include "sim_tokens.h"
 #include "trace.h"
 
@@ -105,6 +106,7 @@ const char *TokenMeaning(int32_t token) {
 std::string GaugeInfoMarkdown(const GaugeInfo &info) {
   std::string md = "## " + Cell(info.file) + "\n\nGauge `" + Cell(info.gauge) + "`, " + std::to_string(info.width) +
                    " × " + std::to_string(info.height) + " pixels (its root bitmap).\n\n";
+  md += "Its line for a panel file, " + PanelPlacement(info) + ":\n\n```ini\n" + PanelLine(info) + "\n```\n\n";
 
   md +=
       "Elements, root first; level 1 is a child of the root:\n\n"
@@ -167,6 +169,7 @@ std::string GaugeInfoMarkdown(const GaugeInfo &info) {
 std::string GaugeInfoJson(const GaugeInfo &info) {
   std::string json = "{\"file\":" + JsonString(info.file) + ",\"gauge\":" + JsonString(info.gauge) +
                      ",\"width\":" + std::to_string(info.width) + ",\"height\":" + std::to_string(info.height);
+  json += ",\"panelLine\":" + JsonString(PanelLine(info)) + ",\"window\":" + std::to_string(WindowIdentFor(info.gauge));
   json += ",\"elements\":[";
   for (size_t i = 0; i < info.elements.size(); ++i) {
     const InfoElement &e = info.elements[i];
@@ -203,7 +206,8 @@ std::string GaugeInfoJson(const GaugeInfo &info) {
   for (size_t i = 0; i < info.tokens.size(); ++i)
     json += std::string(i ? "," : "") + "{\"token\":" + std::to_string(info.tokens[i]) +
             ",\"what\":" + JsonString(TokenMeaning(info.tokens[i])) + "}";
-  json += "],\"registered\":" + JsonList(info.registered) + ",\"bound\":" + JsonList(info.bound) + ",\"texts\":[";
+  json += "],\"registered\":" + JsonList(info.registered) + ",\"bound\":" + JsonList(info.bound) +
+          ",\"boundAtStart\":" + JsonList(info.boundAtStart) + ",\"texts\":[";
   for (size_t n = 0; n < info.texts.size(); ++n) {
     const InfoText &t = info.texts[n];
     json += std::string(n ? "," : "") + "{\"n\":" + std::to_string(n) + ",\"x\":" + std::to_string(t.x) +
