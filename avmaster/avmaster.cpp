@@ -4,7 +4,6 @@
 
 namespace {
 
-const int32_t kAvionicsWindow = 50;
 const int32_t kAvionicsHelpId = 0xA307;
 
 }  // namespace
@@ -59,7 +58,7 @@ GAUGE_LINKAGE(avionicsMasterHeader, AvionicsMasterModuleInit, AvionicsMasterModu
 static double GAUGE_CALL AvionicsMasterButtonValue(ModuleVar *) { return 0.0; }
 
 static int32_t GAUGE_CALL OnAvionicsMasterPress(int32_t, int32_t) {
-  return Panel()->TogglePanelWindow(kAvionicsWindow);
+  return Panel()->TogglePanelWindow(kAvionicsWindowIdent);
 }
 
 /* ---- The seven routines ------------------------------------------------ */

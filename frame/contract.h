@@ -32,4 +32,10 @@
  * DT_CENTER 0x1 | DT_VCENTER 0x4 | DT_SINGLELINE 0x20. */
 #define kTextCentredSingleLine 0x25u
 
+/* ---- Panel windows ----------------------------------------------------- */
+
+/* The ident of the panel window the avionics master's button shows and
+ * hides: the radio's window in a panel file (`ident=50`). */
+#define kAvionicsWindowIdent 50
+
 #endif

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "contract.h"
 #include "gauge_info.h"
 
 /* The panel window's ident the radio belongs in: the one the avionics
  * master's button shows and hides (its reference finds that from the click,
  * and a test holds the two together). */
-constexpr int32_t kRadioWindowIdent = 50;
+constexpr int32_t kRadioWindowIdent = kAvionicsWindowIdent;
 
 /* The ident of the window a gauge must sit in, or 0 when any window does.
  * Only the radio has one: the avionics master is its switch. */
