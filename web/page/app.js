@@ -253,6 +253,9 @@
   // reads them.
   function start(next) {
     if (!source) return next._PanelStart();
+    // Every name is checked before any file is written: none lands outside the folder.
+    for (const f of source.files)
+      if (!next.ccall('PanelOwnFileName', 'number', ['string'], [f.name])) return false;
     next.FS.mkdir(numbers.ownFolder);
     for (const f of source.files) next.FS.writeFile(numbers.ownFolder + '/' + f.name, f.bytes);
     return next.ccall('PanelStartFile', 'number', ['string'], [source.panel]);

@@ -730,6 +730,19 @@ const cases = [
     }
   }],
 
+  ['files of one\'s own panel are taken by their plain names only: a name with a folder in it is refused, and the panel running goes on', async () => {
+    const page = await openPage();
+    const cfg = new TextEncoder().encode('[Window00]\nsize_mm=300,200\ngauge00=Vantor.fuel-l!Vantor.fuel, 0, 0\n');
+    for (const name of ['../fonts/x.ttf', '../x.bmp', 'sub/x.bmp', '..\\x.bmp', '..']) {
+      const said = await page.evaluate((cfg, name) => panel.open({
+        panel: 'mine.cfg', files: [{ name: 'mine.cfg', bytes: new Uint8Array(cfg) }, { name, bytes: new Uint8Array(4) }],
+      }).then(() => 'opened', (error) => error.message), Array.from(cfg), name);
+      if (!said.includes(`"${name}" is not a plain file name`)) throw new Error(`a file named ${name}: the page said "${said}"`);
+    }
+    const still = await page.evaluate(() => [panel.windowCount(), document.getElementById('panel-title').textContent]);
+    if (JSON.stringify(still) !== '[2,"Demo panel"]') throw new Error(`after the refused names the page shows ${JSON.stringify(still)}`);
+    await page.close();
+  }],
 ];
 
 // ---- Figures: one tick's time, time to first picture, transfer size ----
