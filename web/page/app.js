@@ -196,7 +196,7 @@
 
   function giveSounds(next, bytes) {
     const parts = laterParts(next);
-    const total = laterSize(next);
+    const total = parts.reduce((sum, [, size]) => sum + size, 0);
     if (bytes.length !== total) throw new Error(`sounds.bin has ${bytes.length} bytes where the program takes ${total}`);
     let from = 0;
     for (const [place, size] of parts) {
