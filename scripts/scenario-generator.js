@@ -93,25 +93,37 @@ function manyCopies(copies) {
 
 // ---- The pieces of a script ----
 
+/* The contract's tokens and speeds, as frame/sim_tokens.h names them. */
+const contract = {};
+for (const line of fs.readFileSync(path.join(__dirname, '..', 'frame', 'sim_tokens.h'), 'utf8').split('\n')) {
+  const define = /^#define (k\w+) ([0-9.]+)/.exec(line);
+  if (define) contract[define[1]] = Number(define[2]);
+}
 const TWO_24 = 16777216, TWO_32 = 4294967296;
-const tokens = [1, 17, 205, 291, 293];
-const wordTokens = [16, 18, 27];
+const tokens = ['kTokenTick', 'kTokenAdfMode', 'kTokenEngine3Speed', 'kTokenFuelMain', 'kTokenFuelAux'].map((k) => contract[k]);
+const wordTokens = ['kTokenAdfDigits', 'kTokenAdfExtension', 'kTokenNavFrequency'].map((k) => contract[k]);
+const selfSustaining = contract.kEngine3SelfSustainingSpeed, fullSpeed = contract.kEngine3FullSpeed;
+if ([...tokens, ...wordTokens, selfSustaining, fullSpeed].some((v) => v === undefined)) {
+  console.error('scenario-generator: frame/sim_tokens.h lacks a token or speed it names');
+  process.exit(2);
+}
 
 function tokenValue(r, token) {
   const edges = ['nan', 'inf', '-inf', '0', '-0', '-1', '1', '0.5', '1e308', '-1e308', '4.9e-324', '2147483648',
     '4294967295', '4294967296', '1e12'];
   if (r.chance(0.2)) return r.pick(edges);
-  switch (token) {
-    case 1:  // near the wrap, near 2^24, or anywhere
-      return String(r.pick([TWO_32 - 60 + r.below(60), TWO_24 - 30 + r.below(60), TWO_24 * (1 + r.below(255)) + r.below(40),
-        r.below(100000)]));
-    case 205: return String(r.pick([8092, 8091.5, 8093, 5000, 4999, 16384, 20000, r.below(17000)]));
-    case 291: case 293: {
-      const marks = [4510100, 9020200, 14069000, 7034500, 5592481, 2691700, 20000000];
-      return String(r.chance(0.5) ? r.pick(marks) + r.below(2000) - 1000 : r.below(25000000));
-    }
-    default: return String(r.below(3));
+  if (token === contract.kTokenTick)  // near the wrap, near 2^24, or anywhere
+    return String(r.pick([TWO_32 - 60 + r.below(60), TWO_24 - 30 + r.below(60), TWO_24 * (1 + r.below(255)) + r.below(40),
+      r.below(100000)]));
+  if (token === contract.kTokenEngine3Speed)  // the switches' thresholds (5000 the starter's), full and past it
+    return String(r.pick([selfSustaining, selfSustaining - 0.5, selfSustaining + 1, 5000, 4999, fullSpeed, fullSpeed + 1,
+      r.below(fullSpeed + 1000)]));
+  if (token === contract.kTokenFuelMain || token === contract.kTokenFuelAux) {
+    // The dial's marks (12.5, 25 and 5, 2.5 of its scales), a readout cut to tenths, past the scale.
+    const marks = [4510100, 9020200, 14069000, 7034500, 5592481, 2691700, 20000000];
+    return String(r.chance(0.5) ? r.pick(marks) + r.below(2000) - 1000 : r.below(25000000));
   }
+  return String(r.below(3));
 }
 
 function word(r) {
