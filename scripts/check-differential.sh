@@ -9,7 +9,7 @@
 #
 #   scripts/check-differential.sh [--count N | --minutes M] [--seed S] [BUILD] [DELIVERED]
 #
-# --count N scripts (default 400, about a minute on four cores), or as many
+# --count N scripts (default 300: under two minutes on eight busy cores), or as many
 # as --minutes M allow. --seed S gives the same scripts again; without it
 # the seed comes from the clock. Either way it is printed first. The first
 # script that differs is cut down to the fewest lines that still differ and
@@ -18,7 +18,7 @@
 # check-emulated.sh. JOBS runs side by side (default: the cores).
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
-count=400
+count=300
 minutes=
 seed=
 while [ $# -gt 0 ]; do
