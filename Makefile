@@ -5,7 +5,8 @@
 #   make check  runs every test: native, with sanitizers, under Wine (the
 #               32-bit build, through qemu-user where the kernel cannot run
 #               it, and a 64-bit build of the same sources), the delivered
-#               modules in the x86 emulator against the native ones, the
+#               modules in the x86 emulator against the native ones (fixed
+#               and generated scripts), the
 #               validator on every module, and bounded fuzz runs of the wave parser, the module
 #               file reader, the panel file reader, scenario scripts and the
 #               trace writer (two minutes shared), the demo panel's web
@@ -86,6 +87,9 @@ check: dist asan win64
 	# The delivered .gau in the x86 emulator against the native modules:
 	# every scenario and panel script, identical traces, pictures and sound.
 	bash scripts/check-emulated.sh build/native build/win32/modules
+	# ... and 300 generated scripts of one fixed seed, so that the verdict is
+	# the same every run (by hand the script draws a new seed and prints it).
+	JOBS=$(JOBS) bash scripts/check-differential.sh --seed 1 build/native build/win32/modules
 	# The delivered files: their rules, and the files run in the x86 emulator.
 	build/native/host/gaugehost validate --level normal dist/*.gau
 	# Their native builds, by name, under ASan, UBSan and LeakSanitizer (which

@@ -126,6 +126,15 @@ int Start(const std::string &path) {
   return 1;
 }
 
+/* A name of one file in the page's own folder: no folder part ('/', or
+ * '\\' as a Windows user writes one), not "." or "..", no NUL. Else false,
+ * with the reason in lastError. */
+bool PlainFileName(const std::string &name) {
+  if (!name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos) return true;
+  lastError = "\"" + name + "\" is not a plain file name: give a panel's files by their names alone, without a folder";
+  return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -135,16 +144,19 @@ extern "C" {
  * program, since a linked-in module's static data is laid only once. */
 EMSCRIPTEN_KEEPALIVE int PanelStart() { return session ? 1 : Start(kPanelFile); }
 
+/* Whether the page may write a file of a user's own panel by `name` into
+ * the folder it keeps them in: 1 for a plain file name, else 0 with the
+ * reason in PanelError. A name with a folder in it would land elsewhere in
+ * the program's files (over its fonts, say), so none is taken. */
+EMSCRIPTEN_KEEPALIVE int PanelOwnFileName(const char *name) { return PlainFileName(name ? name : "") ? 1 : 0; }
+
 /* Loads a user's panel file instead, `name` in the folder the page wrote
  * it and its backgrounds to, and starts it as PanelStart does the demo. The
  * folder becomes the current one so that messages name the file as the
  * user called it ("my.cfg:4: ..."). A name with a path in it is refused. */
 EMSCRIPTEN_KEEPALIVE int PanelStartFile(const char *name) {
   const std::string file = name ? name : "";
-  if (file.empty() || file == "." || file == ".." || file.find('/') != std::string::npos) {
-    lastError = "\"" + file + "\" is not a file name";
-    return 0;
-  }
+  if (!PlainFileName(file)) return 0;
   if (chdir(kOwnFolder) != 0) {
     lastError = "the page wrote no files for its own panel";
     return 0;

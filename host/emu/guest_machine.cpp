@@ -32,6 +32,17 @@ const uint32_t kImageSearchFrom = 0x10000000;
 /* Marks an image's region: its parts are mapped one by one. */
 const uint32_t kImagePerms = 0x80000000u;
 
+/* The processor state a Windows thread starts with, and so the state the
+ * simulator's thread is in when it calls a gauge. The emulator's own start
+ * differs: its x87 control word reads 0, which a module's float-to-integer
+ * sequence (store the word, set truncation, restore) turned into single
+ * precision for every later result. */
+const uint16_t kThreadFpuControl = 0x027F;  // 53-bit precision, round to nearest, every exception masked
+const uint16_t kFpuStatusClear = 0;         // no exception flags, stack top 0
+const uint16_t kFpuTagsEmpty = 0xFFFF;      // all eight registers empty
+const uint32_t kThreadMxcsr = 0x1F80;       // round to nearest, every exception masked
+const uint32_t kThreadEflags = 0x202;       // interrupts on; direction flag clear
+
 std::string Hex(uint32_t v) {
   char b[16];
   snprintf(b, sizeof b, "0x%08X", v);
@@ -355,6 +366,10 @@ bool GuestMachine::Call(uint32_t target, const std::vector<uint32_t> &args, bool
   std::memcpy(stack, &ret, 4);
   if (!args.empty()) std::memcpy(stack + 4, args.data(), 4 * args.size());
   uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
+  // A call from the host starts as the simulator's thread would call it,
+  // whatever the last call left; a callback inside a stub's handler goes on
+  // in the state its caller has, as a call on one thread does.
+  if (depth_ == 0) EnterAsThread();
 
   ++depth_;
   bool ok = Run(target, stopEsp, error);
@@ -365,6 +380,14 @@ bool GuestMachine::Call(uint32_t target, const std::vector<uint32_t> &args, bool
   }
   uc_reg_write_batch(uc_, regs, savedPtrs, 6);
   return ok;
+}
+
+void GuestMachine::EnterAsThread() {
+  uint32_t fpuControl = kThreadFpuControl, fpuStatus = kFpuStatusClear, fpuTags = kFpuTagsEmpty;
+  uint32_t mxcsr = kThreadMxcsr, eflags = kThreadEflags;
+  int regs[] = {UC_X86_REG_FPCW, UC_X86_REG_FPSW, UC_X86_REG_FPTAG, UC_X86_REG_MXCSR, UC_X86_REG_EFLAGS};
+  void *values[] = {&fpuControl, &fpuStatus, &fpuTags, &mxcsr, &eflags};
+  uc_reg_write_batch(uc_, regs, values, 5);
 }
 
 bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, std::string *error) {

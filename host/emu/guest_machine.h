@@ -15,7 +15,10 @@
  * stub's C++ handler, sets EAX, pops the arguments (stdcall) or leaves them
  * (cdecl) and resumes at the return address. A handler may itself Call()
  * the guest (a callback): that is a new run started from this loop, never
- * from inside an emulator hook. Translated code stays cached between runs:
+ * from inside an emulator hook. A call from the host starts in the state a
+ * Windows thread starts with (x87 control word 0x027F, its stack empty,
+ * MXCSR 0x1F80, direction flag clear); a callback goes on in its caller's.
+ * Translated code stays cached between runs:
  * the stub and return addresses are the emulator's exit list, set once.
  *
  * Faults. A run that faults, runs past its budget, or returns with its
@@ -137,6 +140,8 @@ class GuestMachine {
   bool MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::string *error);
   const Region *RegionAt(uint32_t addr) const;
   mutable const Region *lastRegion_ = nullptr;  // most look-ups hit the one before
+  /* Sets the x87, SSE and flags state a Windows thread starts with. */
+  void EnterAsThread();
   bool Run(uint32_t begin, uint32_t stopEsp, std::string *error);
   std::string Where(uint32_t eip) const;
 

@@ -141,23 +141,61 @@
 
   // The gauges' waves come without their samples, which sounds.bin brings
   // after the first picture: a program takes them before its start once
-  // they are here, else as soon as they come.
+  // they are here, else as soon as they come. The wait covers the whole
+  // file, not only the server's first answer, and a file larger than the
+  // program takes is refused by its declared size, or as soon as more has
+  // come, never read whole first.
   let sounds = null;      // the promise of sounds.bin's bytes, asked for once
   let soundBytes = null;  // ... and the bytes, once a program took them
-  function fetchSounds() {
+  function fetchSounds(expected) {
     if (!sounds) {
-      const late = new Promise((resolve, reject) => setTimeout(() =>
-        reject(new Error(`sounds.bin: no answer in ${SOUNDS_WAIT_MS / 1000} s`)), SOUNDS_WAIT_MS));
-      sounds = Promise.race([late, fetch('sounds.bin')]).then((response) => {
+      const stop = new AbortController();
+      let timer;
+      const late = new Promise((resolve, reject) => {
+        timer = setTimeout(() => {
+          stop.abort();
+          reject(new Error(`sounds.bin: not all in within ${SOUNDS_WAIT_MS / 1000} s`));
+        }, SOUNDS_WAIT_MS);
+      });
+      const read = fetch('sounds.bin', { signal: stop.signal }).then((response) => {
         if (!response.ok) throw new Error('sounds.bin: ' + response.status + ' ' + response.statusText);
-        return response.arrayBuffer();
-      }).then((bytes) => new Uint8Array(bytes));
+        return readSounds(response, expected, stop);
+      });
+      sounds = Promise.race([late, read]).finally(() => clearTimeout(timer));
+      read.catch(() => {});  // lost the race to the wait: its abort says nothing more
     }
     return sounds;
   }
 
+  async function readSounds(response, expected, stop) {
+    const tooLarge = (what) => {
+      stop.abort();
+      return new Error(`sounds.bin has ${what} bytes where the program takes ${expected}`);
+    };
+    // A compressed answer declares its compressed size: only a plain one's counts.
+    const declared = response.headers.get('Content-Length');
+    if (declared !== null && !response.headers.get('Content-Encoding') && Number(declared) > expected)
+      throw tooLarge(declared);
+    const bytes = new Uint8Array(expected);
+    let length = 0;
+    const reader = response.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (value.length > expected - length) throw tooLarge(`more than ${expected}`);
+      bytes.set(value, length);
+      length += value.length;
+    }
+    return bytes.subarray(0, length);
+  }
+
+  // Where the program takes sounds.bin's parts: [place, size] each.
+  const laterParts = (next) =>
+    Array.from({ length: next._PanelLaterCount() }, (_, i) => [next._PanelLaterAt(i), next._PanelLaterSize(i)]);
+  const laterSize = (next) => laterParts(next).reduce((sum, [, size]) => sum + size, 0);
+
   function giveSounds(next, bytes) {
-    const parts = Array.from({ length: next._PanelLaterCount() }, (_, i) => [next._PanelLaterAt(i), next._PanelLaterSize(i)]);
+    const parts = laterParts(next);
     const total = parts.reduce((sum, [, size]) => sum + size, 0);
     if (bytes.length !== total) throw new Error(`sounds.bin has ${bytes.length} bytes where the program takes ${total}`);
     let from = 0;
@@ -197,7 +235,7 @@
     if (!soundBytes) {
       // Without its samples the panel runs on, silent, and says so.
       try {
-        const bytes = await fetchSounds();
+        const bytes = await fetchSounds(laterSize(next));
         giveSounds(next, bytes);
         next._PanelLaterArrived();
         soundBytes = bytes;
@@ -215,6 +253,9 @@
   // reads them.
   function start(next) {
     if (!source) return next._PanelStart();
+    // Every name is checked before any file is written: none lands outside the folder.
+    for (const f of source.files)
+      if (!next.ccall('PanelOwnFileName', 'number', ['string'], [f.name])) return false;
     next.FS.mkdir(numbers.ownFolder);
     for (const f of source.files) next.FS.writeFile(numbers.ownFolder + '/' + f.name, f.bytes);
     return next.ccall('PanelStartFile', 'number', ['string'], [source.panel]);

@@ -31,9 +31,15 @@ const SAMPLES_PER_TICK = 22050 / 18;
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
 
-function serve(dir) {
+/* `answers` maps a path ('/sounds.bin') to a handler(req, res) that answers
+ * it in place of the file: a server that stalls, or sends too much. */
+function serve(dir, answers = {}) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (answers[name]) {
+      answers[name](req, res);
+      return;
+    }
     const file = path.join(path.resolve(dir), name === '/' ? 'index.html' : name);
     if (!file.startsWith(path.resolve(dir) + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404);
@@ -648,7 +654,7 @@ const cases = [
     // A file answered 404, or never answered at all.
     for (const [file, answer, said] of [['panel.wasm', 404, 'The panel did not load: panel.wasm: 404'],
       ['sounds.bin', 404, 'Running, without sound: sounds.bin: 404'],
-      ['sounds.bin', null, 'Running, without sound: sounds.bin: no answer in 10 s']]) {
+      ['sounds.bin', null, 'Running, without sound: sounds.bin: not all in within 10 s']]) {
       const page = await browser.newPage();  // the 404's console error is the point here
       await page.setRequestInterception(true);
       page.on('request', (request) => {
@@ -662,6 +668,80 @@ const cases = [
         });
       await page.close();
     }
+  }],
+
+  ['a sounds.bin that stalls after its headers, or is far larger than the program takes, leaves the panel running silent, the large one refused before it is read whole', async () => {
+    const stalled = [];  // the answers held open, closed at the end
+    let sent = 0;        // bytes of the endless answer the server got out
+    const answers = {
+      // Headers and a few bytes, then nothing: the 10 s cover the body too.
+      'stalls': (req, res) => {
+        res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': '100000' });
+        res.write(Buffer.alloc(1000));
+        stalled.push(res);
+      },
+      // 600 MB declared: refused by the declaration alone.
+      'declares-600-mb': (req, res) => {
+        res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': String(600 * 1048576) });
+        res.write(Buffer.alloc(65536));
+        stalled.push(res);
+      },
+      // No declared size and no end: refused as soon as more than the program takes has come.
+      'never-ends': (req, res) => {
+        res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+        const chunk = Buffer.alloc(1 << 20);
+        const more = () => {
+          while (!res.destroyed && sent < 600 * 1048576) {
+            sent += chunk.length;
+            if (!res.write(chunk)) return res.once('drain', more);
+          }
+          res.end();
+        };
+        res.on('close', () => res.destroy());
+        more();
+      },
+    };
+    const rows = [
+      // [answer, what the page must say]
+      ['stalls', 'Running, without sound: sounds.bin: not all in within 10 s'],
+      ['declares-600-mb', `Running, without sound: sounds.bin has ${600 * 1048576} bytes where the program takes`],
+      ['never-ends', 'Running, without sound: sounds.bin has more than'],
+    ];
+    try {
+      for (const [answer, said] of rows) {
+        // A server of its own, so that the page's sounds.bin is this answer.
+        const site = await serve(siteDir, { '/sounds.bin': answers[answer] });
+        const page = await browser.newPage();
+        try {
+          await page.goto(`http://127.0.0.1:${site.address().port}/`);
+          await page.waitForFunction((s) => document.getElementById('status').textContent.startsWith(s), { timeout: 15000 }, said)
+            .catch(async () => {
+              throw new Error(`with a sounds.bin that ${answer} the page says "${await page.evaluate(() => document.getElementById('status').textContent)}"`);
+            });
+        } finally {
+          await page.close();
+          for (const res of stalled) res.destroy();
+          site.close();
+        }
+      }
+      if (sent >= 600 * 1048576) throw new Error('the page read all 600 MB of the endless sounds.bin before refusing it');
+    } finally {
+      for (const res of stalled) res.destroy();
+    }
+  }],
+
+  ['files of one\'s own panel are taken by their plain names only: a name with a folder in it is refused, and the panel running goes on', async () => {
+    const page = await openPage();
+    const cfg = new TextEncoder().encode('[Window00]\nsize_mm=300,200\ngauge00=Vantor.fuel-l!Vantor.fuel, 0, 0\n');
+    for (const name of ['../fonts/x.ttf', '../x.bmp', 'sub/x.bmp', '..\\x.bmp', '..']) {
+      const said = await page.evaluate((cfg, name) => panel.open({
+        panel: 'mine.cfg', files: [{ name: 'mine.cfg', bytes: new Uint8Array(cfg) }, { name, bytes: new Uint8Array(4) }],
+      }).then(() => 'opened', (error) => error.message), Array.from(cfg), name);
+      if (!said.includes(`"${name}" is not a plain file name`)) throw new Error(`a file named ${name}: the page said "${said}"`);
+    }
+    const still = await page.evaluate(() => [panel.windowCount(), document.getElementById('panel-title').textContent]);
+    if (JSON.stringify(still) !== '[2,"Demo panel"]') throw new Error(`after the refused names the page shows ${JSON.stringify(still)}`);
+    await page.close();
   }],
 ];
 

@@ -1,0 +1,165 @@
+// The emulated machine's processor state at each entry: a call from the host
+// starts as a Windows thread does, whatever the call before it left, and a
+// callback goes on in the state its caller had. A few bytes of hand-written
+// code read the x87 control word, status and tags, MXCSR and the flags.
+#include <gtest/gtest.h>
+
+#ifdef GAUGE_EMULATED_MODULES
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "guest_machine.h"
+
+namespace {
+
+/* What the probe saw: laid out in the image's data page at kSeen. */
+struct Seen {
+  uint16_t control, status, tags;
+  uint32_t mxcsr, flags;
+  double sum;  // 1 + 2^-60 - 1: 0 at 53-bit precision, 2^-60 at 64
+};
+
+const uint32_t kDirectionFlag = 0x400;
+const uint32_t kCodeSize = 0x1000, kDataSize = 0x1000;
+// In the data page: what the probe saw, its inputs, the disturber's values.
+const uint32_t kEnv = 0x00, kMxcsr = 0x20, kFlags = 0x24, kSum = 0x28;
+const uint32_t kOne = 0x40, kTiny = 0x48, kChopControl = 0x50, kZero = 0x54, kStub = 0x58;
+
+class Code {
+ public:
+  explicit Code(uint32_t data) : data_(data) {}
+  Code &Op(std::initializer_list<uint8_t> bytes, int at = -1) {
+    bytes_.insert(bytes_.end(), bytes);
+    if (at >= 0) Word(data_ + uint32_t(at));
+    return *this;
+  }
+  std::vector<uint8_t> bytes_;
+
+ private:
+  void Word(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes_.push_back(uint8_t(v >> (8 * i)));
+  }
+  uint32_t data_;
+};
+
+class GuestMachineStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    machine = GuestMachine::Get(&error);
+    if (!machine) GTEST_SKIP() << error;
+    ASSERT_TRUE(machine->MapImage(0x30000000, kCodeSize + kDataSize, &base, &memory, &error)) << error;
+    data = base + kCodeSize;
+    const double one = 1, tiny = 0x1p-60;
+    const uint16_t chop = 0x0E7F;  // truncation, 53-bit precision, all masked
+    const uint32_t zero = 0;
+    std::memcpy(memory + kCodeSize + kOne, &one, 8);
+    std::memcpy(memory + kCodeSize + kTiny, &tiny, 8);
+    std::memcpy(memory + kCodeSize + kChopControl, &chop, 2);
+    std::memcpy(memory + kCodeSize + kZero, &zero, 4);
+
+    // The probe: the x87 environment (control, status, tags), MXCSR, the
+    // flags, and a sum whose result tells the precision in force.
+    Code probe(data);
+    probe
+        .Op({0xD9, 0x35}, kEnv)          // fnstenv [env]
+        .Op({0xD9, 0x25}, kEnv)          // fldenv [env]: as it was
+        .Op({0x0F, 0xAE, 0x1D}, kMxcsr)  // stmxcsr
+        .Op({0x9C, 0x58})                // pushfd; pop eax
+        .Op({0xA3}, kFlags)              // mov [flags], eax
+        .Op({0xDD, 0x05}, kOne)          // fld qword [one]
+        .Op({0xDC, 0x05}, kTiny)         // fadd qword [tiny]
+        .Op({0xDC, 0x25}, kOne)          // fsub qword [one]
+        .Op({0xDD, 0x1D}, kSum)          // fstp qword [sum]
+        .Op({0xC3});
+    // The disturber: truncation, the direction flag set, every SSE exception
+    // unmasked, a value left on the x87 stack; then, before returning, a
+    // call to the stub whose handler may call the probe back.
+    Code disturb(data);
+    disturb
+        .Op({0xD9, 0x2D}, kChopControl)  // fldcw [chop]
+        .Op({0xFD})                      // std
+        .Op({0x0F, 0xAE, 0x15}, kZero)   // ldmxcsr [zero]
+        .Op({0xD9, 0xE8})                // fld1
+        .Op({0xFF, 0x15}, kStub)         // call [stub]
+        .Op({0xFC, 0xC3});               // cld; ret
+    probeAt = base;
+    disturbAt = base + 0x100;
+    std::memcpy(memory, probe.bytes_.data(), probe.bytes_.size());
+    std::memcpy(memory + 0x100, disturb.bytes_.data(), disturb.bytes_.size());
+    machine->MapPart(base, kCodeSize, true, false, true);
+    machine->MapPart(data, kDataSize, true, true, false);
+  }
+  void TearDown() override {
+    if (machine && base) machine->UnmapImage(base);
+  }
+  void SetStub(bool callsProbe) {
+    uint32_t stub =
+        machine->AddStub("probe's caller", 0, [this, callsProbe](GuestMachine &m, const GuestMachine::Args &) {
+          GuestMachine::Result r;
+          std::string error;
+          if (callsProbe && !m.Call(probeAt, {}, false, &r, &error)) m.Abort(error);
+          return 0u;
+        });
+    ASSERT_NE(stub, 0u);
+    std::memcpy(memory + kCodeSize + kStub, &stub, 4);
+  }
+  Seen Read() const {
+    const uint8_t *d = memory + kCodeSize;
+    Seen s;
+    uint32_t env[7];
+    std::memcpy(env, d + kEnv, sizeof env);
+    s.control = uint16_t(env[0]);
+    s.status = uint16_t(env[1]);
+    s.tags = uint16_t(env[2]);
+    std::memcpy(&s.mxcsr, d + kMxcsr, 4);
+    std::memcpy(&s.flags, d + kFlags, 4);
+    std::memcpy(&s.sum, d + kSum, 8);
+    return s;
+  }
+  bool Run(uint32_t at) {
+    GuestMachine::Result r;
+    std::string error;
+    bool ok = machine->Call(at, {}, false, &r, &error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }
+
+  GuestMachine *machine = nullptr;
+  uint32_t base = 0, data = 0, probeAt = 0, disturbAt = 0;
+  uint8_t *memory = nullptr;
+};
+
+TEST_F(GuestMachineStateTest, EveryCallFromTheHostStartsAsAWindowsThreadWhateverTheLastOneLeft) {
+  SetStub(false);
+  struct Case {
+    const char *name;
+    bool disturbFirst;
+  } cases[] = {{"a call with nothing before it", false}, {"a call after one that changed everything", true}};
+  for (const Case &c : cases) {
+    if (c.disturbFirst) ASSERT_TRUE(Run(disturbAt)) << c.name;
+    ASSERT_TRUE(Run(probeAt)) << c.name;
+    Seen s = Read();
+    EXPECT_EQ(s.control, 0x027F) << c.name << ": 53-bit precision, round to nearest, exceptions masked";
+    EXPECT_EQ(s.status & 0x38FF, 0) << c.name << ": no exception flags, stack top 0";
+    EXPECT_EQ(s.tags, 0xFFFF) << c.name << ": the x87 stack empty";
+    EXPECT_EQ(s.mxcsr, 0x1F80u) << c.name;
+    EXPECT_EQ(s.flags & kDirectionFlag, 0u) << c.name << ": the direction flag clear";
+    EXPECT_EQ(s.sum, 0.0) << c.name << ": 1 + 2^-60 rounds to 1 at 53-bit precision";
+  }
+}
+
+TEST_F(GuestMachineStateTest, ACallbackGoesOnInTheStateItsCallerHad) {
+  SetStub(true);
+  ASSERT_TRUE(Run(disturbAt));
+  Seen s = Read();
+  EXPECT_EQ(s.control, 0x0E7F) << "the caller's truncation, as one thread's calls see it";
+  EXPECT_EQ(s.mxcsr, 0u);
+  EXPECT_NE(s.flags & kDirectionFlag, 0u);
+}
+
+}  // namespace
+
+#endif
