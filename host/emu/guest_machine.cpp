@@ -195,7 +195,7 @@ bool GuestMachine::MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::
     *error = "cannot map guest memory at " + Hex(base) + ": " + uc_strerror(err);
     return false;
   }
-  regions_[base] = Region{base, size, static_cast<uint8_t *>(host)};
+  regions_[base] = Region{base, size, static_cast<uint8_t *>(host), {}};
   return true;
 }
 
@@ -203,7 +203,8 @@ void GuestMachine::MapPart(uint32_t addr, uint32_t size, bool read, bool write, 
   const Region *r = RegionAt(addr);
   if (!r || size == 0 || size > r->size - (addr - r->base)) return;
   uint32_t perms = (read ? UC_PROT_READ : 0) | (write ? UC_PROT_WRITE : 0) | (execute ? UC_PROT_EXEC : 0);
-  uc_mem_map_ptr(uc_, addr, size, perms, r->host + (addr - r->base));
+  if (uc_mem_map_ptr(uc_, addr, size, perms, r->host + (addr - r->base)) == UC_ERR_OK)
+    regions_[r->base].parts.emplace_back(addr, size);
 }
 
 const GuestMachine::Region *GuestMachine::RegionAt(uint32_t addr) const {
@@ -280,7 +281,7 @@ void GuestMachine::UnmapImage(uint32_t base) {
   if (it == regions_.end()) return;
   lastRegion_ = nullptr;
   retired_.emplace_back(base, it->second.size);
-  for (uint32_t page = base; page < base + it->second.size; page += kPage) uc_mem_unmap(uc_, page, kPage);
+  for (const auto &[addr, size] : it->second.parts) uc_mem_unmap(uc_, addr, size);
   munmap(it->second.host, it->second.size);
   regions_.erase(it);
 }

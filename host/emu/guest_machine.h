@@ -144,6 +144,9 @@ class GuestMachine {
   struct Region {
     uint32_t base, size;
     uint8_t *host;
+    /* An image's parts as handed to the emulator: each is unmapped whole,
+     * one change of the emulator's memory map instead of one a page. */
+    std::vector<std::pair<uint32_t, uint32_t>> parts;
   };
   bool MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::string *error);
   const Region *RegionAt(uint32_t addr) const;
