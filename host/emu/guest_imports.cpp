@@ -172,6 +172,7 @@ struct GuestObject {
   Face face;
   uint32_t refs;
   uint32_t bufferBytes;  // what a buffer made by CreateSoundBuffer holds
+  uint32_t owner;        // the base of the module whose call made it
 };
 std::map<uint32_t, GuestObject> &Objects() {
   static std::map<uint32_t, GuestObject> objects;
@@ -184,7 +185,7 @@ uint64_t bufferBytesHeld = 0;
 
 /* A guest object for a native interface (whose reference it takes over):
  * a vtable word and a tag. */
-uint32_t Wrap(GuestMachine &m, IUnknown *native, Face face, uint32_t bufferBytes = 0) {
+uint32_t Wrap(GuestMachine &m, const Args &a, IUnknown *native, Face face, uint32_t bufferBytes = 0) {
   if (!native) return 0;
   uint32_t obj = m.Alloc(8);
   if (!obj) {
@@ -192,7 +193,8 @@ uint32_t Wrap(GuestMachine &m, IUnknown *native, Face face, uint32_t bufferBytes
     return 0;
   }
   std::memcpy(m.Host(obj, 4), &vtables[int(face)], 4);
-  Objects()[obj] = GuestObject{native, face, 1, bufferBytes};
+  GuestModule *owner = GuestModule::Containing(a.returnAddress());
+  Objects()[obj] = GuestObject{native, face, 1, bufferBytes, owner ? owner->base() : 0};
   bufferBytesHeld += bufferBytes;
   return obj;
 }
@@ -240,7 +242,7 @@ uint32_t QueryInterfaceStub(GuestMachine &m, const Args &a) {
     face = Face::kDevice;
   else if (!std::memcmp(iid, &kIidBuffer, sizeof(GUID)))
     face = Face::kBuffer;
-  Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, static_cast<IUnknown *>(out), face) : 0, "QueryInterface's result");
+  Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, a, static_cast<IUnknown *>(out), face) : 0, "QueryInterface's result");
   return uint32_t(hr);
 }
 
@@ -254,15 +256,21 @@ uint32_t AddRefStub(GuestMachine &m, const Args &a) {
   return ++o->refs;
 }
 
+void Drop(GuestObject *o) {
+  o->refs = 0;
+  o->native->Release();
+  o->native = nullptr;
+  bufferBytesHeld -= o->bufferBytes;
+  o->bufferBytes = 0;
+}
+
 uint32_t ReleaseStub(GuestMachine &m, const Args &a) {
   GuestObject *o = Live(m, a[0], "Release");
   if (!o) return 0;
-  if (--o->refs == 0) {
-    o->native->Release();
-    o->native = nullptr;
-    bufferBytesHeld -= o->bufferBytes;
-    o->bufferBytes = 0;
-  }
+  if (o->refs == 1)
+    Drop(o);
+  else
+    --o->refs;
   return o->refs;
 }
 
@@ -271,7 +279,7 @@ uint32_t CreateDevice(GuestMachine &m, const Args &a) {
   static IUnknown *const kSomeOuter = reinterpret_cast<IUnknown *>(uintptr_t(1));
   HRESULT hr =
       DirectSoundCreate(Ptr<GUID>(m, a[0], "DirectSoundCreate's device"), &device, a[2] ? kSomeOuter : nullptr);
-  Put32(m, a[1], SUCCEEDED(hr) ? Wrap(m, device, Face::kDevice) : 0, "DirectSoundCreate's result");
+  Put32(m, a[1], SUCCEEDED(hr) ? Wrap(m, a, device, Face::kDevice) : 0, "DirectSoundCreate's result");
   return uint32_t(hr);
 }
 
@@ -305,7 +313,8 @@ uint32_t CreateBuffer(GuestMachine &m, const Args &a) {
   static IUnknown *const kSomeOuter = reinterpret_cast<IUnknown *>(uintptr_t(1));
   IDirectSoundBuffer *buffer = nullptr;
   HRESULT hr = device->CreateSoundBuffer(&desc, a[2] ? &buffer : nullptr, a[3] ? kSomeOuter : nullptr);
-  Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, buffer, Face::kBuffer, desc.dwBufferBytes) : 0, "CreateSoundBuffer's result");
+  Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, a, buffer, Face::kBuffer, desc.dwBufferBytes) : 0,
+        "CreateSoundBuffer's result");
   return uint32_t(hr);
 }
 
@@ -315,7 +324,7 @@ uint32_t DuplicateBuffer(GuestMachine &m, const Args &a) {
   if (!device) return uint32_t(E_INVALIDARG);
   IDirectSoundBuffer *copy = nullptr;
   HRESULT hr = device->DuplicateSoundBuffer(original, a[2] ? &copy : nullptr);
-  Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, copy, Face::kBuffer) : 0, "DuplicateSoundBuffer's result");
+  Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, a, copy, Face::kBuffer) : 0, "DuplicateSoundBuffer's result");
   return uint32_t(hr);
 }
 
@@ -497,6 +506,11 @@ bool SameName(const std::string &a, const char *b) {
 }
 
 }  // namespace
+
+void ReleaseGuestObjectsOf(uint32_t base) {
+  for (auto &[obj, o] : Objects())
+    if (o.owner == base && o.refs) Drop(&o);
+}
 
 uint32_t GuestImportStub(GuestMachine &machine, const std::string &dll, const std::string &function) {
   static GuestMachine *madeFor = nullptr;
