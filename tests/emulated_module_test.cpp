@@ -271,6 +271,19 @@ TEST_F(EmulatedModuleTest, HostileCodeIsStoppedWithItsMessage) {
          c.Bytes({0xC7, 0x05}).U32(0x7FFC0000).U32(0x90909090);
        },
        "wrote read-only memory at 0x7FFC0000"},
+      {"registers a new named variable 300 times", "Vantor.avmaster",
+       [](Code &c) {
+         c.LoadWordAt(c.parts.importTable + 4).Bytes({0x89, 0xC7});  // edi: the services table
+         c.Bytes({0x83, 0xEC, 0x20, 0x89, 0xE6}).Store(0, 0).Store(12, 300);
+         // The name at [esi]: one byte counting 1..255, then two.
+         const std::vector<uint8_t> loop = {0xFE, 0x06, 0x75, 0x05, 0xFE, 0x46, 0x01, 0xFE, 0x06,  // next name
+                                            0x56, 0x6A, 0x13, 0x8D, 0x46, 0x08, 0x50,              // name, 19, storage
+                                            0xFF, 0x97, 0x94, 0x00, 0x00, 0x00,                    // RegisterNamedVar
+                                            0xFF, 0x4E, 0x0C};                                     // dec [esi + 12]
+         c.bytes.insert(c.bytes.end(), loop.begin(), loop.end());
+         c.Bytes({0x75, uint8_t(-int(loop.size() + 2)), 0x83, 0xC4, 0x20});
+       },
+       "past 256 named variables of one gauge; not registered"},
       {"a loop of slow instructions", "Vantor.avmaster",
        [](Code &c) {
          for (int i = 0; i < 32; ++i) c.Bytes({0xD9, 0xFE});  // fsin
