@@ -121,10 +121,8 @@ bool LoadPanel(const std::string &path, const ModulesFolder &named, Panel *panel
   built.modules = ModulesForPanel(path, named);
   std::vector<std::string> errors;
   std::string readError;
-  if (!ReadPanelFileAt(path, &built.file, &readError, notes))
-    errors.push_back(readError);
-  else if (!CheckPanelCounts(built.file, path, error))
-    return false;  // a limit: nothing past it is looked at
+  if (!ReadPanelFileAt(path, &built.file, &readError, notes)) errors.push_back(readError);
+  if (!CheckPanelCounts(built.file, path, error)) return false;  // a limit: nothing past it is looked at
   size_t slash = path.find_last_of("/\\");
   built.folder = slash == std::string::npos ? "." : path.substr(0, slash);
   // The backgrounds and modules of what did read are looked at even when
@@ -134,34 +132,40 @@ bool LoadPanel(const std::string &path, const ModulesFolder &named, Panel *panel
     LoadBackground(w, path, built.folder, &background, &errors, &built.warnings, notes);
     built.backgrounds.push_back(std::move(background));
   }
-  // The limits on pictures are kept before any module is looked for.
-  PictureArea area;
-  if (errors.empty()) {
-    // The reader takes a file with no window (it is well formed), but a panel
-    // of nothing would load, draw and check nothing and say so with silence.
-    if (built.file.windows.empty()) {
-      *error = path + ": no window: a panel needs a [WindowNN] section with its size_mm and gaugeNN lines";
-      return false;
-    }
-    for (size_t wi = 0; wi < built.file.windows.size(); ++wi) {
-      const PanelWindow &w = built.file.windows[wi];
-      const Bitmap &background = built.backgrounds[wi];
-      int height = w.designWidth;
-      if (w.designHeight)
-        height = *w.designHeight;
-      else if (background.width > 0)
-        height =
-            std::max(1, static_cast<int>(static_cast<int64_t>(background.height) * w.designWidth / background.width));
-      if (!area.Add(w.designWidth, height, At(path, w.line) + "[" + w.title + "]", error)) return false;
-      built.heights.push_back(height);
-    }
-    // Gauges given both sides are counted before any module is loaded; the
-    // others once their own size is known.
-    PictureArea declared = area;
-    for (const PanelWindow &w : built.file.windows)
-      for (const PanelGauge &g : w.gauges)
-        if (g.height && !declared.Add(*g.width, *g.height, At(path, g.line) + g.module, error)) return false;
+  // The reader takes a file with no window (it is well formed), but a panel
+  // of nothing would load, draw and check nothing and say so with silence.
+  if (errors.empty() && built.file.windows.empty()) {
+    *error = path + ": no window: a panel needs a [WindowNN] section with its size_mm and gaugeNN lines";
+    return false;
   }
+  // The limits on pictures are kept before any module is looked for; one
+  // is said alone, with nothing past it looked at.
+  PictureArea area;
+  auto limit = [&](const std::string &message) {
+    errors.push_back(message);
+    ByLine(path, &errors);
+    *error = Joined(errors);
+    return false;
+  };
+  std::string why;
+  for (size_t wi = 0; wi < built.file.windows.size(); ++wi) {
+    const PanelWindow &w = built.file.windows[wi];
+    const Bitmap &background = built.backgrounds[wi];
+    int height = w.designWidth;
+    if (w.designHeight)
+      height = *w.designHeight;
+    else if (background.width > 0)
+      height =
+          std::max(1, static_cast<int>(static_cast<int64_t>(background.height) * w.designWidth / background.width));
+    if (!area.Add(w.designWidth, height, At(path, w.line) + "[" + w.title + "]", &why)) return limit(why);
+    built.heights.push_back(height);
+  }
+  // Gauges given both sides are counted before any module is loaded; the
+  // others once their own size is known.
+  PictureArea declared = area;
+  for (const PanelWindow &w : built.file.windows)
+    for (const PanelGauge &g : w.gauges)
+      if (g.height && !declared.Add(*g.width, *g.height, At(path, g.line) + g.module, &why)) return limit(why);
   struct Found {
     std::string file;  // empty: a placeholder
   };
@@ -188,11 +192,6 @@ bool LoadPanel(const std::string &path, const ModulesFolder &named, Panel *panel
     const std::string what = foreignWhy[key] + (options.strict ? "" : "; its gauges are drawn as boxes") + " (line" +
                              (lines.size() == 1 ? " " : "s ") + list + ")";
     (options.strict ? errors : built.foreign).push_back(At(path, lines.front()) + what);
-  }
-  if (!errors.empty()) {
-    ByLine(path, &errors);
-    *error = Joined(errors);
-    return false;
   }
   // Every gauge loads before any starts, so that nothing is half there.
   size_t first = panel->gauges().size();
@@ -235,7 +234,12 @@ bool LoadPanel(const std::string &path, const ModulesFolder &named, Panel *panel
       built.gauges.push_back(placed);
     }
   }
-  if (!errors.empty()) return fail(Joined(errors));
+  // Gauges are loaded even when lines are wrong, to find the gauge names
+  // their modules have not got in the same run; none stays.
+  if (!errors.empty()) {
+    ByLine(path, &errors);
+    return fail(Joined(errors));
+  }
   for (const PlaceholderGauge &box : built.placeholders)
     if (!area.Add(box.width, box.height, At(path, box.place.line) + box.place.module, error)) return fail(*error);
   std::set<int32_t> idents;
