@@ -168,7 +168,8 @@ TEST(PanelFile, RefusesBadLinesNamingThemAndKeepsNothing) {
       {"a NUL inside a name is taken", ok + std::string("gauge00=m\0x!g, 1, 2\n", 20),
        "p.cfg:3: a NUL byte at column 10; panel files are text"},
       {"a long bad value is not quoted whole", ok + "visible=" + std::string(100, '7') + "\n",
-       "p.cfg:3: visible must be 0 or 1, not '7777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777'"},
+       "p.cfg:3: visible must be 0 or 1, not "
+       "'7777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777'"},
       {"a background outside the folder is read", ok + "file=../secret.bmp\n",
        "p.cfg:3: background file '../secret.bmp' has a '..' part; it must name a file in the panel's folder"},
       {"a background in a subfolder is read", ok + "file=art/panel.bmp\n",

@@ -289,37 +289,72 @@ TEST(RealPanel, StrictMakesAModuleNotHereAnError) {
 // mistake naming both; a name not there offers the closest.
 TEST(RealPanel, NamesAreFoundAsTheSimulatorFindsThem) {
   struct Case {
-    const char *wrong;          // what a designer would get if the case failed
+    const char *wrong;                                 // what a designer would get if the case failed
     std::vector<std::string> panelFiles, moduleFiles;  // extra files in the panel's and the modules' folders
-    std::string window;         // the lines of [Window00] after size_mm
+    std::string window;                                // the lines of [Window00] after size_mm
     bool loads;
     std::string said;  // in an error, a warning or a note
   } cases[] = {
-      {"a background in another case is not found", {"Panel.bmp"}, {}, "file=PANEL.BMP", true,
+      {"a background in another case is not found",
+       {"Panel.bmp"},
+       {},
+       "file=PANEL.BMP",
+       true,
        ":3: background PANEL.BMP is found as Panel.bmp, whose case differs"},
-      {"two backgrounds one apart in case are taken silently", {"panel.bmp", "PANEL.bmp"}, {}, "file=panel.bmp",
-       false, ":3: background panel.bmp: files that differ only in case, PANEL.bmp and panel.bmp, are one name"},
-      {"a misspelt background offers nothing", {"main_panel.bmp"}, {}, "file=mian_panel.bmp", false,
+      {"two backgrounds one apart in case are taken silently",
+       {"panel.bmp", "PANEL.bmp"},
+       {},
+       "file=panel.bmp",
+       false,
+       ":3: background panel.bmp: files that differ only in case, PANEL.bmp and panel.bmp, are one name"},
+      {"a misspelt background offers nothing",
+       {"main_panel.bmp"},
+       {},
+       "file=mian_panel.bmp",
+       false,
        ":3: the background mian_panel.bmp is not in the panel's folder"},
-      {"a misspelt background offers the wrong name", {"main_panel.bmp"}, {}, "file=mian_panel.bmp", false,
+      {"a misspelt background offers the wrong name",
+       {"main_panel.bmp"},
+       {},
+       "file=mian_panel.bmp",
+       false,
        "did you mean main_panel.bmp?"},
-      {"a module in another case is not found", {}, {}, "gauge00=VANTOR.AVMASTER!Vantor.avmaster.gau, 0, 0", true,
+      {"a module in another case is not found",
+       {},
+       {},
+       "gauge00=VANTOR.AVMASTER!Vantor.avmaster.gau, 0, 0",
+       true,
        ":3: module VANTOR.AVMASTER is found as Vantor.avmaster"},
-      {"two modules one apart in case are taken silently", {}, {"VANTOR.AVMASTER"},
-       "gauge00=Vantor.avmaster!Vantor.avmaster.gau, 0, 0", false, "files that differ only in case, VANTOR.AVMASTER"},
-      {"a misspelt module offers nothing", {}, {}, "gauge00=Vantor.avmastr!Vantor.avmaster.gau, 0, 0", true,
+      {"two modules one apart in case are taken silently",
+       {},
+       {"VANTOR.AVMASTER"},
+       "gauge00=Vantor.avmaster!Vantor.avmaster.gau, 0, 0",
+       false,
+       "files that differ only in case, VANTOR.AVMASTER"},
+      {"a misspelt module offers nothing",
+       {},
+       {},
+       "gauge00=Vantor.avmastr!Vantor.avmaster.gau, 0, 0",
+       true,
        "no module Vantor.avmastr in "},
-      {"a misspelt module offers the wrong name", {}, {}, "gauge00=Vantor.avmastr!Vantor.avmaster.gau, 0, 0", true,
+      {"a misspelt module offers the wrong name",
+       {},
+       {},
+       "gauge00=Vantor.avmastr!Vantor.avmaster.gau, 0, 0",
+       true,
        "; did you mean Vantor.avmaster?"},
-      {"a module not there does not say where it looked and why", {}, {}, "gauge00=Other!Dial, 0, 0", true,
+      {"a module not there does not say where it looked and why",
+       {},
+       {},
+       "gauge00=Other!Dial, 0, 0",
+       true,
        "(the simulator's gauges folder, as the panel file lies in its Aircraft/TriJet/Panel folder"},
   };
   for (const Case &c : cases) {
     TempFolder folder;
     const std::string path = SimulatorTree(folder, {"[Window00]", "size_mm=300,200", c.window});
     const fs::path panelDir = fs::path(path).parent_path(), gauges = folder.path / "FS98" / "gauges";
-    for (const std::string &f : c.panelFiles)
-      std::ofstream(panelDir / f, std::ios::binary) << MainPanelBmp();
+    for (const std::string &f : c.panelFiles) std::ofstream(panelDir / f, std::ios::binary) << MainPanelBmp();
     for (const std::string &f : c.moduleFiles)
       fs::copy_file(gauges / ("Vantor.avmaster" GAUGE_MODULE_SUFFIX), gauges / (f + GAUGE_MODULE_SUFFIX));
     Panel panel;
@@ -345,8 +380,7 @@ TEST(RealPanel, EveryMistakeOfAFileIsSaidInOneRun) {
     std::string line;   // in [Window00], or a section of its own
     std::string said;   // at that line
   } rows[] = {
-      {"a comma left out is quoted cut before the mistake",
-       "gauge00=Vantor.avmaster!Vantor.avmaster.gau 342, 100",
+      {"a comma left out is quoted cut before the mistake", "gauge00=Vantor.avmaster!Vantor.avmaster.gau 342, 100",
        "a gauge is FILE!GAUGE, x, y[, width[, height]], not 'Vantor.avmaster!Vantor.avmaster.gau 342, 100'; a comma "
        "is missing at column 44, before '342'"},
       {"a second wrong number is hidden behind the first", "gauge01=Vantor.fuel-l!Vantor.fuel, 10, ten",
@@ -427,7 +461,7 @@ TEST(RealPanel, TheCommandLineTakesThePanelAsItIs) {
 TEST(RealPanel, APositionIsACellOfTheScreen) {
   struct {
     int position, x, y;
-  } cases[] = {{0, 0, 0}, {1, 400, 0}, {2, 800, 0}, {3, 0, 250}, {4, 400, 250},
+  } cases[] = {{0, 0, 0},     {1, 400, 0}, {2, 800, 0},   {3, 0, 250},  {4, 400, 250},
                {5, 800, 250}, {6, 0, 500}, {7, 400, 500}, {8, 800, 500}};
   for (const auto &c : cases) {
     const ScreenPlace at = PlaceOnScreen(c.position, 200, 100, 1000, 600);

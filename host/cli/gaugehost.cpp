@@ -73,10 +73,17 @@ const Option kRunOptions[] = {
     {"--out", "a directory"}, {"--modules", "a directory"}, {"--root", "a directory"}, {"--no-sim", nullptr}, {}};
 const Option kValidateOptions[] = {{"--level", "a value"}, {"--seed", "a value"}, {"--modules", "a value"}, {}};
 const Option kSheetOptions[] = {{}};
-const Option kPanelOptions[] = {{"--out", "a directory"}, {"--modules", "a directory"}, {"--no-sim", nullptr},
-                                {"--check", nullptr},     {"--set", "TOKEN=VALUE"},     {"--ticks", "a number"},
-                                {"--open", "a window"},   {"--all-windows", nullptr},   {"--strict", nullptr},
-                                {"--screen", "a size", true}, {}};
+const Option kPanelOptions[] = {{"--out", "a directory"},
+                                {"--modules", "a directory"},
+                                {"--no-sim", nullptr},
+                                {"--check", nullptr},
+                                {"--set", "TOKEN=VALUE"},
+                                {"--ticks", "a number"},
+                                {"--open", "a window"},
+                                {"--all-windows", nullptr},
+                                {"--strict", nullptr},
+                                {"--screen", "a size", true},
+                                {}};
 const Option kInfoOptions[] = {{"--json", nullptr}, {"--modules", "a directory"}, {}};
 
 const char kRunUsage[] =

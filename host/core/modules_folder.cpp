@@ -54,7 +54,8 @@ ModulesFolder FindModulesFolder(const std::string &given, const std::string &bui
   if (!given.empty()) return {given, "from --modules"};
   const char *env = std::getenv("GAUGEHOST_MODULES");
   if (env && *env) return {env, "from the environment variable GAUGEHOST_MODULES"};
-  if (!buildFolder.empty()) return {buildFolder, "the modules folder of this build, as no --modules or GAUGEHOST_MODULES names another", false};
+  if (!buildFolder.empty())
+    return {buildFolder, "the modules folder of this build, as no --modules or GAUGEHOST_MODULES names another", false};
   return {};
 }
 

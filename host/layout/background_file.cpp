@@ -70,8 +70,8 @@ bool DecodeDirect(const uint8_t *dib, size_t size, size_t pixelOffset, Bitmap *o
     size_t index = 0;
     for (auto &[rgb, at] : palette) {
       at = static_cast<uint8_t>(index);
-      out->palette[index++] = Rgb{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                                  static_cast<uint8_t>(rgb)};
+      out->palette[index++] =
+          Rgb{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
     }
     for (size_t i = 0; i < colours.size(); ++i)
       out->pixels[i] = palette[colours[i].r << 16 | colours[i].g << 8 | colours[i].b];

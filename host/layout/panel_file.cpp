@@ -138,8 +138,7 @@ class Reader {
     out->windows = std::move(windows_);
     out->warnings = std::move(warnings_);
     // A window without size_mm is found at its end, but said at its header.
-    std::stable_sort(errors_.begin(), errors_.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(errors_.begin(), errors_.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &e : errors_) error += (error.empty() ? "" : "\n") + e.second;
     return errors_.empty();
   }

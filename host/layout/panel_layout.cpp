@@ -69,9 +69,7 @@ void LoadBackground(const PanelWindow &w, const std::string &path, const std::st
   const std::string at = At(path, w.backgroundLine);
   const FolderName found = FindInFolder(folder, w.background);
   switch (found.kind) {
-    case FolderName::kTwo:
-      errors->push_back(at + "background " + w.background + ": " + TwoFilesMessage(found));
-      return;
+    case FolderName::kTwo: errors->push_back(at + "background " + w.background + ": " + TwoFilesMessage(found)); return;
     case FolderName::kMissing:
     case FolderName::kNoFolder:
       errors->push_back(at + "the background " + w.background + " is not in the panel's folder " + folder +
@@ -82,8 +80,7 @@ void LoadBackground(const PanelWindow &w, const std::string &path, const std::st
         notes->push_back(at + "background " + w.background + " is found as " + found.onDisk +
                          ", whose case differs; the simulator ignores case, but write it as on disk");
       break;
-    case FolderName::kSame:
-      break;
+    case FolderName::kSame: break;
   }
   std::string error, warning;
   if (!ReadBackground(folder + "/" + found.onDisk, out, &error, &warning))
@@ -121,7 +118,12 @@ bool LoadPanel(const std::string &path, const ModulesFolder &named, Panel *panel
   built.modules = ModulesForPanel(path, named);
   std::vector<std::string> errors;
   std::string readError;
-  if (!ReadPanelFileAt(path, &built.file, &readError, notes)) errors.push_back(readError);
+  if (!ReadPanelFileAt(path, &built.file, &readError, notes))
+    for (size_t start = 0; start <= readError.size();) {  // one mistake a line
+      const size_t end = std::min(readError.find('\n', start), readError.size());
+      errors.push_back(readError.substr(start, end - start));
+      start = end + 1;
+    }
   if (!CheckPanelCounts(built.file, path, error)) return false;  // a limit: nothing past it is looked at
   size_t slash = path.find_last_of("/\\");
   built.folder = slash == std::string::npos ? "." : path.substr(0, slash);
@@ -170,7 +172,9 @@ bool LoadPanel(const std::string &path, const ModulesFolder &named, Panel *panel
     std::string file;  // empty: a placeholder
   };
   std::vector<std::vector<Found>> found(built.file.windows.size());
-  std::map<std::string, std::vector<int>> foreign;  // module, as first written, to its lines
+  // A module not here, its name made small, to its lines and what its
+  // first line's lookup said.
+  std::map<std::string, std::vector<int>> foreign;
   std::map<std::string, std::string> foreignWhy;
   for (size_t wi = 0; wi < built.file.windows.size(); ++wi)
     for (const PanelGauge &g : built.file.windows[wi].gauges) {

@@ -46,16 +46,16 @@ constexpr int kPlaceholderSide = 100;
 
 struct PanelLayout {
   PanelFile file;
-  std::string folder;               // the panel file's folder
-  std::vector<Bitmap> backgrounds;  // one a window; width 0 for none
-  std::vector<int> heights;         // each window's design height
-  std::vector<PlacedGauge> gauges;  // in file order, window by window
+  std::string folder;                          // the panel file's folder
+  std::vector<Bitmap> backgrounds;             // one a window; width 0 for none
+  std::vector<int> heights;                    // each window's design height
+  std::vector<PlacedGauge> gauges;             // in file order, window by window
   std::vector<PlaceholderGauge> placeholders;  // in file order, window by window
   /* One warning a module not here, "FILE:LINE: ..." at its first line,
    * naming every line of it; each is in `warnings` too. Not a mistake: a
    * check that finds nothing else finds no problem. */
   std::vector<std::string> foreign;
-  ModulesFolder modules;                       // where the gauge lines' modules were looked for
+  ModulesFolder modules;  // where the gauge lines' modules were looked for
   /* What loads but is likely a mistake (panel_file.h, panel_checks.h),
    * "FILE:LINE: what", in line order. Every command that loads a panel
    * says them. */

@@ -27,6 +27,7 @@ ModulesFolder ModulesForPanel(const std::string &panelPath, const ModulesFolder 
   return ModulesFolder{folder.string(),
                        "the simulator's " + gauges.onDisk + " folder, as the panel file lies in its " +
                            aircraftList.filename().string() + "/" + aircraftFolder.filename().string() + "/" +
-                           panelFolder.filename().string() + " folder and no --modules or GAUGEHOST_MODULES names another",
+                           panelFolder.filename().string() +
+                           " folder and no --modules or GAUGEHOST_MODULES names another",
                        false};
 }

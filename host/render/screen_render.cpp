@@ -49,8 +49,8 @@ bool ParseScreenSize(const std::string &text, int *width, int *height, std::stri
   if (x == std::string::npos || !side(text.substr(0, x), width) || !side(text.substr(x + 1), height) ||
       !DrawableSize(*width, *height)) {
     *error = "--screen takes WIDTHxHEIGHT, each from 1 to " + std::to_string(kScreenMaxSide) + " (" +
-             std::to_string(kScreenDefaultWidth) + "x" + std::to_string(kScreenDefaultHeight) + " when left out) and " + DrawableSizeRule() +
-             ", not " + text;
+             std::to_string(kScreenDefaultWidth) + "x" + std::to_string(kScreenDefaultHeight) + " when left out) and " +
+             DrawableSizeRule() + ", not " + text;
     return false;
   }
   return true;

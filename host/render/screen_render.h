@@ -39,7 +39,6 @@ bool ParseScreenSize(const std::string &text, int *width, int *height, std::stri
 
 /* Draws every window shown in `panel` onto a screen of width x height.
  * False, with the reason, when a window cannot be drawn. */
-bool RenderScreen(const PanelLayout &layout, const Panel &panel, int width, int height, Image *out,
-                  std::string *error);
+bool RenderScreen(const PanelLayout &layout, const Panel &panel, int width, int height, Image *out, std::string *error);
 
 #endif
