@@ -184,6 +184,14 @@ void ExpectLikeReference(const Image &image, const std::string &name) {
   EXPECT_LE(DifferentShare(image, kept), 0.002) << name << " differs from " << reference;
 }
 
+/* Whether `name` is an entry of `folder` as written, not only in another
+ * case. */
+bool Listed(const fs::path &folder, const std::string &name) {
+  for (const fs::directory_entry &e : fs::directory_iterator(folder))
+    if (e.path().filename().string() == name) return true;
+  return false;
+}
+
 /* A gauge or box by the line that places it. */
 const PlaceholderGauge *BoxOfLine(const PanelLayout &layout, int line) {
   for (const PlaceholderGauge &box : layout.placeholders)
@@ -355,8 +363,15 @@ TEST(RealPanel, NamesAreFoundAsTheSimulatorFindsThem) {
     const std::string path = SimulatorTree(folder, {"[Window00]", "size_mm=300,200", c.window});
     const fs::path panelDir = fs::path(path).parent_path(), gauges = folder.path / "FS98" / "gauges";
     for (const std::string &f : c.panelFiles) std::ofstream(panelDir / f, std::ios::binary) << MainPanelBmp();
+    std::error_code ec;  // where the copy would be the file itself, it is not made
     for (const std::string &f : c.moduleFiles)
-      fs::copy_file(gauges / ("Vantor.avmaster" GAUGE_MODULE_SUFFIX), gauges / (f + GAUGE_MODULE_SUFFIX));
+      fs::copy_file(gauges / ("Vantor.avmaster" GAUGE_MODULE_SUFFIX), gauges / (f + GAUGE_MODULE_SUFFIX), ec);
+    // A file system that ignores case (Windows') cannot hold two names
+    // one apart in case: there the case cannot arise, and is left out.
+    bool held = true;
+    for (const std::string &f : c.panelFiles) held = held && Listed(panelDir, f);
+    for (const std::string &f : c.moduleFiles) held = held && Listed(gauges, f + GAUGE_MODULE_SUFFIX);
+    if (!held) continue;
     Panel panel;
     PanelLayout layout;
     std::string error;
