@@ -72,8 +72,9 @@ void LoadBackground(const PanelWindow &w, const std::string &path, const std::st
     case FolderName::kTwo: errors->push_back(at + "background " + w.background + ": " + TwoFilesMessage(found)); return;
     case FolderName::kMissing:
     case FolderName::kNoFolder:
-      errors->push_back(at + "the background " + w.background + " is not in the panel's folder " + folder +
-                        ", in any case" + (found.near.empty() ? "" : "; did you mean " + found.near + "?"));
+      errors->push_back(at + "the background " + folder + "/" + w.background +
+                        ": does not exist, in any case, in the panel's folder" +
+                        (found.near.empty() ? "" : "; did you mean " + found.near + "?"));
       return;
     case FolderName::kOtherCase:
       if (notes)
