@@ -1,6 +1,7 @@
 // panel_file_fuzz.cpp - libFuzzer target for the panel description reader.
 // Any text must give either a whole panel whose every value lies in the
-// ranges the reader promises, or a message naming the file and nothing read.
+// ranges the reader promises, or a message naming the file and, kept, only what
+// read well, which must hold to the same ranges.
 // Built and run by scripts/fuzz.sh.
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (ReadPanelFile(text, "fuzz.cfg", &panel, &error, &notes)) {
     if (!Check(panel)) __builtin_trap();
   } else {
-    if (!panel.windows.empty() || error.compare(0, 9, "fuzz.cfg:") != 0 || !notes.empty()) __builtin_trap();
+    // What a refused file keeps is what read well: as valid as a whole one.
+    if (!Check(panel) || error.compare(0, 9, "fuzz.cfg:") != 0 || !notes.empty()) __builtin_trap();
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -101,28 +102,26 @@ const LaterPart *LaterPartAt(int index) {
   return nullptr;
 }
 
-/* Loads the panel file at `path` with the linked-in modules: first read
- * alone, so that a module the page does not carry is named as such. */
+/* Loads the panel file at `path` with the linked-in modules; a gauge of a
+ * module the page does not carry is a placeholder, as on the command line.
+ * The modules' folder is made, empty, so that the lookup can say where it
+ * looked: the linked-in modules are found in it by name. */
 int Start(const std::string &path) {
   if (session) return 0;
   std::string error;
   std::vector<std::string> notes;
-  PanelFile file;
-  if (!ReadPanelFileAt(path, &file, &error, &notes)) {
-    lastError = error;
-    return 0;
-  }
-  lastError = UncarriedModule(file, path);
-  if (!lastError.empty()) return 0;
+  std::error_code ec;
+  std::filesystem::create_directories(kModuleDir, ec);
   session.reset(new Session);
-  notes.clear();
-  if (!LoadPanel(path, kModuleDir, &session->panel, &session->layout, &error, &notes)) {
+  const ModulesFolder carried{kModuleDir, "the modules this page carries"};
+  if (!LoadPanel(path, carried, &session->panel, &session->layout, &error, &notes)) {
     lastError = error;
     session.reset();
     return 0;
   }
   lastNotes.clear();
   for (const std::string &note : notes) lastNotes += note + "\n";
+  for (const std::string &warning : session->layout.warnings) lastNotes += "warning: " + warning + "\n";
   return 1;
 }
 
@@ -235,6 +234,7 @@ EMSCRIPTEN_KEEPALIVE const int32_t *PanelChanged() { return session ? session->c
 EMSCRIPTEN_KEEPALIVE int PanelClick(int window, int x, int y, uint32_t events) {
   if (!ValidWindow(window)) return 0;
   WindowHit hit = GaugeAt(session->layout, session->panel, window, x, y);
+  if (hit.placeholder) RecordPlaceholderClick(*hit.placeholder, &session->panel);
   if (!hit.gauge) return 0;
   hit.gauge->host->Click(hit.x, hit.y, events);
   return 1;

@@ -38,6 +38,9 @@ namespace {
 struct Option {
   const char *name;
   const char *value;  // what its value is, for "--out needs a directory"; null for a flag
+  /* The value may be left out: it is taken only when the next argument
+   * starts with a digit (a size), so that a file name after it stays one. */
+  bool valueMayBeLeftOut = false;
 };
 
 /* A command line read against a command's options: the options given, each
@@ -70,9 +73,17 @@ const Option kRunOptions[] = {
     {"--out", "a directory"}, {"--modules", "a directory"}, {"--root", "a directory"}, {"--no-sim", nullptr}, {}};
 const Option kValidateOptions[] = {{"--level", "a value"}, {"--seed", "a value"}, {"--modules", "a value"}, {}};
 const Option kSheetOptions[] = {{}};
-const Option kPanelOptions[] = {{"--out", "a directory"}, {"--modules", "a directory"}, {"--no-sim", nullptr},
-                                {"--check", nullptr},     {"--set", "TOKEN=VALUE"},     {"--ticks", "a number"},
-                                {"--open", "a window"},   {"--all-windows", nullptr},   {}};
+const Option kPanelOptions[] = {{"--out", "a directory"},
+                                {"--modules", "a directory"},
+                                {"--no-sim", nullptr},
+                                {"--check", nullptr},
+                                {"--set", "TOKEN=VALUE"},
+                                {"--ticks", "a number"},
+                                {"--open", "a window"},
+                                {"--all-windows", nullptr},
+                                {"--strict", nullptr},
+                                {"--screen", "a size", true},
+                                {}};
 const Option kInfoOptions[] = {{"--json", nullptr}, {"--modules", "a directory"}, {}};
 
 const char kRunUsage[] =
@@ -96,9 +107,10 @@ const char kValidateUsage[] =
     "      Exit status: 0 every check passed, 1 a check failed or nothing was\n"
     "      validated, 2 the command line is wrong.\n";
 const char kPanelUsage[] =
-    "  gaugehost panel FILE.cfg [--out DIR] [--modules DIR] [--no-sim]\n"
+    "  gaugehost panel FILE.cfg [--out DIR] [--modules DIR] [--no-sim] [--strict]\n"
     "                  [--set TOKEN=VALUE]... [--open WINDOW]... [--all-windows] [--ticks N]\n"
-    "  gaugehost panel FILE.cfg --check [--modules DIR]\n"
+    "                  [--screen [WxH]]\n"
+    "  gaugehost panel FILE.cfg --check [--modules DIR] [--strict]\n"
     "      Loads the panel a panel file describes (docs/panels.md), runs it N\n"
     "      ticks (default 1) and draws every open window to DIR/<window\n"
     "      title>.png (default: the current directory); a hidden window is named,\n"
@@ -108,8 +120,13 @@ const char kPanelUsage[] =
     "      window. What loads but is likely a mistake (a partner listed too late,\n"
     "      a gauge outside its window, a misspelt key) is a warning; --check only\n"
     "      looks for those, a button for a window the panel lacks too, and draws\n"
-    "      nothing. Modules are found in --modules, $GAUGEHOST_MODULES or the\n"
-    "      build's modules folder.\n"
+    "      nothing. --screen draws every shown window on one screen picture,\n"
+    "      DIR/screen.png, placed by position= and sized by size_mm (default\n"
+    "      1024x768). Modules are found in --modules, $GAUGEHOST_MODULES, the\n"
+    "      simulator's Gauges folder when the panel file lies in its\n"
+    "      Aircraft/<aircraft>/Panel folder, or the build's modules folder. A gauge\n"
+    "      of a module not there is drawn as a labelled box and warned of once a\n"
+    "      module; --strict makes it an error.\n"
     "      Exit status: 0 drawn (checking: no problems found), 1 the panel would\n"
     "      not load, a gauge broke the host's protocol or a check found\n"
     "      something, 2 the command line is wrong.\n";
@@ -188,6 +205,11 @@ int ReadCommandLine(const std::vector<std::string> &args, CommandLine *line) {
     const Option *o = current->options;
     while (o->name && a != o->name) ++o;
     if (!o->name) return UnknownOption(a);
+    if (o->valueMayBeLeftOut) {
+      const bool given = i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] >= '0' && args[i + 1][0] <= '9';
+      line->options[a].push_back(given ? args[++i] : "");
+      continue;
+    }
     if (o->value && i + 1 == args.size()) return Usage(a + " needs " + o->value);
     line->options[a].push_back(o->value ? args[++i] : "");
   }
@@ -293,6 +315,8 @@ int DrawPanel(const CommandLine &line, const char *argv0) {
   command.outDir = line.Value("--out", ".");
   command.simulator = !line.Has("--no-sim");
   command.check = line.Has("--check");
+  command.strict = line.Has("--strict");
+  if (line.Has("--screen")) command.screen = line.Value("--screen");
   command.allWindows = line.Has("--all-windows");
   command.sets = line.Values("--set");
   command.opens = line.Values("--open");

@@ -58,7 +58,7 @@
       $('demo').hidden = false;
       const notes = (await window.panel.notes()).split('\n').filter(Boolean);
       say(`Running ${panelName} with the files ${[...given.keys()].join(', ')}.` +
-        (notes.length ? ` Skipped, as gaugehost panel skips it: ${notes.join('; ')}` : ''));
+        (notes.length ? ` As gaugehost panel says (a gauge of a module the page does not carry is a box): ${notes.join('; ')}` : ''));
     } catch (error) {
       say(error.message, true);
     }

@@ -582,10 +582,8 @@ const cases = [
       // [what is wrong, the file, what the message must say]
       ['a malformed number', window('Vantor.fuel-l!Vantor.fuel, 10, ten'), ['bad.cfg:3:']],
       ['a key before any section', 'size_mm=300\n', ['bad.cfg:1:']],
-      ['a module the page does not carry', '; mine\n' + window('Mine.gauges!Dial, 0, 0'),
-        ['bad.cfg:4:', 'Mine.gauges', 'KORV_NAV_ADF', 'mox_fuelpump']],
       ['a gauge its module does not have', window('Vantor.fuel-l!Fuel, 0, 0'), ['bad.cfg:3:', 'Vantor.fuel']],
-      ['a background not given', window('Vantor.fuel-l!Vantor.fuel, 0, 0', 'file=missing.bmp\n'), ['bad.cfg:1:', 'missing.bmp']],
+      ['a background not given', window('Vantor.fuel-l!Vantor.fuel, 0, 0', 'file=missing.bmp\n'), ['bad.cfg:3:', 'missing.bmp']],
     ];
     const page = await openPage();
     for (const [what, text, want] of rows) {
