@@ -378,4 +378,19 @@ EMSCRIPTEN_KEEPALIVE const char *PanelAreas(int window) {
   return Hand(json + "]");
 }
 
+/* The ident the panel file gives a window (what a gauge's toggle names),
+ * or -1 for none. */
+EMSCRIPTEN_KEEPALIVE int PanelWindowIdent(int window) {
+  return ValidWindow(window) && session->layout.file.windows[window].ident ? *session->layout.file.windows[window].ident
+                                                                           : -1;
+}
+
+/* Shows (shown != 0) or hides a window, as a gauge's toggle would but
+ * without a key event: the page's list of windows. 1 when it was a window. */
+EMSCRIPTEN_KEEPALIVE int PanelShowWindow(int window, int shown) {
+  if (!ValidWindow(window)) return 0;
+  session->panel.SetWindowOpen(session->layout.WindowKey(window), shown != 0);
+  return 1;
+}
+
 }  // extern "C"

@@ -72,6 +72,20 @@
     token(token) { return read(() => program._PanelToken(token)); },
     shown(window) { return read(() => !!program._PanelWindowShown(window)); },
     windowCount() { return windows.length; },
+    // A window's title, ident (-1 for none) and whether it is shown
+    // (window-list.js).
+    windowInfo(window) {
+      return read(() => ({ title: program.UTF8ToString(program._PanelWindowTitle(window)),
+                           ident: program._PanelWindowIdent(window), shown: !!program._PanelWindowShown(window) }));
+    },
+    // Shows or hides a window as its toggle would, without a key event.
+    showWindow(window, on) {
+      return change(() => {
+        const done = !!program._PanelShowWindow(window, on ? 1 : 0);
+        drawWindows();
+        return done;
+      });
+    },
     violations() { return read(() => program.UTF8ToString(program._PanelViolations())); },
     // Each window's clickable areas with their names (controls.js).
     areas(window) { return read(() => JSON.parse(program.UTF8ToString(program._PanelAreas(window)))); },

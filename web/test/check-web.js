@@ -15,7 +15,7 @@ const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 
-const { execFileSync } = require('child_process');
+const { execFileSync, spawn } = require('child_process');
 
 const [siteDir, nativeDir, scriptPath] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
@@ -25,6 +25,8 @@ const measure = process.argv.includes('--measure');
 const shotAt = process.argv.indexOf('--screenshot');
 const screenshot = shotAt > 0 ? process.argv[shotAt + 1] : null;
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+// Runs only the cases whose name holds this text, while working on them.
+const only = process.env.CHECK_WEB_ONLY;
 const SAMPLES_PER_TICK = 22050 / 18;
 
 // ---- A static server on 127.0.0.1, on a free port ----
@@ -205,6 +207,38 @@ async function chooseFiles(page, paths) {
 }
 
 // ---- The cases ----
+
+/* gaugehost serve on `panelFile`, on a free port: {origin, child, exited}. */
+async function gaugehostServe(panelFile) {
+  const child = spawn(GAUGEHOST, ['serve', panelFile, '--port', '0', '--web', path.resolve(siteDir)],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  let said = '';
+  const address = await new Promise((resolve, reject) => {
+    child.stdout.on('data', (bytes) => {
+      said += bytes;
+      const found = /http:\/\/127\.0\.0\.1:\d+/.exec(said);
+      if (found) resolve(found[0]);
+    });
+    child.stderr.on('data', (bytes) => { said += bytes; });
+    exited.then(() => reject(new Error(`gaugehost serve ended: ${said}`)));
+  });
+  return { origin: address, child, exited, said: () => said };
+}
+
+/* A GET sent as written (no "..", "%2e" or Host mended on the way): its
+ * status. */
+function rawGet(origin, pathText, host) {
+  const { hostname, port } = new URL(origin);
+  return new Promise((resolve, reject) => {
+    const request = http.request({ hostname, port, path: pathText, headers: host ? { Host: host } : {} }, (res) => {
+      res.resume();
+      res.on('end', () => resolve(res.statusCode));
+    });
+    request.on('error', reject);
+    request.end();
+  });
+}
 
 const cases = [
   ['the page loads without a console error and draws every shown window, the radio hidden', async () => {
@@ -635,6 +669,73 @@ const cases = [
     await page.close();
   }],
 
+  ['gaugehost serve runs the panel of a folder, follows its edits on disk keeping windows and values, keeps the last good panel through a broken edit, lists every window, and serves nothing outside the folder', async () => {
+    const cfg = (title) => ['[Window Titles]', `Window00=${title}`, 'Window01=GPS', '[Window00]', 'size_mm=300,200',
+      'ident=10', 'gauge00=Vantor.fuel-l!Vantor.fuel, 20, 20', '[Window01]', 'size_mm=200,150', 'visible=0', 'ident=60',
+      'gauge00=mox_fuelpump!MOX Jet Engine 3 Fuel Pump, 10, 10', ''].join('\n');
+    const dir = folderWith({ 'served.cfg': cfg('Main'), 'secret.txt': 'not for the page' });
+    const outside = folderWith({ 'outside.bmp': 'outside' });
+    fs.symlinkSync(path.join(outside, 'outside.bmp'), path.join(dir, 'link.bmp'));
+    const served = await gaugehostServe(path.join(dir, 'served.cfg'));
+    try {
+      // [request, Host header, status]
+      const requests = [
+        ['/panel/served.cfg', null, 200],
+        ['/panel/../served.cfg', null, 404],
+        ['/panel/%2e%2e/index.html', null, 404],
+        ['/panel/%2E%2E%2Fserved.cfg', null, 404],
+        ['/panel/link.bmp', null, 404],
+        ['/panel/', null, 404],
+        ['/panel/' + encodeURIComponent(path.join(outside, 'outside.bmp')), null, 404],
+        ['/../../etc/passwd', null, 404],
+        ['/', 'localhost:1', 200],
+        ['/', 'gauges.example', 403],
+        ['/panel/served.cfg', 'gauges.example:80', 403],
+      ];
+      for (const [what, host, want] of requests) {
+        const got = await rawGet(served.origin, what, host);
+        if (got !== want) throw new Error(`GET ${what}${host ? ' (Host ' + host + ')' : ''} answered ${got}, not ${want}`);
+      }
+
+      const page = await browser.newPage();
+      page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
+      await page.setViewport({ width: 1280, height: 900 });
+      await page.goto(served.origin + '/?manual');
+      await page.waitForFunction(() => document.getElementById('panel-title').textContent === 'served.cfg', { timeout: 15000 });
+      const captions = () => page.evaluate(() => Array.from(document.querySelectorAll('figure.window'))
+        .map((f) => `${f.querySelector('figcaption').textContent}${f.hidden ? ' (hidden)' : ''}`).join(', '));
+      if (await captions() !== 'Main, GPS (hidden)') throw new Error(`served, the page shows ${await captions()}`);
+
+      // The pop-up no gauge opens, opened from the list of windows.
+      const list = await page.$$eval('#window-list li', (items) => items.map((i) => i.textContent.trim()));
+      if (JSON.stringify(list) !== '["Main ident 10","GPS ident 60"]') throw new Error(`the window list reads ${JSON.stringify(list)}`);
+      await page.click('#window-list li:nth-child(2) input');
+      await page.waitForFunction(() => !document.getElementById('window1').closest('figure').hidden);
+      const fuel = await page.evaluate(async () => { await panel.setToken(panel.numbers.tokens.fuelMain.id, 1234567); return panel.numbers.tokens.fuelMain.id; });
+
+      // An edit on disk: seen without a touch, the GPS still open, the fuel as set.
+      fs.writeFileSync(path.join(dir, 'served.cfg'), cfg('Main, edited'));
+      await page.waitForFunction(() => document.querySelector('figure.window figcaption').textContent === 'Main, edited', { timeout: 5000 })
+        .catch(async () => { throw new Error(`after the edit the page shows ${await captions()}`); });
+      if (await captions() !== 'Main, edited, GPS') throw new Error(`after the edit the page shows ${await captions()}`);
+      const kept = await page.evaluate((id) => panel.token(id), fuel);
+      if (kept !== 1234567) throw new Error(`after the edit MAIN fuel is ${kept}, not the 1234567 set before`);
+
+      // A broken edit: its mistake at its line, the last good panel running on.
+      fs.writeFileSync(path.join(dir, 'served.cfg'), cfg('Broken').replace('size_mm=300,200', 'size_mm=three'));
+      await page.waitForFunction(() => document.getElementById('own-message').textContent.includes('does not load'), { timeout: 5000 })
+        .catch(async () => { throw new Error(`after a broken edit the page says "${await page.evaluate(() => document.getElementById('own-message').textContent)}"`); });
+      const said = await page.evaluate(() => document.getElementById('own-message').textContent);
+      if (!said.includes('served.cfg:5:')) throw new Error(`the broken edit is said as "${said}"`);
+      if (await captions() !== 'Main, edited, GPS') throw new Error(`after a broken edit the page shows ${await captions()}`);
+      await page.close();
+    } finally {
+      served.child.kill('SIGINT');
+    }
+    const end = await served.exited;
+    if (end.code !== 0 || !served.said().includes('stopped')) throw new Error(`Ctrl-C ended gaugehost serve with ${JSON.stringify(end)}: ${served.said()}`);
+  }],
+
   ['opened as a file, the page says it must be served and how', async () => {
     const page = await browser.newPage();  // the refused fetch's console error is the point here
     await page.goto('file://' + path.resolve(siteDir, 'index.html'));
@@ -772,6 +873,7 @@ async function takeScreenshot(file, viewport) {
       await figures();
     } else {
       for (const [name, run] of cases) {
+        if (only && !name.includes(only)) continue;
         const errorsBefore = consoleErrors.length;
         try {
           await run();
