@@ -22,6 +22,7 @@ namespace {
 
 const char *const kLoopback = "127.0.0.1";
 const char *const kPanelPrefix = "/panel/";
+const char *const kServedHeader = "X-Gaugehost-Serve";
 /* Requests the server answers at once, so that a reload never waits on a
  * busy thread: the page's few files and the version asked for 4 a second. */
 const size_t kThreads = 8;
@@ -141,6 +142,9 @@ int RunServeCommand(const ServeCommand &command) {
     const std::string &path = req.path;
     if (path.rfind(kPanelPrefix, 0) == 0) return SendFile(panel, path.substr(std::string(kPanelPrefix).size()), res);
     SendFile(page, path == "/" ? "index.html" : path.substr(1), res);
+    // How the page knows it is served by gaugehost serve, without asking
+    // for a file another server would answer 404 (which the browser logs).
+    res.set_header(kServedHeader, "1");
   });
 
   int port = command.port;

@@ -2,8 +2,8 @@
 // panel the server names, and loads it again within a second of its panel
 // file or a bitmap changing on disk, keeping the windows shown and the
 // simulator's values; an edit that does not load shows its mistakes and
-// the last panel runs on. Served any other way (dist/web on its own) the
-// server has no gaugehost/panel.json and this does nothing.
+// the last panel runs on. Served any other way (dist/web on its own) this
+// does nothing.
 'use strict';
 
 (() => {
@@ -91,15 +91,16 @@
     setTimeout(poll, POLL_MS);
   }
 
-  // Only under gaugehost serve is there a panel to follow.
+  // Only under gaugehost serve is there a panel to follow: its answers say
+  // so in a header of their own.
   hook.ready.then(async () => {
     let response;
     try {
-      response = await fetch('gaugehost/panel.json', { cache: 'no-store' });
+      response = await fetch('./', { method: 'HEAD', cache: 'no-store' });
     } catch (error) {
       return;
     }
-    if (!response.ok) return;
+    if (!response.headers.has('X-Gaugehost-Serve')) return;
     document.body.classList.add('served');
     await look(true);
     setTimeout(poll, POLL_MS);

@@ -604,6 +604,24 @@ const cases = [
     await page.close();
   }],
 
+  ['choices of files add up: every missing background named at once, chosen alone they join the panel file, and an edited panel file chosen alone keeps them', async () => {
+    const cfg = (title) => ['[Window Titles]', `Window00=${title}`, '[Window00]', 'file=one.bmp', 'size_mm=300,200',
+      'gauge00=Vantor.fuel-l!Vantor.fuel, 20, 20', '[Window01]', 'file=two.bmp', 'size_mm=300,200', ''].join('\n');
+    const background = fs.readFileSync(path.join(root, 'panels/demo/panel.bmp'));
+    const dir = folderWith({ 'adds.cfg': cfg('First'), 'one.bmp': background, 'two.bmp': background });
+    const page = await openPage();
+    const lacking = await chooseFiles(page, [path.join(dir, 'adds.cfg')]);
+    for (const want of ['adds.cfg:4:', 'adds.cfg:8:', 'Missing: one.bmp, two.bmp', 'added to the files given'])
+      if (!lacking.includes(want)) throw new Error(`the panel file alone is answered "${lacking}", without "${want}"`);
+    const added = await chooseFiles(page, [path.join(dir, 'one.bmp'), path.join(dir, 'two.bmp')]);
+    if (!added.startsWith('Running adds.cfg')) throw new Error(`the backgrounds chosen after it are answered "${added}"`);
+    fs.writeFileSync(path.join(dir, 'adds.cfg'), cfg('Second'));
+    const edited = await chooseFiles(page, [path.join(dir, 'adds.cfg')]);
+    const caption = await page.evaluate(() => document.querySelector('figure.window figcaption').textContent);
+    if (!edited.startsWith('Running adds.cfg') || caption !== 'Second') throw new Error(`the edited file chosen alone: "${edited}", window "${caption}"`);
+    await page.close();
+  }],
+
   ['a bad panel file shows its file and line on the page, and the panel running goes on', async () => {
     const window = (gauge, extra = '') => `[Window00]\nsize_mm=300,200\n${extra}gauge00=${gauge}\n`;
     const rows = [
