@@ -23,6 +23,7 @@
 #include "carried_modules.h"
 #include "contract.h"
 #include "event_names.h"
+#include "fuel_math.h"
 #include "hosted_gauge.h"
 #include "image.h"
 #include "later_parts.h"
@@ -47,11 +48,20 @@ const char *const kModuleDir = "/modules";
 struct SettableToken {
   int32_t token;
   double low, high;
+  /* The unit a pilot reads it in, as the aircraft's table shows it, and how
+   * many of that unit one of the token's makes. */
+  const char *unit;
+  double (*perToken)();
 };
+/* Pounds from the fuel dial's own conversion, read far below its limit. */
+const double kBelowLimits = 1e6;
+double MainPounds() { return MainReadoutFromQuantity(kBelowLimits) * 1000 / kBelowLimits; }
+double AuxPounds() { return AuxReadoutFromQuantity(kBelowLimits) * 1000 / kBelowLimits; }
+double Engine3Percent() { return 100 / kEngine3FullSpeed; }
 const SettableToken kSettable[] = {
-    {kTokenFuelMain, 0, 2e7},  // the fuel gauge's units (9020200 is its 25)
-    {kTokenFuelAux, 0, 2e7},   // (14069000 is its 5)
-    {kTokenEngine3Speed, 0, kEngine3FullSpeed},
+    {kTokenFuelMain, 0, 2e7, "lb", MainPounds},  // the fuel gauge's units (9020200 is its 25)
+    {kTokenFuelAux, 0, 2e7, "lb", AuxPounds},    // (14069000 is its 5)
+    {kTokenEngine3Speed, 0, kEngine3FullSpeed, "%", Engine3Percent},
 };
 /* The 32-bit word tokens the page fills in. */
 const int32_t kWordTokens[] = {kTokenNavFrequency, kTokenAdfDigits, kTokenAdfExtension};
@@ -248,7 +258,8 @@ EMSCRIPTEN_KEEPALIVE const char *PanelNumbers() {
   for (const SettableToken &t : kSettable)
     json += std::string(&t == kSettable ? "" : ",") + "\"" + SimTokenNameOf(t.token) +
             "\":{\"id\":" + std::to_string(t.token) + ",\"low\":" + std::to_string(t.low) +
-            ",\"high\":" + std::to_string(t.high) + "}";
+            ",\"high\":" + std::to_string(t.high) + ",\"unit\":" + JsonString(t.unit) +
+            ",\"perToken\":" + JsonNumber(t.perToken()) + "}";
   json += "},\"events\":" + EventNamesJson() + ",\"engineStates\":" + EngineStatesJson() +
           ",\"modules\":" + CarriedModulesJson() + ",\"engine3FullSpeed\":" + JsonNumber(kEngine3FullSpeed) +
           ",\"ownFolder\":" + JsonString(kOwnFolder) + "}";

@@ -420,6 +420,51 @@ const cases = [
     await page.close();
   }],
 
+  ['the fields take and show pounds and percent as the table writes them, and the gauges\' own units on request', async () => {
+    const page = await openPage();
+    const type = (name, text) => page.evaluate((n, t) => {
+      const input = document.querySelector(`input[name="${n}"]`);
+      input.value = t;
+      input.dispatchEvent(new Event('change'));
+      return [document.getElementById('control-message').textContent, panel.token(panel.numbers.tokens[n].id),
+        input.value, document.getElementById('aircraft').textContent.replace(/\s+/g, ' ')];
+    }, name, text);
+    // [field, typed, taken (in the token's units) or null for refused, the table shows]
+    const full = await page.evaluate(() => panel.numbers.tokens.engine3Speed.high);
+    const lb = await page.evaluate(() => panel.numbers.tokens.fuelMain.perToken);
+    const rows = [
+      ['fuelMain', '12500 lb', 12500 / lb, '12,500 lb'],
+      ['fuelMain', '12,000 lb', 12000 / lb, '12,000 lb'],
+      ['fuelMain', '11000lbs', 11000 / lb, '11,000 lb'],
+      ['fuelMain', '10000', 10000 / lb, '10,000 lb'],
+      ['fuelMain', '10000 %', null],
+      ['fuelMain', '1,00 lb', null],
+      ['engine3Speed', '85 %', 0.85 * full, '85 %, '],
+      ['engine3Speed', '100%', full, '100 %, '],
+      ['engine3Speed', '101 %', null],
+      ['engine3Speed', '50 lb', null],
+    ];
+    for (const [name, text, want, table] of rows) {
+      const before = await page.evaluate((n) => panel.token(panel.numbers.tokens[n].id), name);
+      const [message, value, , shown] = await type(name, text);
+      if (want === null) {
+        if (!message.startsWith(`"${text}"`) || value !== before) throw new Error(`"${text}" in ${name}: "${message}", the value ${value}`);
+        continue;
+      }
+      if (message || Math.abs(value - want) > 1e-6 * want) throw new Error(`"${text}" in ${name}: "${message}", the value ${value}, not ${want}`);
+      await page.evaluate(() => panel.step(1));
+      const table2 = await page.evaluate(() => document.getElementById('aircraft').textContent.replace(/\s+/g, ' '));
+      if (!table2.includes(table)) throw new Error(`"${text}" in ${name}: the table reads "${table2}"`);
+    }
+    const [, , shownPounds] = await type('fuelMain', '12500 lb');
+    if (shownPounds !== '12500') throw new Error(`after 12500 lb the field shows "${shownPounds}"`);
+    await page.click('#gauge-units');
+    const [message, raw, shownRaw] = await type('fuelMain', '9000000');
+    const label = await page.evaluate(() => document.querySelector('input[name="fuelMain"]').parentElement.textContent.trim());
+    if (message || raw !== 9000000 || shownRaw !== '9000000' || !label.includes('gauge units')) throw new Error(`in gauge units: "${message}", ${raw}, "${shownRaw}", "${label}"`);
+    await page.close();
+  }],
+
   ['at 390 x 844 the page has no horizontal scroll, every window is visible, and a tap is a click', async () => {
     const page = await openPage('?manual', { width: 390, height: 844, isMobile: true, hasTouch: true });
     await page.evaluate(() => panel.step(1));
