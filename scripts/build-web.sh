@@ -46,8 +46,9 @@ for name in "${scripts[@]}"; do
   cat "web/page/$name"
 done > build/web/page.js
 changed=0
+# The README goes with the page, which links to it for the release.
 page=(build/web/panel.js build/web/panel.wasm build/web/sounds.bin build/web/page.js web/page/index.html web/page/style.css
-  web/page/audio-worklet.js)
+  web/page/audio-worklet.js README.md)
 for file in "${page[@]}"; do
   if ! cmp -s "$file" "dist/web/$(basename "$file")"; then
     cp "$file" dist/web/

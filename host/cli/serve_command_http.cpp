@@ -56,7 +56,7 @@ const char *ContentType(const std::filesystem::path &file) {
   if (extension == ".css") return "text/css; charset=utf-8";
   if (extension == ".wasm") return "application/wasm";
   if (extension == ".bmp") return "image/bmp";
-  if (extension == ".cfg") return "text/plain; charset=utf-8";
+  if (extension == ".cfg" || extension == ".md") return "text/plain; charset=utf-8";
   return "application/octet-stream";
 }
 
