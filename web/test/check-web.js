@@ -573,6 +573,35 @@ const cases = [
     await page.close();
   }],
 
+  ['the keyboard goes through a window in the panel file\'s order, gauge by gauge and area by area; Home, End, and Page Down to the next window', async () => {
+    const page = await openPage();
+    await page.evaluate(() => { panel.click(0, 366, 68); panel.step(1); });  // the radio shown too
+    const areas = await areasOf(page, 0);
+    const gaugeOf = new Map(areas.map((a) => [a.name, a.gauge]));
+    const fileOrder = ['Vantor.fuel', 'Vantor.avmaster.gau', 'engine3_power', 'MOX Jet Engine 3 Starter', 'MOX Jet Engine 3 Fuel Pump']
+      .filter((g) => areas.some((a) => a.gauge === g));
+    const focused = () => page.evaluate(() => document.getElementById('focus-name').textContent.replace(/ \(\d+ of .*$/, ''));
+    await page.focus('#window0');
+    const names = [await focused()];
+    for (let i = 1; i < areas.length; ++i) {
+      await page.keyboard.press('ArrowRight');
+      names.push(await focused());
+    }
+    const gauges = names.map((n) => gaugeOf.get(n)).filter((g, i, all) => i === 0 || all[i - 1] !== g);
+    if (JSON.stringify(gauges) !== JSON.stringify(fileOrder)) throw new Error(`Right goes through ${JSON.stringify(gauges)}, not the file's ${JSON.stringify(fileOrder)}`);
+    if (new Set(names).size !== areas.length) throw new Error(`Right reached ${new Set(names).size} of ${areas.length} areas`);
+    await page.keyboard.press('Home');
+    if (await focused() !== names[0]) throw new Error(`Home chose "${await focused()}", not "${names[0]}"`);
+    await page.keyboard.press('End');
+    if (await focused() !== names[names.length - 1]) throw new Error(`End chose "${await focused()}", not "${names[names.length - 1]}"`);
+    await page.keyboard.press('PageDown');
+    const active = await page.evaluate(() => document.activeElement.id);
+    if (active !== 'window1') throw new Error(`Page Down moved the focus to "${active}", not the radio`);
+    await page.keyboard.press('PageDown');
+    if (await page.evaluate(() => document.activeElement.id) !== 'window0') throw new Error('Page Down from the last window does not come round to the first');
+    await page.close();
+  }],
+
   ['the help names the start order and the controls, closes, and stays closed', async () => {
     const page = await openPage();
     await page.waitForFunction(() => document.getElementById('help-controls').children.length > 0);
