@@ -33,7 +33,7 @@ mkdir -p dist/web
 # server, and the program takes one of them for most of the load; eight
 # scripts queued behind it and came in late, and the first picture with them.
 # Each script is strict, and the first one's 'use strict' makes the whole.
-scripts=(controls.js screen.js help.js log.js aircraft-table.js app.js own-panel.js window-list.js served.js)
+scripts=(controls.js screen.js help.js log.js aircraft-table.js app.js own-panel.js window-list.js placing.js served.js)
 for file in web/page/*.js; do
   name=$(basename "$file")
   case " ${scripts[*]} audio-worklet.js " in

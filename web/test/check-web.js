@@ -602,6 +602,37 @@ const cases = [
     await page.close();
   }],
 
+  ['a box outlines every clickable area with its name; over a window its title shows the pointer\'s design coordinates', async () => {
+    const page = await openPage();
+    const areas = await areasOf(page, 0);
+    await page.click('#outline-areas');
+    const outlines = await page.$$eval('#window0 ~ .outlines .outline', (boxes) => boxes.map((b) => {
+      const r = b.getBoundingClientRect();
+      return { name: b.textContent, x: r.x, y: r.y, width: r.width, height: r.height };
+    }));
+    if (outlines.length !== areas.length) throw new Error(`${outlines.length} outlines for ${areas.length} areas`);
+    const canvas = await page.$eval('#window0', (c) => { const r = c.getBoundingClientRect(); return { x: r.x, y: r.y, scale: r.width / c.width }; });
+    areas.forEach((a, i) => {
+      const o = outlines[i];
+      const want = { x: canvas.x + a.x * canvas.scale, y: canvas.y + a.y * canvas.scale };
+      if (o.name !== a.name || Math.abs(o.x - want.x) > 1 || Math.abs(o.y - want.y) > 1)
+        throw new Error(`the outline of "${a.name}" is ${JSON.stringify(o)}, expected at ${JSON.stringify(want)}`);
+    });
+    await page.click('#outline-areas');
+    if (await page.$('#window0 ~ .outlines')) throw new Error('the outlines stay after the box is cleared');
+
+    // [design x, y] under the pointer, and what the title then shows.
+    for (const [x, y] of [[0, 0], [123, 45], [600, 300]]) {
+      const [px, py] = await onScreen(page, 0, x, y);
+      await page.mouse.move(px, py);
+      const at = await page.$eval('#window0', (c) => c.closest('figure').querySelector('.at').textContent);
+      if (at !== `x ${x}, y ${y}`) throw new Error(`over design ${x}, ${y} the title shows "${at}"`);
+    }
+    await page.mouse.move(1, 1);
+    if (await page.$eval('#window0', (c) => c.closest('figure').querySelector('.at').textContent) !== '') throw new Error('the coordinates stay when the pointer leaves');
+    await page.close();
+  }],
+
   ['the help names the start order and the controls, closes, and stays closed', async () => {
     const page = await openPage();
     await page.waitForFunction(() => document.getElementById('help-controls').children.length > 0);
