@@ -486,6 +486,72 @@ const cases = [
     await page.close();
   }],
 
+  ['on a phone each window is scaled to the width on its own, and a tap enlarges one so that every control is at least 24 px', async () => {
+    const page = await openPage('?manual', { width: 390, height: 844, isMobile: true, hasTouch: true });
+    await page.evaluate(() => { panel.click(0, 366, 68); panel.step(1); });  // the radio shown
+    await areasOf(page, 1);
+    const scales = () => page.evaluate(() => [0, 1].map((w) => {
+      const c = document.getElementById('window' + w);
+      return c.getBoundingClientRect().width / c.width;
+    }));
+    const room = await page.evaluate(() => document.getElementById('windows').clientWidth);
+    const [main, radio] = await scales();
+    const widths = await page.evaluate(() => [0, 1].map((w) => document.getElementById('window' + w).width));
+    if (Math.abs(main * widths[0] - room) > 1 || Math.abs(radio * widths[1] - room) > 1)
+      throw new Error(`in ${room} px the windows are scaled ${main.toFixed(2)} and ${radio.toFixed(2)}, not each to the width`);
+    const areas = await areasOf(page, 1);
+    const enlarge = await page.$('#window1 ~ .enlarge, figure:has(#window1) .enlarge');
+    if (!enlarge || !await enlarge.isVisible()) throw new Error('the radio, its digits small, has no button to enlarge it');
+    await enlarge.tap();
+    const [, enlarged] = await scales();
+    const smallestPx = Math.min(...areas.map((a) => Math.min(a.width, a.height))) * enlarged;
+    if (smallestPx < 24 - 1e-9) throw new Error(`enlarged, the radio's smallest control is ${smallestPx.toFixed(1)} px`);
+    const scroll = await page.evaluate(() => document.documentElement.scrollWidth);
+    if (scroll > 390) throw new Error(`enlarged, the page is ${scroll} px wide at 390`);
+    await enlarge.tap();
+    const [, back] = await scales();
+    if (Math.abs(back - radio) > 1e-6) throw new Error(`fitted again the radio is scaled ${back}, not ${radio}`);
+    await page.close();
+  }],
+
+  ['the log takes the width beside the panel and wraps its lines; every text has a contrast of at least 4.5:1', async () => {
+    const page = await openPage();
+    await page.evaluate(() => { panel.click(0, 554, 278); panel.click(0, 446, 275); panel.click(0, 370, 275); panel.step(100); });
+    const fit = await page.evaluate(() => {
+      const main = document.querySelector('main').getBoundingClientRect();
+      const trace = document.getElementById('trace');
+      return { gap: main.right - trace.getBoundingClientRect().right, overflow: trace.scrollWidth - trace.clientWidth };
+    });
+    if (fit.gap > 40) throw new Error(`the log ends ${fit.gap} px short of the page's right edge`);
+    if (fit.overflow > 0) throw new Error(`the log's lines stand ${fit.overflow} px out of it`);
+    const poor = await page.evaluate(() => {
+      const rgb = (text) => (text.match(/[\d.]+/g) || []).map(Number);
+      const luminance = ([r, g, b]) => [r, g, b].map((v) => {
+        const c = v / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      }).reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
+      const background = (element) => {
+        for (let e = element; e; e = e.parentElement) {
+          const c = rgb(getComputedStyle(e).backgroundColor);
+          if (c.length === 3 || (c.length === 4 && c[3] > 0)) return c.slice(0, 3);
+        }
+        return [255, 255, 255];
+      };
+      const found = [];
+      for (const e of document.querySelectorAll('body *')) {
+        if (!e.offsetParent && getComputedStyle(e).position !== 'fixed') continue;
+        if (![...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim())) continue;
+        if (e.closest('.visually-hidden')) continue;
+        const [a, b] = [luminance(rgb(getComputedStyle(e).color).slice(0, 3)), luminance(background(e))];
+        const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+        if (ratio < 4.5) found.push(`${e.tagName.toLowerCase()}.${e.className} "${e.textContent.trim().slice(0, 20)}" ${ratio.toFixed(2)}`);
+      }
+      return found;
+    });
+    if (poor.length) throw new Error(`texts below 4.5:1: ${poor.slice(0, 5).join('; ')}`);
+    await page.close();
+  }],
+
   ['tooltips and cursors name every area of the radio, and blank panel has neither', async () => {
     const page = await openPage();
     await page.evaluate(() => panel.click(0, 366, 68));
