@@ -31,6 +31,7 @@
 #include "panel_layout.h"
 #include "panel_render.h"
 #include "scale_map.h"
+#include "screen_render.h"
 #include "sim_token_names.h"
 #include "sim_tokens.h"
 #include "stand_in_controls.h"
@@ -262,7 +263,8 @@ EMSCRIPTEN_KEEPALIVE const char *PanelNumbers() {
             ",\"perToken\":" + JsonNumber(t.perToken()) + "}";
   json += "},\"events\":" + EventNamesJson() + ",\"engineStates\":" + EngineStatesJson() +
           ",\"modules\":" + CarriedModulesJson() + ",\"engine3FullSpeed\":" + JsonNumber(kEngine3FullSpeed) +
-          ",\"ownFolder\":" + JsonString(kOwnFolder) + "}";
+          ",\"ownFolder\":" + JsonString(kOwnFolder) + ",\"screen\":{\"width\":" + std::to_string(kScreenDefaultWidth) +
+          ",\"height\":" + std::to_string(kScreenDefaultHeight) + "}}";
   return json.c_str();
 }
 
@@ -402,6 +404,16 @@ EMSCRIPTEN_KEEPALIVE int PanelShowWindow(int window, int shown) {
   if (!ValidWindow(window)) return 0;
   session->panel.SetWindowOpen(session->layout.WindowKey(window), shown != 0);
   return 1;
+}
+
+/* Where a window lies on the simulator's screen of the default size, by
+ * its position= (screen_render.h): its left (axis 0) or top (axis 1) edge
+ * in screen pixels, which are the panel's design units at that size. */
+EMSCRIPTEN_KEEPALIVE int PanelWindowOnScreen(int window, int axis) {
+  if (!ValidWindow(window)) return 0;
+  const ScreenPlace at = PlaceOnScreen(session->layout.file.windows[window].position, PanelWindowWidth(window),
+                                       PanelWindowHeight(window), kScreenDefaultWidth, kScreenDefaultHeight);
+  return axis ? at.y : at.x;
 }
 
 }  // extern "C"

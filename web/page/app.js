@@ -80,6 +80,9 @@
       return read(() => ({ title: program.UTF8ToString(program._PanelWindowTitle(window)),
                            ident: program._PanelWindowIdent(window), shown: !!program._PanelWindowShown(window) }));
     },
+    // Where a window lies on the simulator's screen (numbers.screen), by
+    // its position=: {x, y} in design units.
+    windowOnScreen(window) { return read(() => ({ x: program._PanelWindowOnScreen(window, 0), y: program._PanelWindowOnScreen(window, 1) })); },
     // Shows or hides a window as its toggle would, without a key event.
     showWindow(window, on) {
       return change(() => {

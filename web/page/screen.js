@@ -17,8 +17,31 @@
   const smallest = new Map();  // canvas -> its smallest area's shorter side, in design units
   const enlarged = new Set();  // canvases a tap on their button enlarged
 
+  // The screen view: every window where its position= puts it on the
+  // simulator's screen, the screen scaled to the width there is.
+  const screenView = $('screen-view');
+  async function fitScreen(room) {
+    const screen = window.panel.numbers.screen;
+    const k = Math.min(1, room / screen.width);
+    windows.style.width = `${Math.floor(screen.width * k)}px`;
+    windows.style.height = `${Math.floor(screen.height * k)}px`;
+    for (let i = 0; i < canvases.length; ++i) {
+      const c = canvases[i];
+      const at = await window.panel.windowOnScreen(i);
+      Object.assign(c.closest('figure').style, { left: `${Math.round(at.x * k)}px`, top: `${Math.round(at.y * k)}px` });
+      c.style.width = `${Math.round(c.width * k)}px`;
+      c.style.height = `${Math.round(c.height * k)}px`;
+      c.style.imageRendering = k === 1 ? 'pixelated' : 'auto';
+    }
+  }
+
   function fit() {
     if (!canvases.length) return;
+    windows.classList.toggle('screen-view', screenView.checked);
+    if (!screenView.checked) {
+      windows.style.width = windows.style.height = '';
+      for (const c of canvases) c.closest('figure').style.left = c.closest('figure').style.top = '';
+    }
     const widest = Math.max(...canvases.map((c) => c.width));
     const main = windows.parentElement;
     const style = getComputedStyle(main);
@@ -27,6 +50,10 @@
     // Beside the side column when both fit at the panel's own size, else
     // the column goes below (main wraps) and the panel has the width.
     else if (room >= widest + ASIDE) room -= ASIDE;
+    if (screenView.checked) {
+      fitScreen(room);
+      return;
+    }
     // Where the widest fits, every window at one scale, a whole multiple;
     // where it does not, each window on its own: at its own size if it
     // fits, else shrunk to the width.
@@ -77,6 +104,7 @@
     fit();
   });
   window.addEventListener('resize', fit);
+  for (const choice of document.querySelectorAll('input[name="view"]')) choice.addEventListener('change', fit);
   document.addEventListener('fullscreenchange', () => {
     $('fullscreen').textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     fit();

@@ -552,6 +552,33 @@ const cases = [
     await page.close();
   }],
 
+  ['the screen view places each window where its position= puts it on the simulator\'s screen; the stacked view comes back', async () => {
+    const page = await openPage();
+    await page.evaluate(() => { panel.click(0, 366, 68); panel.step(1); });  // the radio shown
+    await areasOf(page, 1);
+    await page.click('#screen-view');
+    await page.waitForFunction(() => document.getElementById('windows').classList.contains('screen-view'));
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(r)));
+    const placed = await page.evaluate(() => {
+      const screen = document.getElementById('windows').getBoundingClientRect();
+      return [0, 1].map((w) => {
+        const r = document.getElementById('window' + w).getBoundingClientRect();
+        return { left: r.left - screen.left, right: screen.right - r.right, top: r.top - screen.top, bottom: screen.bottom - r.bottom };
+      }).concat([{ ratio: screen.width / screen.height }]);
+    });
+    const [main, radio, screen] = placed;
+    // The demo's main window is at position=7 (bottom, centred), the radio at 1 (top, centred); the screen 4:3.
+    const wrong = [];
+    if (Math.abs(main.left - main.right) > 2 || Math.abs(main.bottom) > 1) wrong.push(`main ${JSON.stringify(main)}`);
+    if (Math.abs(radio.left - radio.right) > 2 || Math.abs(radio.top) > 1) wrong.push(`radio ${JSON.stringify(radio)}`);
+    if (Math.abs(screen.ratio - 4 / 3) > 0.01) wrong.push(`screen ${screen.ratio}`);
+    if (wrong.length) throw new Error(`on the screen view: ${wrong.join('; ')}`);
+    await page.click('input[name="view"][value="stacked"]');
+    const stacked = await page.evaluate(() => getComputedStyle(document.getElementById('window0').closest('figure')).position);
+    if (stacked !== 'static') throw new Error(`back in the stacked view the windows are ${stacked}`);
+    await page.close();
+  }],
+
   ['tooltips and cursors name every area of the radio, and blank panel has neither', async () => {
     const page = await openPage();
     await page.evaluate(() => panel.click(0, 366, 68));
