@@ -78,8 +78,7 @@ const Option kPanelOptions[] = {{"--out", "a directory"}, {"--modules", "a direc
                                 {"--check", nullptr},     {"--set", "TOKEN=VALUE"},     {"--ticks", "a number"},
                                 {"--open", "a window"},   {"--all-windows", nullptr},   {"--strict", nullptr},
                                 {"--screen", "a size", true}, {}};
-const Option kServeOptions[] = {
-    {"--port", "a number"}, {"--web", "a directory"}, {"--allow-host", "a name"}, {}};
+const Option kServeOptions[] = {{"--port", "a number"}, {"--web", "a directory"}, {"--allow-host", "a name"}, {}};
 const Option kInfoOptions[] = {{"--json", nullptr}, {"--modules", "a directory"}, {}};
 
 const char kRunUsage[] =
@@ -346,7 +345,8 @@ std::string DefaultWebDir(const char *argv0) {
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) self = argv0;
   const std::filesystem::path above = self.parent_path().parent_path();
-  for (const std::filesystem::path &web : {above / "share" / "gaugehost" / "web", above.parent_path().parent_path() / "dist" / "web"})
+  for (const std::filesystem::path &web :
+       {above / "share" / "gaugehost" / "web", above.parent_path().parent_path() / "dist" / "web"})
     if (std::filesystem::is_regular_file(web / "index.html", ec)) return web.string();
   return "";
 }

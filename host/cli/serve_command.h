@@ -10,10 +10,10 @@
 #include <vector>
 
 struct ServeCommand {
-  std::string file;                    // the panel file
-  std::string webDir;                  // the page's files (dist/web)
-  int port = 0;                        // 0: any free port
-  std::vector<std::string> hosts;      // names the Host header may give besides the loopback's
+  std::string file;                // the panel file
+  std::string webDir;              // the page's files (dist/web)
+  int port = 0;                    // 0: any free port
+  std::vector<std::string> hosts;  // names the Host header may give besides the loopback's
 };
 
 /* Serves until SIGINT or SIGTERM; 0 then. 1 when the panel file or the

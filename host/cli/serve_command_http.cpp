@@ -50,7 +50,8 @@ bool AllowedHost(const std::string &header, const std::vector<std::string> &more
 
 const char *ContentType(const std::filesystem::path &file) {
   std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   if (extension == ".html") return "text/html; charset=utf-8";
   if (extension == ".js") return "text/javascript; charset=utf-8";
   if (extension == ".css") return "text/css; charset=utf-8";
@@ -158,8 +159,8 @@ int RunServeCommand(const ServeCommand &command) {
               << " (taken? --port 0 takes any free one)\n";
     return 1;
   }
-  std::cout << "gaugehost serve: " << (panel.folder / panel.panelName).string() << " at http://" << kLoopback
-            << ":" << port << "/ (Ctrl-C ends it)" << std::endl;
+  std::cout << "gaugehost serve: " << (panel.folder / panel.panelName).string() << " at http://" << kLoopback << ":"
+            << port << "/ (Ctrl-C ends it)" << std::endl;
   std::thread listening([&server] { server.listen_after_bind(); });
   int signal = 0;
   sigwait(&stops, &signal);

@@ -103,8 +103,9 @@ std::string ServedVersion(const ServedFolder &served) {
     const fs::path path = served.folder / name;
     const auto size = fs::file_size(path, ec);
     const auto when = fs::last_write_time(path, ec);
-    mix(name + "\n" + (ec ? std::string("gone") : std::to_string(size) + " " +
-                       std::to_string(when.time_since_epoch().count())) + "\n");
+    mix(name + "\n" +
+        (ec ? std::string("gone") : std::to_string(size) + " " + std::to_string(when.time_since_epoch().count())) +
+        "\n");
   }
   std::ostringstream text;
   text << std::hex << hash;
