@@ -1035,6 +1035,7 @@ async function figures() {
   // sounds.bin is fetched after the first picture; the rest before it.
   const size = { all: [0, 0], first: [0, 0] };
   for (const f of fs.readdirSync(siteDir)) {
+    if (f === 'README.md') continue;  // linked from the page, never loaded by it
     const bytes = fs.readFileSync(path.join(siteDir, f));
     for (const part of f === 'sounds.bin' ? ['all'] : ['all', 'first']) {
       size[part][0] += zlib.gzipSync(bytes, { level: 9 }).length;
