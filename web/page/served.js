@@ -57,7 +57,8 @@
     try {
       await hook.open({ panel: listing.panel, files });
     } catch (error) {
-      say(`${listing.panel} changed on disk but does not load; the last good panel runs on. ${error.message}`, true);
+      say(first ? `${listing.panel} does not load; the demo runs until an edit makes it load. ${error.message}`
+        : `${listing.panel} changed on disk but does not load; the last good panel runs on. ${error.message}`, true);
       document.dispatchEvent(new CustomEvent('panel:served', { detail: { ok: false, version: listing.version } }));
       return;
     }
