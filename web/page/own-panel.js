@@ -9,6 +9,7 @@
   // What the page copies into the program's memory at once; a panel file
   // is at most 1 MiB and a background of 8192 x 8192 at 8 bits is 64 MiB.
   const MAX_BYTES = 80 * 1024 * 1024;
+  window.panel.ownBytesLimit = MAX_BYTES;  // served.js holds a served folder to it too
   const $ = (id) => document.getElementById(id);
   const message = $('own-message');
   const title = $('panel-title');

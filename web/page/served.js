@@ -53,6 +53,12 @@
   async function load(listing, first) {
     const files = await Promise.all(listing.files.map(async (name) =>
       ({ name, bytes: new Uint8Array(await (await fetchOk('panel/' + encodeURIComponent(name))).arrayBuffer()) })));
+    const total = files.reduce((sum, f) => sum + f.bytes.length, 0);
+    if (total > hook.ownBytesLimit) {
+      say(`The panel file and the bitmaps beside it come to more than ${hook.ownBytesLimit / 1048576} MiB, ` +
+        'more than a panel\'s file and backgrounds can be; nothing was opened.', true);
+      return;
+    }
     const kept = first ? null : await keep();
     try {
       await hook.open({ panel: listing.panel, files });
