@@ -159,7 +159,8 @@ TEST(GaugehostCommandLine, AModuleIsNamedTheSameWayInEveryCommand) {
         {"info " + c.word + modules, 1},
         {"validate --level quick " + c.word + modules, 1},
         {"run s.txt --out out" + modules, 2},
-        {"panel p.cfg --out out" + modules, 1},
+        // --strict: a module not there is otherwise a placeholder.
+        {"panel p.cfg --strict --out out" + modules, 1},
     };
     for (const Command &command : commands) {
       if (!c.panelToo && command.args.rfind("panel", 0) == 0) continue;

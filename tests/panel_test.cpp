@@ -152,7 +152,6 @@ TEST(PanelLayout, ABadLineNamesItselfAndLoadsNothing) {
   struct Case {
     std::string what, gaugeLine, message;
   } cases[] = {
-      {"a module that is not there", "gauge01=no_such_module!X, 0, 0", ":4: no module no_such_module in "},
       {"a gauge its module does not have", "gauge01=Vantor.avmaster!Vantor.fuel, 0, 0",
        ":4: Vantor.avmaster has no gauge named \"Vantor.fuel\" (its gauge is \"Vantor.avmaster.gau\")"},
       {"a malformed number", "gauge01=Vantor.avmaster!Vantor.avmaster.gau, 0, 1x", ":4: "},

@@ -18,7 +18,9 @@
 #include "panel.h"
 #include "panel_layout.h"
 #include "panel_render.h"
+#include "png_writer.h"
 #include "scenario.h"
+#include "screen_render.h"
 #include "sim_token_names.h"
 #include "window_file_names.h"
 
@@ -154,14 +156,22 @@ int Check(const PanelLayout &layout, std::unique_ptr<Panel> panel, const PanelCo
   SayViolations(*panel, command.file, &status);
   panel.reset();
   std::vector<std::string> warnings = layout.warnings;
-  for (std::string &w : WindowToggleWarnings(layout, command.file, command.modules)) warnings.push_back(std::move(w));
+  for (std::string &w : WindowToggleWarnings(layout, command.file, layout.modules)) warnings.push_back(std::move(w));
   const size_t at = command.file.size() + 1;
   auto line = [&](const std::string &w) { return std::atoi(w.c_str() + std::min(w.size(), at)); };
   std::stable_sort(warnings.begin(), warnings.end(),
                    [&](const std::string &a, const std::string &b) { return line(a) < line(b); });
   for (const std::string &w : warnings) std::cerr << "warning: " << w << "\n";
-  if (!warnings.empty()) status = 1;
-  if (status == 0) std::cout << command.file << ": no problems found\n";
+  // A gauge of another maker's module is no mistake of the file: it is
+  // listed, and --strict makes it one.
+  const size_t foreign = layout.foreign.size();
+  if (warnings.size() > foreign) status = 1;
+  if (status == 0)
+    std::cout << command.file << ": no problems found"
+              << (foreign == 0 ? ""
+                               : " (" + std::to_string(foreign) + (foreign == 1 ? " module" : " modules") +
+                                     " not here, drawn as boxes)")
+              << "\n";
   return status;
 }
 
@@ -184,13 +194,20 @@ int RunPanelCommand(const PanelCommand &command, const std::function<int(const s
     ticks = *n;
   }
 
+  int screenWidth = kScreenDefaultWidth, screenHeight = kScreenDefaultHeight;
+  if (command.screen && !command.screen->empty() &&
+      !ParseScreenSize(*command.screen, &screenWidth, &screenHeight, &problem))
+    return usage(problem);
+
   auto owned = std::make_unique<Panel>();
   Panel &panel = *owned;
   panel.SetModelEnabled(command.simulator);
   PanelLayout layout;
   std::string error;
   std::vector<std::string> notes;
-  const bool loaded = LoadPanel(command.file, command.modules, &panel, &layout, &error, &notes);
+  PanelLoadOptions options;
+  options.strict = command.strict;
+  const bool loaded = LoadPanel(command.file, command.modules, &panel, &layout, &error, &notes, options);
   // A section the reader skipped is often why a panel would not load.
   for (const std::string &note : notes) std::cerr << "note: " << note << "\n";
   if (!loaded) {
@@ -227,6 +244,19 @@ int RunPanelCommand(const PanelCommand &command, const std::function<int(const s
   std::error_code ec;
   std::filesystem::create_directories(command.outDir, ec);
   int status = 0;
+  if (command.screen) {
+    const std::string path = (std::filesystem::path(command.outDir) / "screen.png").string();
+    Image screen;
+    if (!RenderScreen(layout, panel, screenWidth, screenHeight, &screen, &error) || !WritePng(screen, path, &error)) {
+      std::cerr << "gaugehost panel: " << error << "\n";
+      status = 1;
+    } else {
+      std::cout << "wrote " << path << "\n";
+    }
+    panel.Unload();
+    SayViolations(panel, command.file, &status);
+    return status;
+  }
   std::vector<size_t> hidden;
   const std::vector<std::string> names = WindowFileNames(layout.file);
   for (size_t w = 0; w < layout.file.windows.size(); ++w) {

@@ -18,10 +18,12 @@ struct PanelCommand {
   ModulesFolder modules;  // where its gauge lines' modules are found
   bool simulator = true;
   bool check = false;
+  bool strict = false;  // a module not in the folder is an error, not a box
   bool allWindows = false;
   std::vector<std::string> sets;   // TOKEN=VALUE, in order
   std::vector<std::string> opens;  // window numbers or titles
   std::optional<std::string> ticks;
+  std::optional<std::string> screen;  // WxH, or empty for the default size
 };
 
 /* Runs the command. A mistake of the command line (a token or window the

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "folder_names.h"
 #include "module_library.h"
 #include "text_file.h"
 
@@ -53,7 +54,7 @@ ModulesFolder FindModulesFolder(const std::string &given, const std::string &bui
   if (!given.empty()) return {given, "from --modules"};
   const char *env = std::getenv("GAUGEHOST_MODULES");
   if (env && *env) return {env, "from the environment variable GAUGEHOST_MODULES"};
-  if (!buildFolder.empty()) return {buildFolder, "the modules folder of this build"};
+  if (!buildFolder.empty()) return {buildFolder, "the modules folder of this build, as no --modules or GAUGEHOST_MODULES names another", false};
   return {};
 }
 
@@ -61,38 +62,67 @@ bool IsModulePath(const std::string &word) {
   return word.find_first_of("/\\") != std::string::npos || !WithoutSuffix(word).empty();
 }
 
-bool ModuleInFolder(const std::string &name, const ModulesFolder &folder, std::string *path, std::string *error) {
+/* "Vantor.fuel" for "Vantor.fuel.so" or "Vantor.fuel.gau": a module's
+ * name as a gauge line writes it; empty for any other file. */
+static std::string ModuleNameOf(const std::string &entry) {
+  for (const std::string &suffix : {std::string(ModuleLibrary::Suffix()), std::string(".gau")})
+    if (entry.size() > suffix.size() && LowerAscii(entry.substr(entry.size() - suffix.size())) == suffix)
+      return entry.substr(0, entry.size() - suffix.size());
+  return "";
+}
+
+ModuleLookup LookUpModule(const std::string &name, const ModulesFolder &folder, std::string *path, std::string *error,
+                          std::string *note) {
   if (folder.path.empty()) {
     *error = "the module name \"" + name + "\" needs --modules DIR or GAUGEHOST_MODULES";
-    return false;
+    return ModuleLookup::kError;
   }
   // The native build of the sources first (sanitizer runs want it), then the
   // delivered file, which runs where this build can run it.
-  const std::string native = (fs::path(folder.path) / (name + ModuleLibrary::Suffix())).string();
-  const std::string delivered = (fs::path(folder.path) / (name + ".gau")).string();
-  for (const std::string &candidate : {native, delivered}) {
-    if (!ModuleLibrary::Exists(candidate)) continue;
-    *path = candidate;
-    return Usable(candidate, error);
-  }
+  const std::string native = name + ModuleLibrary::Suffix();
+  const std::string delivered = name + ".gau";
   std::error_code ec;
-  if (!fs::exists(folder.path, ec)) {
-    *error = "no module " + name + ": the modules folder " + Where(folder) + " does not exist";
-    return false;
-  }
   if (!fs::is_directory(folder.path, ec)) {
-    *error = "no module " + name + ": the modules folder " + Where(folder) + " is not a folder";
-    return false;
+    *error = "no module " + name + ": the modules folder " + Where(folder) +
+             (fs::exists(folder.path, ec) ? " is not a folder" : " does not exist");
+    return ModuleLookup::kError;
+  }
+  std::string near;
+  for (const std::string &candidate : {native, delivered}) {
+    const FolderName found = FindInFolder(folder.path, candidate, ModuleNameOf);
+    if (found.kind == FolderName::kTwo) {
+      *error = "module " + name + " in " + Where(folder) + ": " + TwoFilesMessage(found);
+      return ModuleLookup::kError;
+    }
+    if (near.empty()) near = found.near;
+    if (found.kind != FolderName::kSame && found.kind != FolderName::kOtherCase) continue;
+    *path = (fs::path(folder.path) / found.onDisk).string();
+    if (found.kind == FolderName::kOtherCase && note)
+      *note = "module " + name + " is found as " + found.onDisk + " in " + Where(folder) +
+              ", whose case differs; the simulator ignores case, but write it as on disk";
+    return Usable(*path, error) ? ModuleLookup::kFound : ModuleLookup::kError;
+  }
+  // The browser's modules are linked in: found by their names, with no file.
+  for (const std::string &candidate : {native, delivered}) {
+    const std::string at = (fs::path(folder.path) / candidate).string();
+    if (!ModuleLibrary::Exists(at)) continue;
+    *path = at;
+    return Usable(at, error) ? ModuleLookup::kFound : ModuleLookup::kError;
   }
   const std::string stem = WithoutSuffix(name);
   std::string found, why;
   if (!stem.empty() && ModuleInFolder(stem, folder, &found, &why)) {
     *error = "no module " + name + " in " + Where(folder) + ": name it " + stem + ", without its suffix";
-    return false;
+    return ModuleLookup::kError;
   }
-  *error = "no module " + name + " in " + Where(folder) + ": neither " + fs::path(native).filename().string() +
-           (native == delivered ? "" : " nor " + fs::path(delivered).filename().string()) + " is there";
-  return false;
+  *error = "no module " + name + " in " + Where(folder) + ": neither " + native +
+           (native == delivered ? "" : " nor " + delivered) + " is there, in any case" +
+           (near.empty() ? "" : "; did you mean " + near + "?");
+  return ModuleLookup::kMissing;
+}
+
+bool ModuleInFolder(const std::string &name, const ModulesFolder &folder, std::string *path, std::string *error) {
+  return LookUpModule(name, folder, path, error, nullptr) == ModuleLookup::kFound;
 }
 
 bool ResolveModule(const std::string &word, const ModulesFolder &folder, const std::string &base, std::string *path,

@@ -26,6 +26,7 @@
 struct ModulesFolder {
   std::string path;    // empty: no folder is known
   std::string source;  // "--modules", "GAUGEHOST_MODULES", "the build's modules folder"
+  bool chosen = true;  // named by the user; false for a folder gaugehost found itself
 };
 
 /* `given` (--modules) when not empty, else $GAUGEHOST_MODULES when set and
@@ -44,8 +45,20 @@ bool IsModulePath(const std::string &word);
 bool ResolveModule(const std::string &word, const ModulesFolder &folder, const std::string &base, std::string *path,
                    std::string *error);
 
-/* As ResolveModule for a module named by its name alone in `folder`, as a
- * panel file's gauge line names it. */
+/* A module named by its name alone in `folder`, as a panel file's gauge
+ * line names it. The name is looked for without regard to case, as the
+ * simulator's file system does (folder_names.h); where the case on disk
+ * differs, *note (may be null) says so. kMissing when the folder is there and
+ * holds no file of that name, in any case (a module this host does not
+ * carry), with *error saying where it looked, why there, and the closest
+ * module there; kError for every other mistake: no folder, two files one
+ * name apart in case, a file that is no module or cannot run here. */
+enum class ModuleLookup { kFound, kMissing, kError };
+ModuleLookup LookUpModule(const std::string &name, const ModulesFolder &folder, std::string *path, std::string *error,
+                          std::string *note);
+
+/* As ResolveModule for a module named by its name alone in `folder`:
+ * LookUpModule found it. */
 bool ModuleInFolder(const std::string &name, const ModulesFolder &folder, std::string *path, std::string *error);
 
 /* Why the file at `path` is not a module file: "not a module file: PATH

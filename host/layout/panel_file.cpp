@@ -25,11 +25,12 @@ std::string Trim(const std::string &text) {
   return text.substr(begin, end - begin);
 }
 
-/* Long values are cut in messages so that one bad line cannot flood them. */
+/* A value is quoted whole up to kPanelMaxQuoted characters, so that the
+ * mistake in it shows however far along the line it is; only a longer one
+ * (no real line is) is cut, so that one bad line cannot flood the report. */
 std::string Quote(const std::string &text) {
-  constexpr size_t kShown = 40;
-  if (text.size() <= kShown) return "'" + text + "'";
-  return "'" + text.substr(0, kShown) + "...'";
+  if (text.size() <= kPanelMaxQuoted) return "'" + text + "'";
+  return "'" + text.substr(0, kPanelMaxQuoted) + "...'";
 }
 
 /* A whole decimal number in lo..hi; anything else (empty, NaN, 1e3, 1.5,
@@ -104,14 +105,24 @@ class Reader {
   Reader(const std::string &name, std::vector<std::string> *notes) : name_(name), notes_(notes) {}
 
   bool Read(const std::string &text, PanelFile *out) {
-    if (text.size() > kPanelMaxFileBytes)
-      return Fail(0, "larger than " + std::to_string(kPanelMaxFileBytes) + " bytes");
-    if (const char *encoding = ForeignEncoding(text))
-      return Fail(1, std::string("this panel file is ") + encoding + "; save it as UTF-8");
+    if (text.size() > kPanelMaxFileBytes) {
+      Fail(0, "larger than " + std::to_string(kPanelMaxFileBytes) + " bytes");
+      error = errors_.front().second;
+      return false;
+    }
+    if (const char *encoding = ForeignEncoding(text)) {
+      Fail(1, std::string("this panel file is ") + encoding + "; save it as UTF-8");
+      error = errors_.front().second;
+      return false;
+    }
+    // Every line is read whatever an earlier one did wrong, so that one run
+    // lists every mistake; a line stops at its own first one.
     int line = 0;
-    for (const std::string &raw : TextLines(text))
-      if (!Line(raw, ++line)) return false;
-    if (!FinishWindow()) return false;
+    for (const std::string &raw : TextLines(text)) {
+      raw_ = raw;
+      Line(raw, ++line);
+    }
+    FinishWindow();
     for (PanelWindow &window : windows_) {
       auto title = titles_.find(window.number);
       if (title != titles_.end()) {
@@ -126,7 +137,11 @@ class Reader {
     }
     out->windows = std::move(windows_);
     out->warnings = std::move(warnings_);
-    return true;
+    // A window without size_mm is found at its end, but said at its header.
+    std::stable_sort(errors_.begin(), errors_.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &e : errors_) error += (error.empty() ? "" : "\n") + e.second;
+    return errors_.empty();
   }
 
   std::string error;
@@ -135,7 +150,7 @@ class Reader {
   enum class Section { None, Titles, Window, Unknown };
 
   bool Fail(int line, const std::string &what) {
-    error = name_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what;
+    errors_.emplace_back(line, name_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what);
     return false;
   }
 
@@ -188,12 +203,14 @@ class Reader {
   }
 
   bool SectionHeader(const std::string &text, int line) {
-    if (text.back() != ']') return Fail(line, "section header without ']'");
+    // The lines after a header that is wrong belong to no section read.
+    FinishWindow();
+    keys_.clear();
+    section_ = Section::Unknown;
+    if (text.back() != ']') return Fail(line, "section header without ']': " + Quote(text));
     const std::string sectionName = Trim(text.substr(1, text.size() - 2));
     if (sectionName.empty()) return Fail(line, "section without a name");
-    if (!FinishWindow()) return false;
     const std::string lower = Lower(sectionName);
-    keys_.clear();
     const int number = NumberedName(lower, "window");
     const std::string identity = number >= 0 ? "window" + std::to_string(number) : lower;
     auto seen = sections_.find(identity);
@@ -257,8 +274,14 @@ class Reader {
       return true;
     }
     if (gauge >= 0) return Gauge(gauge, value, line);
-    if (lower == "file") return FileName("background file", value, line, &window_.background);
-    if (lower == "size_mm") return Size(value, line);
+    if (lower == "file") {
+      window_.backgroundLine = line;
+      return FileName("background file", value, line, &window_.background);
+    }
+    if (lower == "size_mm") {
+      hasSize_ = true;  // a wrong one is said as such, not as a missing one too
+      return Size(value, line);
+    }
     int64_t number = 0;
     if (lower == "position") {
       if (!ParseWhole(value, 0, 8, &number))
@@ -320,8 +343,25 @@ class Reader {
     const size_t bang = fields[0].find('!');
     if (bang == std::string::npos)
       return Fail(line, "gauge " + Quote(fields[0]) + " has no '!' between module and gauge name");
-    if (fields.size() < 3 || fields.size() > 5)
-      return Fail(line, "a gauge is FILE!GAUGE, x, y[, width[, height]], not " + Quote(value));
+    if (fields.size() < 3 || fields.size() > 5) {
+      // A comma left out joins a number to the field before it with a
+      // space between ("...gau 342, 100"): say where it goes.
+      std::string where;
+      size_t from = raw_.find('=') + 1;
+      for (const std::string &field : fields) {
+        const size_t at = raw_.find(field, from);
+        const size_t gap = field.find_last_of(" \t");
+        int64_t number = 0;
+        if (fields.size() < 3 && at != std::string::npos && gap != std::string::npos &&
+            ParseWhole(field.substr(gap + 1), INT32_MIN, INT32_MAX, &number)) {
+          where = "; a comma is missing at column " + std::to_string(at + gap + 1) + ", before '" +
+                  field.substr(gap + 1) + "'";
+          break;
+        }
+        if (at != std::string::npos) from = at + field.size();
+      }
+      return Fail(line, "a gauge is FILE!GAUGE, x, y[, width[, height]], not " + Quote(value) + where);
+    }
     PanelGauge gauge;
     gauge.number = number;
     gauge.line = line;
@@ -369,6 +409,7 @@ class Reader {
     if (section_ != Section::Window) return true;
     section_ = Section::None;
     if (!hasSize_) return Fail(window_.line, "[" + window_.title + "] has no size_mm");
+    if (window_.designWidth == 0) return false;  // its size_mm was wrong, and said so
     std::sort(window_.gauges.begin(), window_.gauges.end(),
               [](const PanelGauge &a, const PanelGauge &b) { return a.number < b.number; });
     windows_.push_back(std::move(window_));
@@ -383,6 +424,8 @@ class Reader {
   std::map<int, std::pair<std::string, int>> titles_;  // window number to title and line
   std::vector<PanelWindow> windows_;
   std::vector<std::string> warnings_;
+  std::vector<std::pair<int, std::string>> errors_;  // line and "NAME:LINE: what"
+  std::string raw_;                                  // the line being read, as written
   PanelWindow window_;
   bool hasSize_ = false;
 };
@@ -395,7 +438,6 @@ bool ReadPanelFile(const std::string &text, const std::string &name, PanelFile *
   std::vector<std::string> found;
   Reader reader(name, &found);
   if (!reader.Read(text, out)) {
-    *out = PanelFile{};
     *error = reader.error;
     return false;
   }

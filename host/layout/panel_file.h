@@ -16,9 +16,14 @@
  * name. Blank lines, spaces and tabs around `=` and `,`, a UTF-8 byte order
  * mark and CR LF line ends are all accepted.
  *
- * The reader is all or nothing: on the first error it answers false, leaves
- * *out empty and sets *error to "NAME:LINE: what is wrong" (NAME as the
- * caller gives it). Unknown sections and unknown keys of a window are
+ * The reader reads every line, whatever an earlier one did wrong, so that
+ * one run finds every mistake of the file: on errors it answers false and
+ * sets *error to one "NAME:LINE: what is wrong" a line (NAME as the caller
+ * gives it), in line order, and *out keeps what was read well (the windows
+ * without their faulty lines), for a caller that looks for more mistakes; a
+ * caller must not load it. A value in a message is quoted whole up to
+ * kPanelMaxQuoted characters, and a gauge line short of a comma says the
+ * column it is missing at. Unknown sections and unknown keys of a window are
  * reported in *notes and otherwise skipped, since real panel files carry
  * more than this host draws; but a key or section one or two letters from
  * a known one (`visble`, `guage02`, `[Windw01]`) is a warning with the one
@@ -62,6 +67,7 @@ constexpr size_t kPanelMaxFileBytes = 1 << 20;
 constexpr int kPanelMaxDesignSize = 8192;
 constexpr int kPanelMaxNumber = 99;  // windows and gauges per window: 00..99
 constexpr size_t kPanelMaxNameLength = 255;
+constexpr size_t kPanelMaxQuoted = 160;  // characters of a value a message quotes
 
 struct PanelGauge {
   int number = 0;             // NN of gaugeNN
@@ -77,6 +83,7 @@ struct PanelWindow {
   int number = 0;          // NN of [WindowNN]
   std::string title;       // from [Window Titles], else the section's name
   std::string background;  // file name in the panel's folder, empty for none
+  int backgroundLine = 0;  // of its file= line
   int designWidth = 0;
   std::optional<int> designHeight;
   int position = 0;

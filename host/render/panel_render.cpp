@@ -9,8 +9,14 @@
 #include "image_scale.h"
 #include "png_writer.h"
 #include "renderer.h"
+#include "text_raster.h"
 
 namespace {
+
+// A placeholder is drawn in the panel's plain colour's family, a light
+// frame and label on a darker fill, so that it reads as "not here".
+const Colour kPlaceholderFill{0x24, 0x26, 0x29};
+const Colour kPlaceholderInk{0xC8, 0xC8, 0xC0};
 
 Image FromBitmap(const Bitmap &bitmap) {
   // Each palette entry's four bytes made once, then one copy a pixel.
@@ -27,8 +33,8 @@ Image FromBitmap(const Bitmap &bitmap) {
   return image;
 }
 
-/* The window before any gauge is drawn on it. */
-bool Background(const PanelLayout &layout, size_t window, Image *out, std::string *error) {
+/* The window's bitmap resampled to its size, or the plain colour. */
+bool PlainBackground(const PanelLayout &layout, size_t window, Image *out, std::string *error) {
   const PanelWindow &w = layout.file.windows[window];
   const Bitmap &background = layout.backgrounds[window];
   if (background.width > 0) {
@@ -48,6 +54,38 @@ bool Background(const PanelLayout &layout, size_t window, Image *out, std::strin
     out->rgba[i + 2] = kPanelPlainColour.b;
     out->rgba[i + 3] = 255;
   }
+  return true;
+}
+
+/* A gauge whose module is not here: its box filled, framed, and labelled
+ * with its line's name, clipped to the window. */
+bool DrawPlaceholder(const PlaceholderGauge &box, Image *canvas, std::string *error) {
+  const std::string label = box.place.module + "!" + box.place.gauge;
+  const TextBox text{box.place.x, box.place.y, box.width, box.height, kPlaceholderFill, "Arial", true};
+  const std::vector<Colour> colours(label.size(), kPlaceholderInk);
+  if (!DrawTextBox(*canvas, text, label, colours, error)) {
+    *error = label + ": " + *error;
+    return false;
+  }
+  const int64_t x0 = box.place.x, y0 = box.place.y, x1 = x0 + box.width - 1, y1 = y0 + box.height - 1;
+  for (int64_t x = x0; x <= x1; ++x)
+    for (int64_t y : {y0, y1})
+      if (Contains(*canvas, static_cast<int>(x), static_cast<int>(y)))
+        BlendPixel(*canvas, static_cast<int>(x), static_cast<int>(y), kPlaceholderInk.r, kPlaceholderInk.g,
+                   kPlaceholderInk.b, 1.f);
+  for (int64_t y = y0; y <= y1; ++y)
+    for (int64_t x : {x0, x1})
+      if (Contains(*canvas, static_cast<int>(x), static_cast<int>(y)))
+        BlendPixel(*canvas, static_cast<int>(x), static_cast<int>(y), kPlaceholderInk.r, kPlaceholderInk.g,
+                   kPlaceholderInk.b, 1.f);
+  return true;
+}
+
+/* The window's background, its placeholders on it: they never change. */
+bool Background(const PanelLayout &layout, size_t window, Image *out, std::string *error) {
+  if (!PlainBackground(layout, window, out, error)) return false;
+  for (const PlaceholderGauge &box : layout.placeholders)
+    if (box.window == window && !DrawPlaceholder(box, out, error)) return false;
   return true;
 }
 

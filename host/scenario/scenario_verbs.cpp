@@ -98,7 +98,9 @@ bool ParseGaugeOnly(ScenarioWords &w, ScenarioCommand *c) { return w.Count(0, 0)
 /* ---- A whole panel ---- */
 
 bool ParsePanel(ScenarioWords &w, ScenarioCommand *c) {
-  if (!w.Count(1, 1)) return false;
+  if (!w.Count(1, 2)) return false;
+  if (w.size() == 2 && w[1] != "strict") return w.Fail("panel takes FILE.cfg and, optionally, strict, not " + w[1]);
+  c->a = w.size() == 2;  // strict: a module not in the folder is an error
   if (w[0].empty()) return w.Fail("a panel file name is needed");
   if (w.state().panelLine) return w.Fail("a script loads one panel (line " + std::to_string(w.state().panelLine) + ")");
   if (w.state().loadLine)
@@ -121,7 +123,9 @@ bool RunPanel(ScenarioRun &r, const ScenarioCommand &c) {
   if (dir.path.empty())
     return r.Fatal(c, "panel: the modules need --modules DIR or GAUGEHOST_MODULES", kScenarioBadScript);
   std::vector<std::string> notes;
-  if (!LoadPanel(path, dir, &r.host().panel(), &r.layout(), &error, &notes)) {
+  PanelLoadOptions options;
+  options.strict = c.a != 0;
+  if (!LoadPanel(path, dir, &r.host().panel(), &r.layout(), &error, &notes, options)) {
     r.ReportViolations(&c, "");
     return r.Fatal(c, "panel: " + error, kScenarioFailed);
   }
@@ -249,6 +253,10 @@ bool RunPanelClick(ScenarioRun &r, const ScenarioCommand &c) {
     return true;
   }
   WindowHit hit = GaugeAt(r.layout(), r.host().panel(), window, static_cast<int>(c.a), static_cast<int>(c.b));
+  if (hit.placeholder) {
+    RecordPlaceholderClick(*hit.placeholder, &r.host().panel());
+    return true;
+  }
   if (!hit.gauge) {
     r.Warn(c, where + " reaches no gauge");
     return true;
@@ -708,7 +716,7 @@ const std::vector<ScenarioVerbInfo> &ScenarioVerbTable() {
       {"start", "start", ParseGaugeOnly, RunStart},
       {"kill", "kill", ParseGaugeOnly, RunKill},
       {"unload", "unload", ParseGaugeOnly, RunUnload},
-      {"panel", "panel FILE.cfg", ParsePanel, RunPanel},
+      {"panel", "panel FILE.cfg [strict]", ParsePanel, RunPanel},
       {"set", "set TOKEN VALUE", ParseSet, RunSet},
       {"setword", "setword TOKEN HEX", ParseSetWord, RunSetWord},
       {"named", "named NAME VALUE", ParseNamed, RunNamed},
