@@ -4,6 +4,7 @@
 #   share/gaugehost/modules/             the native modules and the delivered .gau (from dist/)
 #   share/gaugehost/panels/demo/         the demo panel, with its scripts
 #   share/gaugehost/scenarios/           the scripts of the previews
+#   share/gaugehost/web/                 the page `gaugehost serve` hands out, where make built it
 #   share/doc/gaugehost/                 docs/, and LICENSE
 #   share/man/man1/gaugehost.1
 # gaugehost looks for its modules in ../share/gaugehost/modules beside
@@ -35,6 +36,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/panels/demo DESTINATION share/gaugehost/
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/scenarios/ DESTINATION share/gaugehost/scenarios)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION share/doc/gaugehost)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/gaugehost)
+# The page is installed as `make` left it in dist/web, never built for the
+# install: without it `gaugehost serve` says so and takes --web DIR.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/dist/web/ DESTINATION share/gaugehost/web OPTIONAL)
 
 add_custom_target(gauge_installed)
 add_dependencies(gauge_installed gaugehost gaugeplatform ${gauge_targets})

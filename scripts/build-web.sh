@@ -33,7 +33,7 @@ mkdir -p dist/web
 # server, and the program takes one of them for most of the load; eight
 # scripts queued behind it and came in late, and the first picture with them.
 # Each script is strict, and the first one's 'use strict' makes the whole.
-scripts=(controls.js screen.js help.js log.js aircraft-table.js app.js own-panel.js)
+scripts=(controls.js screen.js help.js log.js aircraft-table.js app.js own-panel.js window-list.js placing.js served.js)
 for file in web/page/*.js; do
   name=$(basename "$file")
   case " ${scripts[*]} audio-worklet.js " in
@@ -46,8 +46,9 @@ for name in "${scripts[@]}"; do
   cat "web/page/$name"
 done > build/web/page.js
 changed=0
+# The README goes with the page, which links to it for the release.
 page=(build/web/panel.js build/web/panel.wasm build/web/sounds.bin build/web/page.js web/page/index.html web/page/style.css
-  web/page/audio-worklet.js)
+  web/page/audio-worklet.js README.md)
 for file in "${page[@]}"; do
   if ! cmp -s "$file" "dist/web/$(basename "$file")"; then
     cp "$file" dist/web/

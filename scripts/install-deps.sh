@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   clang libclang-rt-14-dev llvm clang-format-14
   googletest libgtest-dev libbenchmark-dev valgrind
-  libstb-dev fonts-liberation help2man libunicorn-dev zip
+  libstb-dev fonts-liberation help2man libunicorn-dev libcpp-httplib-dev zip
   wine wine32:i386 wine64
   emscripten chromium
 )

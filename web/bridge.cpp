@@ -23,6 +23,7 @@
 #include "carried_modules.h"
 #include "contract.h"
 #include "event_names.h"
+#include "fuel_math.h"
 #include "hosted_gauge.h"
 #include "image.h"
 #include "later_parts.h"
@@ -30,6 +31,7 @@
 #include "panel_layout.h"
 #include "panel_render.h"
 #include "scale_map.h"
+#include "screen_render.h"
 #include "sim_token_names.h"
 #include "sim_tokens.h"
 #include "stand_in_controls.h"
@@ -47,11 +49,20 @@ const char *const kModuleDir = "/modules";
 struct SettableToken {
   int32_t token;
   double low, high;
+  /* The unit a pilot reads it in, as the aircraft's table shows it, and how
+   * many of that unit one of the token's makes. */
+  const char *unit;
+  double (*perToken)();
 };
+/* Pounds from the fuel dial's own conversion, read far below its limit. */
+const double kBelowLimits = 1e6;
+double MainPounds() { return MainReadoutFromQuantity(kBelowLimits) * 1000 / kBelowLimits; }
+double AuxPounds() { return AuxReadoutFromQuantity(kBelowLimits) * 1000 / kBelowLimits; }
+double Engine3Percent() { return 100 / kEngine3FullSpeed; }
 const SettableToken kSettable[] = {
-    {kTokenFuelMain, 0, 2e7},  // the fuel gauge's units (9020200 is its 25)
-    {kTokenFuelAux, 0, 2e7},   // (14069000 is its 5)
-    {kTokenEngine3Speed, 0, kEngine3FullSpeed},
+    {kTokenFuelMain, 0, 2e7, "lb", MainPounds},  // the fuel gauge's units (9020200 is its 25)
+    {kTokenFuelAux, 0, 2e7, "lb", AuxPounds},    // (14069000 is its 5)
+    {kTokenEngine3Speed, 0, kEngine3FullSpeed, "%", Engine3Percent},
 };
 /* The 32-bit word tokens the page fills in. */
 const int32_t kWordTokens[] = {kTokenNavFrequency, kTokenAdfDigits, kTokenAdfExtension};
@@ -260,10 +271,12 @@ EMSCRIPTEN_KEEPALIVE const char *PanelNumbers() {
   for (const SettableToken &t : kSettable)
     json += std::string(&t == kSettable ? "" : ",") + "\"" + SimTokenNameOf(t.token) +
             "\":{\"id\":" + std::to_string(t.token) + ",\"low\":" + std::to_string(t.low) +
-            ",\"high\":" + std::to_string(t.high) + "}";
+            ",\"high\":" + std::to_string(t.high) + ",\"unit\":" + JsonString(t.unit) +
+            ",\"perToken\":" + JsonNumber(t.perToken()) + "}";
   json += "},\"events\":" + EventNamesJson() + ",\"engineStates\":" + EngineStatesJson() +
           ",\"modules\":" + CarriedModulesJson() + ",\"engine3FullSpeed\":" + JsonNumber(kEngine3FullSpeed) +
-          ",\"ownFolder\":" + JsonString(kOwnFolder) + "}";
+          ",\"ownFolder\":" + JsonString(kOwnFolder) + ",\"screen\":{\"width\":" + std::to_string(kScreenDefaultWidth) +
+          ",\"height\":" + std::to_string(kScreenDefaultHeight) + "}}";
   return json.c_str();
 }
 
@@ -388,6 +401,31 @@ EMSCRIPTEN_KEEPALIVE const char *PanelAreas(int window) {
     }
   }
   return Hand(json + "]");
+}
+
+/* The ident the panel file gives a window (what a gauge's toggle names),
+ * or -1 for none. */
+EMSCRIPTEN_KEEPALIVE int PanelWindowIdent(int window) {
+  return ValidWindow(window) && session->layout.file.windows[window].ident ? *session->layout.file.windows[window].ident
+                                                                           : -1;
+}
+
+/* Shows (shown != 0) or hides a window, as a gauge's toggle would but
+ * without a key event: the page's list of windows. 1 when it was a window. */
+EMSCRIPTEN_KEEPALIVE int PanelShowWindow(int window, int shown) {
+  if (!ValidWindow(window)) return 0;
+  session->panel.SetWindowOpen(session->layout.WindowKey(window), shown != 0);
+  return 1;
+}
+
+/* Where a window lies on the simulator's screen of the default size, by
+ * its position= (screen_render.h): its left (axis 0) or top (axis 1) edge
+ * in screen pixels, which are the panel's design units at that size. */
+EMSCRIPTEN_KEEPALIVE int PanelWindowOnScreen(int window, int axis) {
+  if (!ValidWindow(window)) return 0;
+  const ScreenPlace at = PlaceOnScreen(session->layout.file.windows[window].position, PanelWindowWidth(window),
+                                       PanelWindowHeight(window), kScreenDefaultWidth, kScreenDefaultHeight);
+  return axis ? at.y : at.x;
 }
 
 }  // extern "C"

@@ -28,6 +28,7 @@
 #include "nearest_name.h"
 #include "panel_command.h"
 #include "scenario.h"
+#include "serve_command.h"
 #include "validator.h"
 #include "write_watch.h"
 
@@ -84,6 +85,7 @@ const Option kPanelOptions[] = {{"--out", "a directory"},
                                 {"--strict", nullptr},
                                 {"--screen", "a size", true},
                                 {}};
+const Option kServeOptions[] = {{"--port", "a number"}, {"--web", "a directory"}, {"--allow-host", "a name"}, {}};
 const Option kInfoOptions[] = {{"--json", nullptr}, {"--modules", "a directory"}, {}};
 
 const char kRunUsage[] =
@@ -130,6 +132,20 @@ const char kPanelUsage[] =
     "      Exit status: 0 drawn (checking: no problems found), 1 the panel would\n"
     "      not load, a gauge broke the host's protocol or a check found\n"
     "      something, 2 the command line is wrong.\n";
+const char kServeUsage[] =
+    "  gaugehost serve FILE.cfg [--port N] [--web DIR] [--allow-host NAME]...\n"
+    "      Serves the web page running the panel a panel file describes, with the\n"
+    "      modules the page carries, on http://127.0.0.1:N/ (default port 8098;\n"
+    "      0 takes any free one; the address is printed). Whenever the panel file\n"
+    "      or a bitmap beside it changes on disk the page loads the panel again,\n"
+    "      keeping its shown windows and the simulator's values; an edit that does\n"
+    "      not load shows its mistakes and leaves the last panel running. Only the\n"
+    "      page and the files of the panel file's folder are served, and only to\n"
+    "      requests naming 127.0.0.1 or localhost, or a NAME --allow-host gives.\n"
+    "      The page's files are in --web DIR (default: the build's dist/web).\n"
+    "      Ctrl-C ends it.\n"
+    "      Exit status: 0 ended by Ctrl-C or SIGTERM, 1 nothing to serve or the port\n"
+    "      taken, 2 the command line is wrong.\n";
 const char kInfoUsage[] =
     "  gaugehost info MODULE... [--json] [--modules DIR]\n"
     "      Shows what a designer needs to place and wire the module's gauge, read\n"
@@ -152,11 +168,13 @@ int Validate(const CommandLine &line, const char *argv0);
 int Sheet(const CommandLine &line, const char *argv0);
 int DrawPanel(const CommandLine &line, const char *argv0);
 int Info(const CommandLine &line, const char *argv0);
+int Serve(const CommandLine &line, const char *argv0);
 
 const Command kCommands[] = {
     {"run", kRunUsage, kRunOptions, Run, nullptr},
     {"panel", kPanelUsage, kPanelOptions, DrawPanel, nullptr},
     {"validate", kValidateUsage, kValidateOptions, Validate, ListValidationChecks},
+    {"serve", kServeUsage, kServeOptions, Serve, nullptr},
     {"info", kInfoUsage, kInfoOptions, Info, nullptr},
     {"sheet", kSheetUsage, kSheetOptions, Sheet, nullptr},
 };
@@ -324,6 +342,43 @@ int DrawPanel(const CommandLine &line, const char *argv0) {
   command.modules = Modules(line, argv0);
   if (command.modules.path.empty()) return Usage("no modules folder: give --modules DIR");
   return RunPanelCommand(command, Usage);
+}
+
+/* The page's files: PREFIX/share/gaugehost/web for an installed gaugehost,
+ * else the dist/web of the project whose build it belongs to
+ * (build/X/host/gaugehost), or empty. */
+std::string DefaultWebDir(const char *argv0) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) self = argv0;
+  const std::filesystem::path above = self.parent_path().parent_path();
+  for (const std::filesystem::path &web :
+       {above / "share" / "gaugehost" / "web", above.parent_path().parent_path() / "dist" / "web"})
+    if (std::filesystem::is_regular_file(web / "index.html", ec)) return web.string();
+  return "";
+}
+
+const int kDefaultServePort = 8098;
+
+int Serve(const CommandLine &line, const char *argv0) {
+  if (line.words.size() > 1) return Usage("one panel file at a time");
+  if (line.words.empty() || line.words[0].empty()) return Usage("serve needs a panel file");
+  ServeCommand command;
+  command.file = line.words[0];
+  command.port = kDefaultServePort;
+  if (line.Has("--port")) {
+    const std::string value = line.Value("--port");
+    char *end = nullptr;
+    errno = 0;
+    const long port = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || value[0] < '0' || value[0] > '9' || errno == ERANGE || port > 65535)
+      return Usage("the port is a whole number from 0 to 65535, not " + value);
+    command.port = static_cast<int>(port);
+  }
+  command.webDir = line.Value("--web", DefaultWebDir(argv0));
+  if (command.webDir.empty()) return Usage("no page to serve here (make builds dist/web): give --web DIR");
+  command.hosts = line.Values("--allow-host");
+  return RunServeCommand(command);
 }
 
 int Info(const CommandLine &line, const char *argv0) {

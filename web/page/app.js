@@ -15,6 +15,8 @@
   const MAX_CATCH_UP = 36;
   const SOUND_LEAD_TICKS = 2;
   const DECIMAL = /^(\d+(\.\d*)?|\.\d+)$/;
+  // What may follow a number in the pilot's units, by the unit.
+  const UNITS = { lb: ['lb', 'lbs'], '%': ['%'] };
   const SHOWN_CHARS = 40;  // of a refused value in the message: it may be a whole paste
   // The panel's clock starts once the sounds are in, or without them when
   // the server has not answered for them in this time (a slow answer is
@@ -72,6 +74,23 @@
     token(token) { return read(() => program._PanelToken(token)); },
     shown(window) { return read(() => !!program._PanelWindowShown(window)); },
     windowCount() { return windows.length; },
+    // A window's title, ident (-1 for none) and whether it is shown
+    // (window-list.js).
+    windowInfo(window) {
+      return read(() => ({ title: program.UTF8ToString(program._PanelWindowTitle(window)),
+                           ident: program._PanelWindowIdent(window), shown: !!program._PanelWindowShown(window) }));
+    },
+    // Where a window lies on the simulator's screen (numbers.screen), by
+    // its position=: {x, y} in design units.
+    windowOnScreen(window) { return read(() => ({ x: program._PanelWindowOnScreen(window, 0), y: program._PanelWindowOnScreen(window, 1) })); },
+    // Shows or hides a window as its toggle would, without a key event.
+    showWindow(window, on) {
+      return change(() => {
+        const done = !!program._PanelShowWindow(window, on ? 1 : 0);
+        drawWindows();
+        return done;
+      });
+    },
     violations() { return read(() => program.UTF8ToString(program._PanelViolations())); },
     // Each window's clickable areas with their names (controls.js).
     areas(window) { return read(() => JSON.parse(program.UTF8ToString(program._PanelAreas(window)))); },
@@ -384,10 +403,42 @@
   function showValues() {
     $('tick').textContent = program._PanelTick();
     aircraft.show(JSON.parse(program.UTF8ToString(program._PanelAircraft())));
-    for (const input of $('controls').querySelectorAll('input')) {
-      if (document.activeElement !== input) input.value = +program._PanelToken(numbers.tokens[input.name].id).toFixed(1);
+    for (const input of valueFields()) {
+      if (document.activeElement !== input) input.value = shownValue(input.name, program._PanelToken(numbers.tokens[input.name].id));
     }
   }
+
+  // The fields show what a pilot reads, pounds and percent as the table
+  // does, or with the box ticked the gauges' own units.
+  const gaugeUnits = $('gauge-units');
+  const valueFields = () => $('controls').querySelectorAll('input[name]');
+  function shownValue(name, value) {
+    const token = numbers.tokens[name];
+    if (gaugeUnits.checked) return +value.toFixed(1);
+    return +(value * token.perToken).toFixed(token.unit === '%' ? 1 : 0);
+  }
+  // What a field takes: a decimal number, in the pilot's units with
+  // thousands set apart by commas and the unit after it, as the table
+  // writes them; the token's value, or null.
+  function typedValue(name, text) {
+    const token = numbers.tokens[name];
+    if (gaugeUnits.checked) return DECIMAL.test(text) ? Number(text) : null;
+    const found = /^(\d{1,3}(?:,\d{3})+(?:\.\d*)?|\d+(?:\.\d*)?|\.\d+)\s*([a-z%]*)$/i.exec(text);
+    if (!found || (found[2] && !UNITS[token.unit].includes(found[2].toLowerCase()))) return null;
+    const value = Number(found[1].replace(/,/g, '')) / token.perToken;
+    // 100 % is the top of the range, whatever the last bit of the division.
+    return value > token.high && value - token.high < token.high * 1e-9 ? token.high : value;
+  }
+  function rangeText(name) {
+    const token = numbers.tokens[name];
+    if (gaugeUnits.checked) return `a decimal number from ${token.low} to ${token.high}`;
+    const [low, high] = [token.low, token.high].map((v) => thousands(Math.round(v * token.perToken)));
+    return `a number from ${low} to ${high} ${token.unit}`;
+  }
+  gaugeUnits.addEventListener('change', () => {
+    for (const unit of $('controls').querySelectorAll('.unit')) unit.textContent = gaugeUnits.checked ? unit.dataset.gauge : unit.dataset.pilot;
+    if (program) showValues();
+  });
 
   // The clock is the audio context's once sound runs, so that the ticks and
   // the sound they make keep together; before that, the page's own.
@@ -465,16 +516,17 @@
   $('pause').addEventListener('click', () => setPaused(!paused));
   $('reset').addEventListener('click', () => { reset(); });
   $('controls').addEventListener('submit', (e) => e.preventDefault());
-  for (const input of $('controls').querySelectorAll('input')) {
+  for (const input of valueFields()) {
     input.addEventListener('change', () => {
       const text = input.value.trim();
       const token = numbers.tokens[input.name];
       // Decimal only, as the labels say: Number() would also take 0x10, 0b11
       // and 1e3.
-      const ok = DECIMAL.test(text) && setToken(token.id, Number(text));
+      const value = typedValue(input.name, text);
+      const ok = value !== null && setToken(token.id, value);
       const shown = text.length > SHOWN_CHARS ? text.slice(0, SHOWN_CHARS) + '\u2026' : text;
       $('control-message').textContent = ok ? '' :
-        `"${shown}" is not a value for ${input.parentElement.firstChild.textContent.trim()}: a decimal number from ${token.low} to ${token.high}`;
+        `"${shown}" is not a value for ${input.parentElement.firstChild.textContent.trim()}: ${rangeText(input.name)}`;
       if (ok) input.blur();
       showValues();
     });

@@ -44,14 +44,15 @@
     ring.className = 'focus-ring';
     ring.hidden = true;
     stage.append(ring);
-    const view = { window: index, title, areas, focus: -1, ring, drag: null, wheel: 0, canvas };
+    const view = { window: index, title, areas, order: fileOrder(areas), focus: -1, ring, drag: null, wheel: 0, canvas };
     views.set(canvas, view);
 
     canvas.tabIndex = 0;
     canvas.setAttribute('role', 'application');
     canvas.setAttribute('aria-roledescription', 'panel window');
     canvas.setAttribute('aria-label', areas.length
-      ? `${title}: ${areas.length} controls. Left and Right choose one, Enter presses it, Up and Down step it.`
+      ? `${title}: ${areas.length} controls. Left and Right choose one, Home and End the first and last, ` +
+        'Enter presses it, Up and Down step it, Page Down and Page Up go to the next and previous window.'
       : `${title}: no controls`);
 
     canvas.addEventListener('pointermove', (e) => hover(view, e));
@@ -65,10 +66,24 @@
     // which area Enter would press.
     canvas.addEventListener('focus', () => {
       if (!canvas.matches(':focus-visible')) return;
-      if (view.focus < 0 && areas.length) choose(view, 0); else showRing(view);
+      if (view.focus < 0 && areas.length) choose(view, view.order[0]); else showRing(view);
     });
     canvas.addEventListener('blur', () => { ring.hidden = true; });
     canvas.style.cursor = 'default';
+  }
+
+  // The keyboard's order: the panel file's, gauge by gauge, each gauge's
+  // areas in its own order. The program lists the gauge drawn last first
+  // (as clicks find them), so its runs of areas, each starting again at
+  // area 0, come in reverse.
+  function fileOrder(areas) {
+    const runs = [];
+    areas.forEach((a, i) => {
+      const last = runs[runs.length - 1];
+      if (!last || areas[i - 1].gauge !== a.gauge || a.index <= areas[i - 1].index) runs.push([i]);
+      else last.push(i);
+    });
+    return runs.reverse().flat();
   }
 
   // The window's design point under a pointer event.
@@ -156,7 +171,7 @@
     view.focus = index;
     showRing(view);
     const area = view.areas[index];
-    if (said) said.textContent = `${area.name} (${index + 1} of ${view.areas.length}, ${view.title})`;
+    if (said) said.textContent = `${area.name} (${view.order.indexOf(index) + 1} of ${view.areas.length}, ${view.title})`;
   }
 
   // The ring is placed in percent of the window, so it follows the scale.
@@ -171,12 +186,28 @@
     view.ring.hidden = false;
   }
 
+  // The next shown window after this one (`by` +1) or before it (-1),
+  // round the end, takes the focus.
+  function otherWindow(view, by) {
+    const shown = [...views.values()].filter((v) => v === view || !v.canvas.closest('figure').hidden);
+    const next = shown[(shown.indexOf(view) + by + shown.length) % shown.length];
+    if (next !== view) next.canvas.focus({ focusVisible: true });
+  }
+
   function key(view, e) {
+    if (e.key === 'PageDown' || e.key === 'PageUp') {
+      otherWindow(view, e.key === 'PageDown' ? 1 : -1);
+      e.preventDefault();
+      return;
+    }
     const count = view.areas.length;
     if (!count) return;
     const area = view.areas[view.focus];
+    const at = view.order.indexOf(view.focus);
     if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
-      choose(view, view.focus < 0 ? 0 : (view.focus + (e.key === 'ArrowRight' ? 1 : count - 1)) % count);
+      choose(view, view.order[at < 0 ? 0 : (at + (e.key === 'ArrowRight' ? 1 : count - 1)) % count]);
+    } else if (e.key === 'Home' || e.key === 'End') {
+      choose(view, view.order[e.key === 'Home' ? 0 : count - 1]);
     } else if ((e.key === 'ArrowUp' || e.key === 'ArrowDown') && area && area.direction) {
       step(view, area, e.key === 'ArrowUp' ? +1 : -1);
     } else if ((e.key === 'Enter' || e.key === ' ') && area) {

@@ -9,6 +9,7 @@
   // What the page copies into the program's memory at once; a panel file
   // is at most 1 MiB and a background of 8192 x 8192 at 8 bits is 64 MiB.
   const MAX_BYTES = 80 * 1024 * 1024;
+  window.panel.ownBytesLimit = MAX_BYTES;  // served.js holds a served folder to it too
   const $ = (id) => document.getElementById(id);
   const message = $('own-message');
   const title = $('panel-title');
@@ -20,8 +21,10 @@
     message.classList.toggle('bad', !!bad);
   }
 
-  // A choice without a panel file adds to the files given before (the
-  // backgrounds a first try lacked); one with a panel file starts afresh.
+  // A choice adds to the files given before, a file of the same name
+  // replacing the earlier one: an edited panel.cfg chosen alone keeps its
+  // backgrounds, and backgrounds chosen alone join the last panel file. A
+  // panel file chosen replaces any other panel file given before.
   async function take(fileList) {
     const files = Array.from(fileList);
     if (!files.length) return;
@@ -30,7 +33,8 @@
       say(`Give one panel file at a time, not ${panels.length}: ${panels.map((f) => f.name).join(', ')}.`, true);
       return;
     }
-    const next = panels.length ? new Map() : new Map(given);
+    const next = new Map(given);
+    if (panels.length) for (const name of [...next.keys()]) if (/\.cfg$/i.test(name)) next.delete(name);
     let total = 0;
     for (const bytes of next.values()) total += bytes.length;
     for (const f of files) {
@@ -60,8 +64,17 @@
       say(`Running ${panelName} with the files ${[...given.keys()].join(', ')}.` +
         (notes.length ? ` As gaugehost panel says (a gauge of a module the page does not carry is a box): ${notes.join('; ')}` : ''));
     } catch (error) {
-      say(error.message, true);
+      say(error.message + missingHint(error.message), true);
     }
+  }
+
+  // The backgrounds the reader did not find, every one named in its
+  // message: choosing them adds them to the files given.
+  function missingHint(text) {
+    const missing = [...new Set(Array.from(text.matchAll(/the background (.+?) is not in the panel's folder/g), (m) => m[1]))];
+    if (!missing.length) return '';
+    return ` Missing: ${missing.join(', ')}. Choose ${missing.length > 1 ? 'them' : 'it'} (alone or with others) ` +
+      'and they are added to the files given before.';
   }
 
   $('own-files').addEventListener('change', (e) => {

@@ -15,7 +15,7 @@ const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 
-const { execFileSync } = require('child_process');
+const { execFileSync, spawn } = require('child_process');
 
 const [siteDir, nativeDir, scriptPath] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
@@ -25,6 +25,8 @@ const measure = process.argv.includes('--measure');
 const shotAt = process.argv.indexOf('--screenshot');
 const screenshot = shotAt > 0 ? process.argv[shotAt + 1] : null;
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+// Runs only the cases whose name holds this text, while working on them.
+const only = process.env.CHECK_WEB_ONLY;
 const SAMPLES_PER_TICK = 22050 / 18;
 
 // ---- A static server on 127.0.0.1, on a free port ----
@@ -212,6 +214,38 @@ async function chooseFiles(page, paths) {
 
 // ---- The cases ----
 
+/* gaugehost serve on `panelFile`, on a free port: {origin, child, exited}. */
+async function gaugehostServe(panelFile) {
+  const child = spawn(GAUGEHOST, ['serve', panelFile, '--port', '0', '--web', path.resolve(siteDir)],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  let said = '';
+  const address = await new Promise((resolve, reject) => {
+    child.stdout.on('data', (bytes) => {
+      said += bytes;
+      const found = /http:\/\/127\.0\.0\.1:\d+/.exec(said);
+      if (found) resolve(found[0]);
+    });
+    child.stderr.on('data', (bytes) => { said += bytes; });
+    exited.then(() => reject(new Error(`gaugehost serve ended: ${said}`)));
+  });
+  return { origin: address, child, exited, said: () => said };
+}
+
+/* A GET sent as written (no "..", "%2e" or Host mended on the way): its
+ * status. */
+function rawGet(origin, pathText, host) {
+  const { hostname, port } = new URL(origin);
+  return new Promise((resolve, reject) => {
+    const request = http.request({ hostname, port, path: pathText, headers: host ? { Host: host } : {} }, (res) => {
+      res.resume();
+      res.on('end', () => resolve(res.statusCode));
+    });
+    request.on('error', reject);
+    request.end();
+  });
+}
+
 const cases = [
   ['the page loads without a console error and draws every shown window, the radio hidden', async () => {
     const page = await openPage('');
@@ -392,6 +426,51 @@ const cases = [
     await page.close();
   }],
 
+  ['the fields take and show pounds and percent as the table writes them, and the gauges\' own units on request', async () => {
+    const page = await openPage();
+    const type = (name, text) => page.evaluate((n, t) => {
+      const input = document.querySelector(`input[name="${n}"]`);
+      input.value = t;
+      input.dispatchEvent(new Event('change'));
+      return [document.getElementById('control-message').textContent, panel.token(panel.numbers.tokens[n].id),
+        input.value, document.getElementById('aircraft').textContent.replace(/\s+/g, ' ')];
+    }, name, text);
+    // [field, typed, taken (in the token's units) or null for refused, the table shows]
+    const full = await page.evaluate(() => panel.numbers.tokens.engine3Speed.high);
+    const lb = await page.evaluate(() => panel.numbers.tokens.fuelMain.perToken);
+    const rows = [
+      ['fuelMain', '12500 lb', 12500 / lb, '12,500 lb'],
+      ['fuelMain', '12,000 lb', 12000 / lb, '12,000 lb'],
+      ['fuelMain', '11000lbs', 11000 / lb, '11,000 lb'],
+      ['fuelMain', '10000', 10000 / lb, '10,000 lb'],
+      ['fuelMain', '10000 %', null],
+      ['fuelMain', '1,00 lb', null],
+      ['engine3Speed', '85 %', 0.85 * full, '85 %, '],
+      ['engine3Speed', '100%', full, '100 %, '],
+      ['engine3Speed', '101 %', null],
+      ['engine3Speed', '50 lb', null],
+    ];
+    for (const [name, text, want, table] of rows) {
+      const before = await page.evaluate((n) => panel.token(panel.numbers.tokens[n].id), name);
+      const [message, value, , shown] = await type(name, text);
+      if (want === null) {
+        if (!message.startsWith(`"${text}"`) || value !== before) throw new Error(`"${text}" in ${name}: "${message}", the value ${value}`);
+        continue;
+      }
+      if (message || Math.abs(value - want) > 1e-6 * want) throw new Error(`"${text}" in ${name}: "${message}", the value ${value}, not ${want}`);
+      await page.evaluate(() => panel.step(1));
+      const table2 = await page.evaluate(() => document.getElementById('aircraft').textContent.replace(/\s+/g, ' '));
+      if (!table2.includes(table)) throw new Error(`"${text}" in ${name}: the table reads "${table2}"`);
+    }
+    const [, , shownPounds] = await type('fuelMain', '12500 lb');
+    if (shownPounds !== '12500') throw new Error(`after 12500 lb the field shows "${shownPounds}"`);
+    await page.click('#gauge-units');
+    const [message, raw, shownRaw] = await type('fuelMain', '9000000');
+    const label = await page.evaluate(() => document.querySelector('input[name="fuelMain"]').parentElement.textContent.trim());
+    if (message || raw !== 9000000 || shownRaw !== '9000000' || !label.includes('gauge units')) throw new Error(`in gauge units: "${message}", ${raw}, "${shownRaw}", "${label}"`);
+    await page.close();
+  }],
+
   ['at 390 x 844 the page has no horizontal scroll, every window is visible, and a tap is a click', async () => {
     const page = await openPage('?manual', { width: 390, height: 844, isMobile: true, hasTouch: true });
     await page.evaluate(() => panel.step(1));
@@ -410,6 +489,99 @@ const cases = [
     if (layout.windows.length !== 2) throw new Error(`${layout.windows.length} windows shown, expected 2`);
     for (const w of layout.windows)
       if (w.left < 0 || w.right > 390 || w.width < 200) throw new Error(`${w.id} lies at ${w.left} to ${w.right}`);
+    await page.close();
+  }],
+
+  ['on a phone each window is scaled to the width on its own, and a tap enlarges one so that every control is at least 24 px', async () => {
+    const page = await openPage('?manual', { width: 390, height: 844, isMobile: true, hasTouch: true });
+    await page.evaluate(() => { panel.click(0, 366, 68); panel.step(1); });  // the radio shown
+    await areasOf(page, 1);
+    const scales = () => page.evaluate(() => [0, 1].map((w) => {
+      const c = document.getElementById('window' + w);
+      return c.getBoundingClientRect().width / c.width;
+    }));
+    const room = await page.evaluate(() => document.getElementById('windows').clientWidth);
+    const [main, radio] = await scales();
+    const widths = await page.evaluate(() => [0, 1].map((w) => document.getElementById('window' + w).width));
+    if (Math.abs(main * widths[0] - room) > 1 || Math.abs(radio * widths[1] - room) > 1)
+      throw new Error(`in ${room} px the windows are scaled ${main.toFixed(2)} and ${radio.toFixed(2)}, not each to the width`);
+    const areas = await areasOf(page, 1);
+    const enlarge = await page.$('#window1 ~ .enlarge, figure:has(#window1) .enlarge');
+    if (!enlarge || !await enlarge.isVisible()) throw new Error('the radio, its digits small, has no button to enlarge it');
+    await enlarge.tap();
+    const [, enlarged] = await scales();
+    const smallestPx = Math.min(...areas.map((a) => Math.min(a.width, a.height))) * enlarged;
+    if (smallestPx < 24 - 1e-9) throw new Error(`enlarged, the radio's smallest control is ${smallestPx.toFixed(1)} px`);
+    const scroll = await page.evaluate(() => document.documentElement.scrollWidth);
+    if (scroll > 390) throw new Error(`enlarged, the page is ${scroll} px wide at 390`);
+    await enlarge.tap();
+    const [, back] = await scales();
+    if (Math.abs(back - radio) > 1e-6) throw new Error(`fitted again the radio is scaled ${back}, not ${radio}`);
+    await page.close();
+  }],
+
+  ['the log takes the width beside the panel and wraps its lines; every text has a contrast of at least 4.5:1', async () => {
+    const page = await openPage();
+    await page.evaluate(() => { panel.click(0, 554, 278); panel.click(0, 446, 275); panel.click(0, 370, 275); panel.step(100); });
+    const fit = await page.evaluate(() => {
+      const main = document.querySelector('main').getBoundingClientRect();
+      const trace = document.getElementById('trace');
+      return { gap: main.right - trace.getBoundingClientRect().right, overflow: trace.scrollWidth - trace.clientWidth };
+    });
+    if (fit.gap > 40) throw new Error(`the log ends ${fit.gap} px short of the page's right edge`);
+    if (fit.overflow > 0) throw new Error(`the log's lines stand ${fit.overflow} px out of it`);
+    const poor = await page.evaluate(() => {
+      const rgb = (text) => (text.match(/[\d.]+/g) || []).map(Number);
+      const luminance = ([r, g, b]) => [r, g, b].map((v) => {
+        const c = v / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      }).reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
+      const background = (element) => {
+        for (let e = element; e; e = e.parentElement) {
+          const c = rgb(getComputedStyle(e).backgroundColor);
+          if (c.length === 3 || (c.length === 4 && c[3] > 0)) return c.slice(0, 3);
+        }
+        return [255, 255, 255];
+      };
+      const found = [];
+      for (const e of document.querySelectorAll('body *')) {
+        if (!e.offsetParent && getComputedStyle(e).position !== 'fixed') continue;
+        if (![...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim())) continue;
+        if (e.closest('.visually-hidden')) continue;
+        const [a, b] = [luminance(rgb(getComputedStyle(e).color).slice(0, 3)), luminance(background(e))];
+        const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+        if (ratio < 4.5) found.push(`${e.tagName.toLowerCase()}.${e.className} "${e.textContent.trim().slice(0, 20)}" ${ratio.toFixed(2)}`);
+      }
+      return found;
+    });
+    if (poor.length) throw new Error(`texts below 4.5:1: ${poor.slice(0, 5).join('; ')}`);
+    await page.close();
+  }],
+
+  ['the screen view places each window where its position= puts it on the simulator\'s screen; the stacked view comes back', async () => {
+    const page = await openPage();
+    await page.evaluate(() => { panel.click(0, 366, 68); panel.step(1); });  // the radio shown
+    await areasOf(page, 1);
+    await page.click('#screen-view');
+    await page.waitForFunction(() => document.getElementById('windows').classList.contains('screen-view'));
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(r)));
+    const placed = await page.evaluate(() => {
+      const screen = document.getElementById('windows').getBoundingClientRect();
+      return [0, 1].map((w) => {
+        const r = document.getElementById('window' + w).getBoundingClientRect();
+        return { left: r.left - screen.left, right: screen.right - r.right, top: r.top - screen.top, bottom: screen.bottom - r.bottom };
+      }).concat([{ ratio: screen.width / screen.height }]);
+    });
+    const [main, radio, screen] = placed;
+    // The demo's main window is at position=7 (bottom, centred), the radio at 1 (top, centred); the screen 4:3.
+    const wrong = [];
+    if (Math.abs(main.left - main.right) > 2 || Math.abs(main.bottom) > 1) wrong.push(`main ${JSON.stringify(main)}`);
+    if (Math.abs(radio.left - radio.right) > 2 || Math.abs(radio.top) > 1) wrong.push(`radio ${JSON.stringify(radio)}`);
+    if (Math.abs(screen.ratio - 4 / 3) > 0.01) wrong.push(`screen ${screen.ratio}`);
+    if (wrong.length) throw new Error(`on the screen view: ${wrong.join('; ')}`);
+    await page.click('input[name="view"][value="stacked"]');
+    const stacked = await page.evaluate(() => getComputedStyle(document.getElementById('window0').closest('figure')).position);
+    if (stacked !== 'static') throw new Error(`back in the stacked view the windows are ${stacked}`);
     await page.close();
   }],
 
@@ -500,6 +672,66 @@ const cases = [
     await page.close();
   }],
 
+  ['the keyboard goes through a window in the panel file\'s order, gauge by gauge and area by area; Home, End, and Page Down to the next window', async () => {
+    const page = await openPage();
+    await page.evaluate(() => { panel.click(0, 366, 68); panel.step(1); });  // the radio shown too
+    const areas = await areasOf(page, 0);
+    const gaugeOf = new Map(areas.map((a) => [a.name, a.gauge]));
+    const fileOrder = ['Vantor.fuel', 'Vantor.avmaster.gau', 'engine3_power', 'MOX Jet Engine 3 Starter', 'MOX Jet Engine 3 Fuel Pump']
+      .filter((g) => areas.some((a) => a.gauge === g));
+    const focused = () => page.evaluate(() => document.getElementById('focus-name').textContent.replace(/ \(\d+ of .*$/, ''));
+    await page.focus('#window0');
+    const names = [await focused()];
+    for (let i = 1; i < areas.length; ++i) {
+      await page.keyboard.press('ArrowRight');
+      names.push(await focused());
+    }
+    const gauges = names.map((n) => gaugeOf.get(n)).filter((g, i, all) => i === 0 || all[i - 1] !== g);
+    if (JSON.stringify(gauges) !== JSON.stringify(fileOrder)) throw new Error(`Right goes through ${JSON.stringify(gauges)}, not the file's ${JSON.stringify(fileOrder)}`);
+    if (new Set(names).size !== areas.length) throw new Error(`Right reached ${new Set(names).size} of ${areas.length} areas`);
+    await page.keyboard.press('Home');
+    if (await focused() !== names[0]) throw new Error(`Home chose "${await focused()}", not "${names[0]}"`);
+    await page.keyboard.press('End');
+    if (await focused() !== names[names.length - 1]) throw new Error(`End chose "${await focused()}", not "${names[names.length - 1]}"`);
+    await page.keyboard.press('PageDown');
+    const active = await page.evaluate(() => document.activeElement.id);
+    if (active !== 'window1') throw new Error(`Page Down moved the focus to "${active}", not the radio`);
+    await page.keyboard.press('PageDown');
+    if (await page.evaluate(() => document.activeElement.id) !== 'window0') throw new Error('Page Down from the last window does not come round to the first');
+    await page.close();
+  }],
+
+  ['a box outlines every clickable area with its name; over a window its title shows the pointer\'s design coordinates', async () => {
+    const page = await openPage();
+    const areas = await areasOf(page, 0);
+    await page.click('#outline-areas');
+    const outlines = await page.$$eval('#window0 ~ .outlines .outline', (boxes) => boxes.map((b) => {
+      const r = b.getBoundingClientRect();
+      return { name: b.textContent, x: r.x, y: r.y, width: r.width, height: r.height };
+    }));
+    if (outlines.length !== areas.length) throw new Error(`${outlines.length} outlines for ${areas.length} areas`);
+    const canvas = await page.$eval('#window0', (c) => { const r = c.getBoundingClientRect(); return { x: r.x, y: r.y, scale: r.width / c.width }; });
+    areas.forEach((a, i) => {
+      const o = outlines[i];
+      const want = { x: canvas.x + a.x * canvas.scale, y: canvas.y + a.y * canvas.scale };
+      if (o.name !== a.name || Math.abs(o.x - want.x) > 1 || Math.abs(o.y - want.y) > 1)
+        throw new Error(`the outline of "${a.name}" is ${JSON.stringify(o)}, expected at ${JSON.stringify(want)}`);
+    });
+    await page.click('#outline-areas');
+    if (await page.$('#window0 ~ .outlines')) throw new Error('the outlines stay after the box is cleared');
+
+    // [design x, y] under the pointer, and what the title then shows.
+    for (const [x, y] of [[0, 0], [123, 45], [600, 300]]) {
+      const [px, py] = await onScreen(page, 0, x, y);
+      await page.mouse.move(px, py);
+      const at = await page.$eval('#window0', (c) => c.closest('figure').querySelector('.at').textContent);
+      if (at !== `x ${x}, y ${y}`) throw new Error(`over design ${x}, ${y} the title shows "${at}"`);
+    }
+    await page.mouse.move(1, 1);
+    if (await page.$eval('#window0', (c) => c.closest('figure').querySelector('.at').textContent) !== '') throw new Error('the coordinates stay when the pointer leaves');
+    await page.close();
+  }],
+
   ['the help names the start order and the controls, closes, and stays closed', async () => {
     const page = await openPage();
     await page.waitForFunction(() => document.getElementById('help-controls').children.length > 0);
@@ -576,6 +808,24 @@ const cases = [
     await page.close();
   }],
 
+  ['choices of files add up: every missing background named at once, chosen alone they join the panel file, and an edited panel file chosen alone keeps them', async () => {
+    const cfg = (title) => ['[Window Titles]', `Window00=${title}`, '[Window00]', 'file=one.bmp', 'size_mm=300,200',
+      'gauge00=Vantor.fuel-l!Vantor.fuel, 20, 20', '[Window01]', 'file=two.bmp', 'size_mm=300,200', ''].join('\n');
+    const background = fs.readFileSync(path.join(root, 'panels/demo/panel.bmp'));
+    const dir = folderWith({ 'adds.cfg': cfg('First'), 'one.bmp': background, 'two.bmp': background });
+    const page = await openPage();
+    const lacking = await chooseFiles(page, [path.join(dir, 'adds.cfg')]);
+    for (const want of ['adds.cfg:4:', 'adds.cfg:8:', 'Missing: one.bmp, two.bmp', 'added to the files given'])
+      if (!lacking.includes(want)) throw new Error(`the panel file alone is answered "${lacking}", without "${want}"`);
+    const added = await chooseFiles(page, [path.join(dir, 'one.bmp'), path.join(dir, 'two.bmp')]);
+    if (!added.startsWith('Running adds.cfg')) throw new Error(`the backgrounds chosen after it are answered "${added}"`);
+    fs.writeFileSync(path.join(dir, 'adds.cfg'), cfg('Second'));
+    const edited = await chooseFiles(page, [path.join(dir, 'adds.cfg')]);
+    const caption = await page.evaluate(() => document.querySelector('figure.window figcaption').textContent);
+    if (!edited.startsWith('Running adds.cfg') || caption !== 'Second') throw new Error(`the edited file chosen alone: "${edited}", window "${caption}"`);
+    await page.close();
+  }],
+
   ['a bad panel file shows its file and line on the page, and the panel running goes on', async () => {
     const window = (gauge, extra = '') => `[Window00]\nsize_mm=300,200\n${extra}gauge00=${gauge}\n`;
     const rows = [
@@ -637,6 +887,73 @@ const cases = [
     const table = await page.evaluate(() => document.getElementById('aircraft').textContent.replace(/\s+/g, ' '));
     if (!/Engine 3 ?\d+ %, lighting/.test(table)) throw new Error(`the aircraft table says "${table}"`);
     await page.close();
+  }],
+
+  ['gaugehost serve runs the panel of a folder, follows its edits on disk keeping windows and values, keeps the last good panel through a broken edit, lists every window, and serves nothing outside the folder', async () => {
+    const cfg = (title) => ['[Window Titles]', `Window00=${title}`, 'Window01=GPS', '[Window00]', 'size_mm=300,200',
+      'ident=10', 'gauge00=Vantor.fuel-l!Vantor.fuel, 20, 20', '[Window01]', 'size_mm=200,150', 'visible=0', 'ident=60',
+      'gauge00=mox_fuelpump!MOX Jet Engine 3 Fuel Pump, 10, 10', ''].join('\n');
+    const dir = folderWith({ 'served.cfg': cfg('Main'), 'secret.txt': 'not for the page' });
+    const outside = folderWith({ 'outside.bmp': 'outside' });
+    fs.symlinkSync(path.join(outside, 'outside.bmp'), path.join(dir, 'link.bmp'));
+    const served = await gaugehostServe(path.join(dir, 'served.cfg'));
+    try {
+      // [request, Host header, status]
+      const requests = [
+        ['/panel/served.cfg', null, 200],
+        ['/panel/../served.cfg', null, 404],
+        ['/panel/%2e%2e/index.html', null, 404],
+        ['/panel/%2E%2E%2Fserved.cfg', null, 404],
+        ['/panel/link.bmp', null, 404],
+        ['/panel/', null, 404],
+        ['/panel/' + encodeURIComponent(path.join(outside, 'outside.bmp')), null, 404],
+        ['/../../etc/passwd', null, 404],
+        ['/', 'localhost:1', 200],
+        ['/', 'gauges.example', 403],
+        ['/panel/served.cfg', 'gauges.example:80', 403],
+      ];
+      for (const [what, host, want] of requests) {
+        const got = await rawGet(served.origin, what, host);
+        if (got !== want) throw new Error(`GET ${what}${host ? ' (Host ' + host + ')' : ''} answered ${got}, not ${want}`);
+      }
+
+      const page = await browser.newPage();
+      page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
+      await page.setViewport({ width: 1280, height: 900 });
+      await page.goto(served.origin + '/?manual');
+      await page.waitForFunction(() => document.getElementById('panel-title').textContent === 'served.cfg', { timeout: 15000 });
+      const captions = () => page.evaluate(() => Array.from(document.querySelectorAll('figure.window'))
+        .map((f) => `${f.querySelector('figcaption').textContent}${f.hidden ? ' (hidden)' : ''}`).join(', '));
+      if (await captions() !== 'Main, GPS (hidden)') throw new Error(`served, the page shows ${await captions()}`);
+
+      // The pop-up no gauge opens, opened from the list of windows.
+      const list = await page.$$eval('#window-list li', (items) => items.map((i) => i.textContent.trim()));
+      if (JSON.stringify(list) !== '["Main ident 10","GPS ident 60"]') throw new Error(`the window list reads ${JSON.stringify(list)}`);
+      await page.click('#window-list li:nth-child(2) input');
+      await page.waitForFunction(() => !document.getElementById('window1').closest('figure').hidden);
+      const fuel = await page.evaluate(async () => { await panel.setToken(panel.numbers.tokens.fuelMain.id, 1234567); return panel.numbers.tokens.fuelMain.id; });
+
+      // An edit on disk: seen without a touch, the GPS still open, the fuel as set.
+      fs.writeFileSync(path.join(dir, 'served.cfg'), cfg('Main, edited'));
+      await page.waitForFunction(() => document.querySelector('figure.window figcaption').textContent === 'Main, edited', { timeout: 5000 })
+        .catch(async () => { throw new Error(`after the edit the page shows ${await captions()}`); });
+      if (await captions() !== 'Main, edited, GPS') throw new Error(`after the edit the page shows ${await captions()}`);
+      const kept = await page.evaluate((id) => panel.token(id), fuel);
+      if (kept !== 1234567) throw new Error(`after the edit MAIN fuel is ${kept}, not the 1234567 set before`);
+
+      // A broken edit: its mistake at its line, the last good panel running on.
+      fs.writeFileSync(path.join(dir, 'served.cfg'), cfg('Broken').replace('size_mm=300,200', 'size_mm=three'));
+      await page.waitForFunction(() => document.getElementById('own-message').textContent.includes('does not load'), { timeout: 5000 })
+        .catch(async () => { throw new Error(`after a broken edit the page says "${await page.evaluate(() => document.getElementById('own-message').textContent)}"`); });
+      const said = await page.evaluate(() => document.getElementById('own-message').textContent);
+      if (!said.includes('served.cfg:5:')) throw new Error(`the broken edit is said as "${said}"`);
+      if (await captions() !== 'Main, edited, GPS') throw new Error(`after a broken edit the page shows ${await captions()}`);
+      await page.close();
+    } finally {
+      served.child.kill('SIGINT');
+    }
+    const end = await served.exited;
+    if (end.code !== 0 || !served.said().includes('stopped')) throw new Error(`Ctrl-C ended gaugehost serve with ${JSON.stringify(end)}: ${served.said()}`);
   }],
 
   ['opened as a file, the page says it must be served and how', async () => {
@@ -796,6 +1113,7 @@ async function figures() {
   // sounds.bin is fetched after the first picture; the rest before it.
   const size = { all: [0, 0], first: [0, 0] };
   for (const f of fs.readdirSync(siteDir)) {
+    if (f === 'README.md') continue;  // linked from the page, never loaded by it
     const bytes = fs.readFileSync(path.join(siteDir, f));
     for (const part of f === 'sounds.bin' ? ['all'] : ['all', 'first']) {
       size[part][0] += zlib.gzipSync(bytes, { level: 9 }).length;
@@ -850,6 +1168,7 @@ async function takeScreenshot(file, viewport) {
       await figures();
     } else {
       for (const [name, run] of cases) {
+        if (only && !name.includes(only)) continue;
         const errorsBefore = consoleErrors.length;
         try {
           await run();
