@@ -44,9 +44,11 @@ cp "$unpacked"/Gauges/*.gau "$sim/Gauges/"
 cp "$unpacked/panel.cfg" "$sim/Aircraft/Example/Panel/panel.cfg"
 panel="$sim/Aircraft/Example/Panel/panel.cfg"
 
-# For the lead: once panels under <sim>/Aircraft/<a>/Panel/ find their
-# modules in <sim>/Gauges/ by themselves, drop --modules here.
-modules=(--modules "$sim/Gauges")
+# No --modules and no GAUGEHOST_MODULES: a panel under
+# <sim>/Aircraft/<a>/Panel/ finds its modules in <sim>/Gauges/, as in the
+# simulator.
+modules=()
+unset GAUGEHOST_MODULES
 
 "$gaugehost" panel "$panel" --check "${modules[@]}" >"$work/check.out" 2>"$work/check.err" ||
   fail "panel --check failed: $(cat "$work/check.out" "$work/check.err")"
