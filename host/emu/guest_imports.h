@@ -18,9 +18,4 @@ class GuestMachine;
  * 0 when the host does not serve it. */
 uint32_t GuestImportStub(GuestMachine &machine, const std::string &dll, const std::string &function);
 
-/* Releases the DirectSound objects the module at `base` made and still
- * holds: a module stopped, or one that never released them, is unloaded
- * without leaving its buffers behind. */
-void ReleaseGuestObjectsOf(uint32_t base);
-
 #endif
