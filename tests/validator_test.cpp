@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -278,6 +279,35 @@ TEST(IsolatedRun, EndsWorkThatIgnoresTheAlarmAtItsLimit) {
   EXPECT_FALSE(clean);
   EXPECT_EQ(how.rfind(kTimedOut, 0), 0u) << how;
   EXPECT_EQ(result, "halfway");
+}
+
+// The limit counts the child's processor time: work that waits (as a child
+// does on a loaded machine) past its limit on the clock still finishes, and
+// work that spins is ended once it has used its limit.
+TEST(IsolatedRun, TheLimitIsProcessorTimeNotTheClock) {
+  struct Case {
+    const char *name;
+    std::function<void()> work;
+    bool clean;
+  } cases[] = {
+      {"waits 2 s", [] { usleep(2000000); }, true},
+      {"spins",
+       [] {
+         for (volatile unsigned spin = 0;; spin = spin + 1) {}
+       },
+       false},
+  };
+  for (const Case &c : cases) {
+    std::string result, how;
+    bool clean = RunIsolated(
+        [&](std::ostream &) {
+          c.work();
+          return std::string("finished");
+        },
+        nullptr, &result, &how, 1);
+    EXPECT_EQ(clean, c.clean) << c.name << ": " << how;
+    if (!c.clean) EXPECT_NE(how.find("timed out after 1 s of processor time"), std::string::npos) << how;
+  }
 }
 #endif
 

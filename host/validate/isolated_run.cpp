@@ -20,11 +20,25 @@
 #else
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 namespace {
+
+/* The time limit counts the child's CPU time, so that a verdict does not
+ * change with the machine's load; the wall clock only backs it up, for a
+ * child that waits instead of running, at this many times the limit. */
+const unsigned kWallClockFactor = 5;
+/* Past its CPU limit a child gets SIGXCPU, which it may catch; this many
+ * seconds more and the kernel ends it. */
+const unsigned kCpuGraceSeconds = 1;
+
+std::string TimedOutAfter(unsigned cpuSeconds) {
+  return std::string(kTimedOut) + " after " + std::to_string(cpuSeconds) + " s of processor time, or " +
+         std::to_string(cpuSeconds * kWallClockFactor) + " s on the clock (a module that hangs?)";
+}
 
 /* Discards what is printed when nobody reads it. */
 class NullBuffer : public std::streambuf {
@@ -259,13 +273,19 @@ bool RunChildProgram(const std::string &program, const std::vector<std::string> 
   }
 
   std::string errors;
-  const ULONGLONG deadline = GetTickCount64() + timeLimitSeconds * 1000ull;
+  const ULONGLONG deadline = GetTickCount64() + timeLimitSeconds * 1000ull * kWallClockFactor;
+  auto cpuMilliseconds = [&] {
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(child.hProcess, &created, &ended, &kernel, &user)) return 0ull;
+    auto ticks = [](const FILETIME &t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return (ticks(kernel) + ticks(user)) / 10000;  // 100 ns ticks
+  };
   bool timedOut = false;
   for (;;) {
     Drain(outRead, nullptr, out);
     Drain(errRead, &errors, nullptr);
     if (WaitForSingleObject(child.hProcess, 20) == WAIT_OBJECT_0) break;
-    if (timeLimitSeconds && GetTickCount64() > deadline) {
+    if (timeLimitSeconds && (GetTickCount64() > deadline || cpuMilliseconds() > timeLimitSeconds * 1000ull)) {
       TerminateProcess(child.hProcess, 1);
       WaitForSingleObject(child.hProcess, INFINITE);
       timedOut = true;
@@ -292,7 +312,7 @@ bool RunChildProgram(const std::string &program, const std::vector<std::string> 
     *result = errors.substr(from, end == std::string::npos ? std::string::npos : end - from);
   }
   if (timedOut) {
-    *how = std::string(kTimedOut) + " after " + std::to_string(timeLimitSeconds) + " s (a module that hangs?)";
+    *how = TimedOutAfter(timeLimitSeconds);
     return false;
   }
   if (status >= 0xC0000000u || status == 0x80000003u) {
@@ -337,6 +357,10 @@ bool RunIsolated(const std::function<std::string(std::ostream &out)> &work, std:
     return true;
   }
   if (child == 0) {
+    if (timeLimitSeconds) {
+      rlimit cpu{timeLimitSeconds, timeLimitSeconds + kCpuGraceSeconds};
+      setrlimit(RLIMIT_CPU, &cpu);
+    }
     close(printed[0]);
     close(answer[0]);
     partialAnswer = answer[1];
@@ -366,15 +390,21 @@ bool RunIsolated(const std::function<std::string(std::ostream &out)> &work, std:
   // The parent keeps the time: a module can ignore or block any signal the
   // child could set itself, but not SIGKILL from outside.
   std::string answered;
-  bool timedOut = !Collect(printed[0], answer[0], out, &answered, timeLimitSeconds);
+  bool timedOut = !Collect(printed[0], answer[0], out, &answered, timeLimitSeconds * kWallClockFactor);
   if (timedOut) kill(child, SIGKILL);
   close(printed[0]);
   close(answer[0]);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+  rusage used{};
+  while (wait4(child, &status, 0, &used) < 0 && errno == EINTR) {}
   *result = LastWholeLine(answered);
+  // Ended by the kernel at its CPU limit: SIGXCPU, or SIGKILL at the hard one.
+  const long cpuSeconds = used.ru_utime.tv_sec + used.ru_stime.tv_sec;
+  if (timeLimitSeconds && WIFSIGNALED(status) &&
+      (WTERMSIG(status) == SIGXCPU || (WTERMSIG(status) == SIGKILL && cpuSeconds >= long(timeLimitSeconds))))
+    timedOut = true;
   if (timedOut) {
-    *how = std::string(kTimedOut) + " after " + std::to_string(timeLimitSeconds) + " s (a module that hangs?)";
+    *how = TimedOutAfter(timeLimitSeconds);
     return false;
   }
   if (WIFSIGNALED(status)) {
