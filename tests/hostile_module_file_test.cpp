@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ResourceDataPastTheFileIsIgnored",
                     [](BuiltModule &m) { m.PutRva32(kRoot + 0x48 + 4, 0x10000000u); },
                     "resource 10/1: its 268435456 bytes at 0x5060 are not in the file"},
+        HostileCase{"EntryPointOutsideTheImageLoads", [](BuiltModule &m) { m.Put32(0x44 + 20 + 16, 0x00100000u); },
+                    "entry point 0x100000 lies outside the image of 24576 bytes: Windows cannot load it"},
         HostileCase{"SectionCountPastTheLoadersIsWalked", [](BuiltModule &m) { m.Put16(0x44 + 2, 0xFFFF); },
                     "65535 sections, more than Windows loads"}),
     [](const auto &info) { return std::string(info.param.name); });

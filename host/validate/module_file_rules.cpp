@@ -88,6 +88,11 @@ std::vector<std::string> CheckImage(const PeImage &pe, const std::string &fileNa
   if (pe.subsystemMajor > 4 || (pe.subsystemMajor == 4 && pe.subsystemMinor > 0))
     problems.push_back("subsystem version " + std::to_string(pe.subsystemMajor) + "." +
                        std::to_string(pe.subsystemMinor) + ": Windows 95 and 98 load 4.0 at most");
+  // Windows calls a DLL's entry point (0: none) when it loads it, and
+  // refuses a module whose entry point lies outside its own image.
+  if (pe.entryPoint && pe.entryPoint >= pe.sizeOfImage)
+    problems.push_back("entry point " + Hex(pe.entryPoint) + " lies outside the image of " +
+                       std::to_string(pe.sizeOfImage) + " bytes: Windows cannot load it");
   if (pe.hasTls)
     problems.push_back("has thread-local storage, which Windows 95 and 98 do not set up for a DLL loaded at run time");
 
