@@ -73,6 +73,11 @@ bool HostedGauge::CheckMouseList(const MouseRect *list) {
     return false;
   }
   if (list[0].kind != kMouseParent) Violation("mouse list: the first entry is not a parent");
+  // A list may end anywhere: nothing past its end-of-list entry is read.
+  if (list[0].kind == kMouseEndOfList) {
+    Violation("mouse list: ends at its first entry");
+    return false;
+  }
   int i = 1;
   while (i < kMaxListEntries && list[i].kind == kMouseChild) ++i;
   if (i >= kMaxListEntries || list[i].kind != kMouseEndOfParent) {
