@@ -117,8 +117,9 @@ bool ReadFixups(const Bytes &img, uint32_t rva, uint32_t size, Pe32Layout *out, 
   return true;
 }
 
-/* A resource directory entry's id or name; names are counted UTF-16. */
-bool EntryKey(const Bytes &img, uint32_t root, uint32_t word, uint32_t *id, std::string *name) {
+/* A resource directory entry's id or name; names are counted UTF-16, and
+ * charged to `nameChars`. */
+bool EntryKey(const Bytes &img, uint32_t root, uint32_t word, uint32_t *id, std::string *name, uint32_t *nameChars) {
   if (!(word & 0x80000000u)) {
     *id = word;
     return true;
@@ -126,6 +127,8 @@ bool EntryKey(const Bytes &img, uint32_t root, uint32_t word, uint32_t *id, std:
   uint64_t at = uint64_t(root) + (word & 0x7FFFFFFF);
   uint16_t length = img.U16(at);
   if (!img.Has(at + 2, 2ull * length)) return false;
+  *nameChars += length;
+  if (*nameChars > kPe32MaxResourceNameChars) return false;
   for (uint16_t i = 0; i < length; ++i) name->push_back(static_cast<char>(img.U16(at + 2 + 2 * i)));
   return true;
 }
@@ -138,25 +141,41 @@ bool ReadResources(const Bytes &img, uint32_t root, Pe32Layout *out, std::string
     *count = uint32_t(img.U16(dir + 12)) + img.U16(dir + 14);
     return img.Has(*first, 8ull * *count);
   };
+  // Every entry of the three levels is counted, before any is followed: a
+  // tree whose directories share their entries cannot make the walk long.
+  uint32_t visited = 0, nameChars = 0;
+  auto tooMany = [&](uint32_t count) {
+    visited += count;
+    return visited > kPe32MaxResourceEntries;
+  };
+  const std::string kTooMany =
+      "its resource tree has more than " + std::to_string(kPe32MaxResourceEntries) + " entries";
+  const std::string kNamesTooLong =
+      "its resource names are longer than " + std::to_string(kPe32MaxResourceNameChars) + " characters together";
   uint32_t types, typeCount;
   if (!entries(root, &types, &typeCount))
     return Fail(error, "resource directory at " + Hex(root) + " lies outside the image");
+  if (tooMany(typeCount)) return Fail(error, kTooMany);
   for (uint32_t t = 0; t < typeCount; ++t) {
     Pe32Resource proto;
     uint32_t tw = img.U32(types + 8 * t), toff = img.U32(types + 8 * t + 4);
-    if (!EntryKey(img, root, tw, &proto.typeId, &proto.typeName) || !(toff & 0x80000000u))
-      return Fail(error, "resource type entry " + std::to_string(t) + " is malformed");
+    if (!EntryKey(img, root, tw, &proto.typeId, &proto.typeName, &nameChars) || !(toff & 0x80000000u))
+      return Fail(error, nameChars > kPe32MaxResourceNameChars
+                             ? kNamesTooLong
+                             : "resource type entry " + std::to_string(t) + " is malformed");
     uint32_t names, nameCount;
     if (!entries(root + (toff & 0x7FFFFFFF), &names, &nameCount))
       return Fail(error, "a resource name directory lies outside the image");
+    if (tooMany(nameCount)) return Fail(error, kTooMany);
     for (uint32_t n = 0; n < nameCount; ++n) {
       Pe32Resource r = proto;
       uint32_t nw = img.U32(names + 8 * n), noff = img.U32(names + 8 * n + 4);
-      if (!EntryKey(img, root, nw, &r.nameId, &r.name) || !(noff & 0x80000000u))
-        return Fail(error, "resource name entry is malformed");
+      if (!EntryKey(img, root, nw, &r.nameId, &r.name, &nameChars) || !(noff & 0x80000000u))
+        return Fail(error, nameChars > kPe32MaxResourceNameChars ? kNamesTooLong : "resource name entry is malformed");
       uint32_t langs, langCount;
       if (!entries(root + (noff & 0x7FFFFFFF), &langs, &langCount) || langCount == 0)
         return Fail(error, "a resource language directory lies outside the image");
+      if (tooMany(langCount)) return Fail(error, kTooMany);
       uint32_t leaf = img.U32(langs + 4);  // the first language serves, as for the loader's default
       if (leaf & 0x80000000u) return Fail(error, "a resource leaf is a directory");
       r.entryRva = root + leaf;

@@ -19,6 +19,10 @@
 const uint32_t kPe32MaxImage = 16u << 20;
 const uint32_t kPe32MaxImports = 256;
 const uint32_t kPe32MaxResources = 4096;
+/* Resource directory entries of all three levels together (the validator's
+ * reader has the same bound), and the characters of all resource names. */
+const uint32_t kPe32MaxResourceEntries = 4096;
+const uint32_t kPe32MaxResourceNameChars = 65536;
 
 struct Pe32Section {
   uint32_t rva = 0, size = 0;  // in the image, size rounded up to a page
