@@ -302,6 +302,18 @@ std::vector<std::string> Panel::ReleaseNamedVars(const HostedGauge *gauge) {
 
 int32_t Panel::RegisterNamedVar(HostedGauge &gauge, void *storage, int32_t, const char *name) {
   auto it = named_.find(name);
+  if (it == named_.end()) {
+    size_t own = 0;
+    for (const auto &[n, v] : named_) own += v.owner == &gauge;
+    if (own >= kMaxNamedVarsPerGauge || named_.size() >= kMaxNamedVarsPerPanel) {
+      gauge.Violation(std::string("RegisterNamedVar \"") + name + "\": past " +
+                      (own >= kMaxNamedVarsPerGauge
+                           ? std::to_string(kMaxNamedVarsPerGauge) + " named variables of one gauge"
+                           : std::to_string(kMaxNamedVarsPerPanel) + " named variables in the panel") +
+                      "; not registered");
+      return 0;
+    }
+  }
   if (it != named_.end() && it->second.owner == &gauge)
     gauge.Violation(std::string("RegisterNamedVar \"") + name + "\": registered twice");
   else if (it != named_.end() && it->second.owner)

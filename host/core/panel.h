@@ -205,6 +205,11 @@ class Panel final : public SimState {
   /* The services that concern the panel rather than one gauge's records. */
   int32_t TogglePanelWindow(int32_t id);
   int32_t SendKeyEvent(uint32_t id, uint32_t value);
+  /* A gauge registers at most kMaxNamedVarsPerGauge names, a panel holds at
+   * most kMaxNamedVarsPerPanel: far past any gauge's few, and a module that
+   * registers a new one every tick is stopped with a message, not left to
+   * grow. */
+  static const size_t kMaxNamedVarsPerGauge = 256, kMaxNamedVarsPerPanel = 8192;
   int32_t RegisterNamedVar(HostedGauge &gauge, void *storage, int32_t type, const char *name);
   int32_t BindNamedVar(HostedGauge &gauge, void *var, const char *name);
   int32_t UnregisterNamedVar(HostedGauge &gauge, const char *name);
