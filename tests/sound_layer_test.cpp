@@ -111,6 +111,9 @@ class SoundLayer : public ::testing::Test {
   SoundEntry click{"CLICK", nullptr}, roar{"ROAR", nullptr}, tone{"TONE", nullptr}, longSound{"LONG", nullptr},
       missing{"MISSING", nullptr};
   SoundEntry notWave{"NOTWAVE", nullptr}, fmt13{"FMT13", nullptr}, noData{"NODATA", nullptr}, stereo{"STEREO", nullptr};
+  // A resource only one test adds; a member, since TearDown closes the table
+  // after the test's own locals are gone.
+  SoundEntry emptyFirst{"EMPTYFIRST", nullptr};
 };
 
 /* ---- Opening and closing ------------------------------------------------- */
@@ -302,7 +305,6 @@ TEST_F(SoundLayer, AnEmptyDataChunkBeforeTheFormatIsNotWhatALostBufferIsRefilled
   resources.Add("EMPTYFIRST",
                 WaveImage({{"data", {}}, {"fmt ", PcmFormat(1, 22050, 16)}, {"data", Ramp16(kLongSamples)}}));
   module = resources.module();
-  SoundEntry emptyFirst{"EMPTYFIRST", nullptr};
   Open({&emptyFirst});
   ASSERT_NE(emptyFirst.object, nullptr);
   EXPECT_EQ(emptyFirst.object->waveSize, kLongSamples * 2) << "the sound keeps the empty chunk";
