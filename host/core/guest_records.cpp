@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "element_state.h"
+#include "guest_budgets.h"
 #include "write_watch.h"
 
 extern PanelServices *HostServicesTable(int which);
@@ -29,7 +30,10 @@ std::vector<GuestRecords *> &Running() {
 
 /* ---- Thunks: native functions that run a guest function ------------------ */
 
-const int kSlots = 512;
+/* Every thunk is a function of its own (the core calls it with no context),
+ * so their number is fixed when the host is built: enough for a panel of
+ * 256 gauges with 8 of each kind. */
+const int kSlots = kGuestThunkSlots;
 struct Slot {
   GuestRecords *owner = nullptr;
   uint32_t guest = 0;
@@ -39,43 +43,66 @@ struct Slot {
 Slot slots[GuestRecords::kKinds][kSlots];
 
 using K = GuestRecords;
-template <int I>
-void GAUGE_CALL VoidThunk() {
-  Slot &s = slots[K::kVoid][I];
-  s.owner->Enter(K::kVoid, s.guest, s.what, {}, s.element);
-}
-template <int I>
-void GAUGE_CALL PointerThunk(void *resources) {
-  Slot &s = slots[K::kPointer][I];
-  uint32_t handle = resources == s.owner->resourceModule() ? s.owner->GuestOf(resources) : 0;
-  s.owner->Enter(K::kPointer, s.guest, s.what, {handle}, s.element);
-}
-template <int I>
-void GAUGE_CALL WordThunk(uint32_t word) {
-  Slot &s = slots[K::kWord][I];
-  s.owner->Enter(K::kWord, s.guest, s.what, {word}, s.element);
-}
+
 double FromBits(uint64_t bits) {
   double d;
   std::memcpy(&d, &bits, 8);
   return d;
 }
-template <int I>
-double GAUGE_CALL ValueThunk(ModuleVar *var) {
-  Slot &s = slots[K::kValue][I];
+
+/* What every thunk of a kind does, out of line: the thunks themselves are
+ * thousands, and each only passes its slot number on. */
+[[gnu::noinline]] void RunVoid(int i) {
+  Slot &s = slots[K::kVoid][i];
+  s.owner->Enter(K::kVoid, s.guest, s.what, {}, s.element);
+}
+[[gnu::noinline]] void RunPointer(int i, void *resources) {
+  Slot &s = slots[K::kPointer][i];
+  uint32_t handle = resources == s.owner->resourceModule() ? s.owner->GuestOf(resources) : 0;
+  s.owner->Enter(K::kPointer, s.guest, s.what, {handle}, s.element);
+}
+[[gnu::noinline]] void RunWord(int i, uint32_t word) {
+  Slot &s = slots[K::kWord][i];
+  s.owner->Enter(K::kWord, s.guest, s.what, {word}, s.element);
+}
+[[gnu::noinline]] double RunValue(int i, ModuleVar *var) {
+  Slot &s = slots[K::kValue][i];
   return FromBits(s.owner->Enter(K::kValue, s.guest, s.what, {s.owner->GuestOf(var)}, s.element));
 }
-template <int I>
-double GAUGE_CALL StringThunk(double value) {
-  Slot &s = slots[K::kString][I];
+[[gnu::noinline]] double RunString(int i, double value) {
+  Slot &s = slots[K::kString][i];
   uint32_t w[2];
   std::memcpy(w, &value, 8);
   return FromBits(s.owner->Enter(K::kString, s.guest, s.what, {w[0], w[1]}, s.element));
 }
+[[gnu::noinline]] int32_t RunMouse(int i, int32_t a, int32_t b) {
+  Slot &s = slots[K::kMouse][i];
+  return int32_t(s.owner->Enter(K::kMouse, s.guest, s.what, {uint32_t(a), uint32_t(b)}, s.element));
+}
+
+template <int I>
+void GAUGE_CALL VoidThunk() {
+  RunVoid(I);
+}
+template <int I>
+void GAUGE_CALL PointerThunk(void *resources) {
+  RunPointer(I, resources);
+}
+template <int I>
+void GAUGE_CALL WordThunk(uint32_t word) {
+  RunWord(I, word);
+}
+template <int I>
+double GAUGE_CALL ValueThunk(ModuleVar *var) {
+  return RunValue(I, var);
+}
+template <int I>
+double GAUGE_CALL StringThunk(double value) {
+  return RunString(I, value);
+}
 template <int I>
 int32_t GAUGE_CALL MouseThunk(int32_t a, int32_t b) {
-  Slot &s = slots[K::kMouse][I];
-  return int32_t(s.owner->Enter(K::kMouse, s.guest, s.what, {uint32_t(a), uint32_t(b)}, s.element));
+  return RunMouse(I, a, b);
 }
 
 template <size_t... I>
@@ -177,7 +204,9 @@ void *GuestRecords::Thunk(Kind kind, uint32_t guest, Element *element, const cha
     thunks_[key] = i;
     return ThunkAt(kind, size_t(i), std::make_index_sequence<kSlots>());
   }
-  Fault(std::string("more than ") + std::to_string(kSlots) + " " + KindName(kind) + "s in the emulated modules");
+  outOfThunks_ =
+      std::string("more than ") + std::to_string(kSlots) + " " + KindName(kind) + "s in the emulated modules";
+  Fault(outOfThunks_);
   return nullptr;
 }
 
@@ -715,7 +744,7 @@ struct GuestRecords::Services {
          }},
     };
     for (int t = 0; t < 2; ++t) {
-      guestTables[t] = m.Alloc(sizeof(uint32_t) * 0x2A);
+      guestTables[t] = m.AllocReadOnly(sizeof(uint32_t) * 0x2A);
       for (const Entry &e : ops) {
         uint32_t stub = m.AddStub(e.name, e.words, e.make(t));
         std::memcpy(m.Host(guestTables[t] + e.offset, 4), &stub, 4);
@@ -735,8 +764,10 @@ std::unique_ptr<GuestRecords> GuestRecords::Open(std::unique_ptr<GuestModule> mo
   std::unique_ptr<GuestRecords> r(new GuestRecords);
   r->machine_ = &module->machine();
   r->module_ = std::move(module);
-  if (!r->Build(error)) {
-    *error = r->module_->path() + ": " + *error;
+  // A routine left without its thunk would be a null the core calls: such
+  // a module is refused.
+  if (!r->Build(error) || !r->outOfThunks_.empty()) {
+    *error = r->module_->path() + ": " + (r->outOfThunks_.empty() ? *error : r->outOfThunks_);
     return nullptr;
   }
   return r;

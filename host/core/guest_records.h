@@ -106,6 +106,7 @@ class GuestRecords {
   std::map<std::tuple<int, uint32_t, void *>, int> thunks_;  // (kind, guest, element) -> slot
   std::vector<std::string> faults_;
   bool dead_ = false;
+  std::string outOfThunks_;  // why a thunk was wanted when every slot was taken
   std::string headerName_;
 };
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "dsound.h"
+#include "guest_budgets.h"
 #include "guest_machine.h"
 #include "guest_module.h"
 #include "win.h"
@@ -36,7 +37,7 @@ void Put32(GuestMachine &m, uint32_t addr, uint32_t value, const char *what) {
 /* ---- wsprintfA ---- */
 
 /* The user32 formatter: %d %i %u %x %X %c %s %% with '-', '0', width,
- * precision and the l/h size letters; at most 1024 characters. */
+ * precision and the l/h size letters; at most kGuestFormatChars characters. */
 uint32_t Wsprintf(GuestMachine &m, const Args &a) {
   uint32_t out = a[0];
   std::string format, text;
@@ -45,7 +46,7 @@ uint32_t Wsprintf(GuestMachine &m, const Args &a) {
     return 0;
   }
   int next = 2;
-  for (size_t i = 0; i < format.size() && text.size() < 1024; ++i) {
+  for (size_t i = 0; i < format.size() && text.size() < kGuestFormatChars; ++i) {
     if (format[i] != '%') {
       text += format[i];
       continue;
@@ -53,10 +54,18 @@ uint32_t Wsprintf(GuestMachine &m, const Args &a) {
     std::string conversion = "%";
     ++i;
     while (i < format.size() && std::strchr("-#0", format[i])) conversion += format[i++];
-    while (i < format.size() && isdigit(static_cast<unsigned char>(format[i]))) conversion += format[i++];
+    // A width or precision past what the output may hold is cut to it: the
+    // host never spends time on characters it would drop.
+    auto number = [&] {
+      uint32_t n = 0;
+      while (i < format.size() && isdigit(static_cast<unsigned char>(format[i])))
+        n = std::min<uint32_t>(n * 10 + uint32_t(format[i++] - '0'), kGuestFormatChars);
+      return std::to_string(n);
+    };
+    if (i < format.size() && isdigit(static_cast<unsigned char>(format[i]))) conversion += number();
     if (i < format.size() && format[i] == '.') {
       conversion += format[i++];
-      while (i < format.size() && isdigit(static_cast<unsigned char>(format[i]))) conversion += format[i++];
+      conversion += number();
     }
     while (i < format.size() && (format[i] == 'l' || format[i] == 'h')) ++i;
     if (i >= format.size()) break;
@@ -75,7 +84,7 @@ uint32_t Wsprintf(GuestMachine &m, const Args &a) {
         break;
       case 's': {
         std::string s;
-        if (!m.String(a[next++], &s, 1024)) s = "(null)";
+        if (!m.String(a[next++], &s, kGuestFormatChars)) s = "(null)";
         snprintf(piece, sizeof piece, (conversion + 's').c_str(), s.c_str());
         break;
       }
@@ -83,7 +92,7 @@ uint32_t Wsprintf(GuestMachine &m, const Args &a) {
     }
     text += piece;
   }
-  if (text.size() > 1024) text.resize(1024);
+  if (text.size() > kGuestFormatChars) text.resize(kGuestFormatChars);
   uint8_t *p = m.Host(out, uint32_t(text.size() + 1));
   if (!p) {
     m.Abort("wsprintfA's buffer is outside guest memory");
@@ -132,11 +141,20 @@ uint32_t LocalAllocStub(GuestMachine &m, const Args &a) {
   HLOCAL probe = LocalAlloc(0, 1);
   if (!probe) return 0;
   LocalFree(probe);
-  return m.Alloc(a[1]);  // the guest heap always zeroes
+  return m.Alloc(a[1], GuestMachine::kGuestsBlock);  // the guest heap always zeroes
 }
 
 uint32_t LocalFreeStub(GuestMachine &m, const Args &a) {
-  if (a[0] && !m.Free(a[0])) return a[0];  // as Windows: the handle back on failure
+  if (!a[0]) return 0;
+  if (m.BlockOwner(a[0]) == GuestMachine::kHostsBlock) {
+    // The host's own records: freeing one would let the next allocation
+    // write over what the host reads.
+    char b[12];
+    snprintf(b, sizeof b, "%08X", a[0]);
+    m.Abort(std::string("LocalFree of 0x") + b + ", a block the host allocated, not the module");
+    return a[0];
+  }
+  if (!m.Free(a[0])) return a[0];  // as Windows: the handle back on failure
   return 0;
 }
 
@@ -144,9 +162,17 @@ uint32_t LocalFreeStub(GuestMachine &m, const Args &a) {
 
 enum class Face { kDevice, kBuffer, k3D };
 
+/* A guest object holds one reference to its native object and counts the
+ * guest's own: the native object lives as long as any guest object for it
+ * has references. Released (refs 0), a guest object keeps its address while
+ * its module is loaded, so that a later call on it is caught as the module's
+ * fault, never passed on to a native object that is gone. */
 struct GuestObject {
   IUnknown *native;
   Face face;
+  uint32_t refs;
+  uint32_t bufferBytes;  // what a buffer made by CreateSoundBuffer holds
+  uint32_t owner;        // the base of the module whose call made it
 };
 std::map<uint32_t, GuestObject> &Objects() {
   static std::map<uint32_t, GuestObject> objects;
@@ -154,24 +180,48 @@ std::map<uint32_t, GuestObject> &Objects() {
 }
 uint32_t vtables[3];
 
-/* A guest object for a native interface: a vtable word and a tag. */
-uint32_t Wrap(GuestMachine &m, IUnknown *native, Face face) {
+/* Bytes in the sound buffers the emulated modules made and hold. */
+uint64_t bufferBytesHeld = 0;
+
+/* A guest object for a native interface (whose reference it takes over):
+ * a vtable word and a tag. */
+uint32_t Wrap(GuestMachine &m, const Args &a, IUnknown *native, Face face, uint32_t bufferBytes = 0) {
   if (!native) return 0;
   uint32_t obj = m.Alloc(8);
-  if (!obj) return 0;
+  if (!obj) {
+    native->Release();
+    return 0;
+  }
   std::memcpy(m.Host(obj, 4), &vtables[int(face)], 4);
-  Objects()[obj] = GuestObject{native, face};
+  GuestModule *owner = GuestModule::Containing(a.returnAddress());
+  Objects()[obj] = GuestObject{native, face, 1, bufferBytes, owner ? owner->base() : 0};
+  bufferBytesHeld += bufferBytes;
   return obj;
+}
+
+/* The live guest object at `obj`, or null with the run stopped. */
+GuestObject *Live(GuestMachine &m, uint32_t obj, const char *call) {
+  auto it = Objects().find(obj);
+  if (it == Objects().end()) {
+    m.Abort(std::string(call) + " on something that is not a DirectSound object");
+    return nullptr;
+  }
+  if (it->second.refs == 0) {
+    m.Abort(std::string(call) + " on a DirectSound object the module has released");
+    return nullptr;
+  }
+  return &it->second;
 }
 
 template <typename T>
 T *Native(GuestMachine &m, uint32_t obj, Face face) {
-  auto it = Objects().find(obj);
-  if (it == Objects().end() || it->second.face != face) {
+  GuestObject *o = Live(m, obj, "a DirectSound method called");
+  if (!o) return nullptr;
+  if (o->face != face) {
     m.Abort("a DirectSound method called on something that is not its object");
     return nullptr;
   }
-  return static_cast<T *>(it->second.native);
+  return static_cast<T *>(o->native);
 }
 
 const GUID kIid3D = {0x279AFA86, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
@@ -179,44 +229,49 @@ const GUID kIidDevice = {0x279AFA83, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0x
 const GUID kIidBuffer = {0x279AFA85, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 
 uint32_t QueryInterfaceStub(GuestMachine &m, const Args &a) {
-  auto it = Objects().find(a[0]);
-  if (it == Objects().end()) {
-    m.Abort("QueryInterface on something that is not a DirectSound object");
-    return 0;
-  }
+  GuestObject *o = Live(m, a[0], "QueryInterface");
+  if (!o) return 0;
   const GUID *iid = Ptr<GUID>(m, a[1], "QueryInterface's interface id");
   if (!iid) return uint32_t(E_INVALIDARG);
   void *out = nullptr;
-  HRESULT hr = it->second.native->QueryInterface(*iid, &out);
-  Face face = it->second.face;
+  HRESULT hr = o->native->QueryInterface(*iid, &out);
+  Face face = o->face;
   if (!std::memcmp(iid, &kIid3D, sizeof(GUID)))
     face = Face::k3D;
   else if (!std::memcmp(iid, &kIidDevice, sizeof(GUID)))
     face = Face::kDevice;
   else if (!std::memcmp(iid, &kIidBuffer, sizeof(GUID)))
     face = Face::kBuffer;
-  Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, static_cast<IUnknown *>(out), face) : 0, "QueryInterface's result");
+  Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, a, static_cast<IUnknown *>(out), face) : 0, "QueryInterface's result");
   return uint32_t(hr);
 }
 
 uint32_t AddRefStub(GuestMachine &m, const Args &a) {
-  auto it = Objects().find(a[0]);
-  return it == Objects().end() ? (m.Abort("AddRef on something that is not a DirectSound object"), 0)
-                               : it->second.native->AddRef();
+  GuestObject *o = Live(m, a[0], "AddRef");
+  if (!o) return 0;
+  if (o->refs == UINT32_MAX) {
+    m.Abort("AddRef past 4294967295 references");
+    return 0;
+  }
+  return ++o->refs;
+}
+
+void Drop(GuestObject *o) {
+  o->refs = 0;
+  o->native->Release();
+  o->native = nullptr;
+  bufferBytesHeld -= o->bufferBytes;
+  o->bufferBytes = 0;
 }
 
 uint32_t ReleaseStub(GuestMachine &m, const Args &a) {
-  auto it = Objects().find(a[0]);
-  if (it == Objects().end()) {
-    m.Abort("Release on something that is not a DirectSound object");
-    return 0;
-  }
-  ULONG left = it->second.native->Release();
-  if (left == 0) {
-    m.Free(a[0]);
-    Objects().erase(it);
-  }
-  return left;
+  GuestObject *o = Live(m, a[0], "Release");
+  if (!o) return 0;
+  if (o->refs == 1)
+    Drop(o);
+  else
+    --o->refs;
+  return o->refs;
 }
 
 uint32_t CreateDevice(GuestMachine &m, const Args &a) {
@@ -224,7 +279,7 @@ uint32_t CreateDevice(GuestMachine &m, const Args &a) {
   static IUnknown *const kSomeOuter = reinterpret_cast<IUnknown *>(uintptr_t(1));
   HRESULT hr =
       DirectSoundCreate(Ptr<GUID>(m, a[0], "DirectSoundCreate's device"), &device, a[2] ? kSomeOuter : nullptr);
-  Put32(m, a[1], SUCCEEDED(hr) ? Wrap(m, device, Face::kDevice) : 0, "DirectSoundCreate's result");
+  Put32(m, a[1], SUCCEEDED(hr) ? Wrap(m, a, device, Face::kDevice) : 0, "DirectSoundCreate's result");
   return uint32_t(hr);
 }
 
@@ -249,10 +304,17 @@ uint32_t CreateBuffer(GuestMachine &m, const Args &a) {
   auto *device = Native<IDirectSound>(m, a[0], Face::kDevice);
   DSBUFFERDESC desc;
   if (!device || !a[1] || !ReadDescription(m, a[1], &desc)) return uint32_t(E_INVALIDARG);
+  if (bufferBytesHeld + desc.dwBufferBytes > kGuestSoundBufferBytes) {
+    m.Abort("CreateSoundBuffer of " + std::to_string(desc.dwBufferBytes) +
+            " bytes: the emulated modules' sound buffers would hold more than " +
+            std::to_string(kGuestSoundBufferBytes >> 20) + " MB");
+    return uint32_t(E_OUTOFMEMORY);
+  }
   static IUnknown *const kSomeOuter = reinterpret_cast<IUnknown *>(uintptr_t(1));
   IDirectSoundBuffer *buffer = nullptr;
   HRESULT hr = device->CreateSoundBuffer(&desc, a[2] ? &buffer : nullptr, a[3] ? kSomeOuter : nullptr);
-  Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, buffer, Face::kBuffer) : 0, "CreateSoundBuffer's result");
+  Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, a, buffer, Face::kBuffer, desc.dwBufferBytes) : 0,
+        "CreateSoundBuffer's result");
   return uint32_t(hr);
 }
 
@@ -262,7 +324,7 @@ uint32_t DuplicateBuffer(GuestMachine &m, const Args &a) {
   if (!device) return uint32_t(E_INVALIDARG);
   IDirectSoundBuffer *copy = nullptr;
   HRESULT hr = device->DuplicateSoundBuffer(original, a[2] ? &copy : nullptr);
-  Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, copy, Face::kBuffer) : 0, "DuplicateSoundBuffer's result");
+  Put32(m, a[2], SUCCEEDED(hr) ? Wrap(m, a, copy, Face::kBuffer) : 0, "DuplicateSoundBuffer's result");
   return uint32_t(hr);
 }
 
@@ -419,7 +481,7 @@ void MakeDirectSound(GuestMachine &m) {
   };
   auto table = [&](Face face, const Entry *methods, size_t count) {
     uint32_t words = uint32_t(3 + count);
-    uint32_t vtable = m.Alloc(4 * words);
+    uint32_t vtable = m.AllocReadOnly(4 * words);
     auto *slots = reinterpret_cast<uint32_t *>(m.Host(vtable, 4 * words));
     for (size_t i = 0; i < 3; ++i) slots[i] = m.AddStub(unknown[i].name, unknown[i].words, unknown[i].handler);
     for (size_t i = 0; i < count; ++i) slots[3 + i] = m.AddStub(methods[i].name, methods[i].words, methods[i].handler);
@@ -444,6 +506,21 @@ bool SameName(const std::string &a, const char *b) {
 }
 
 }  // namespace
+
+void ReleaseGuestObjectsOf(GuestMachine &machine, uint32_t base) {
+  // The module's code goes with it, so nothing of it can call its released
+  // objects any more: their blocks go back to the heap, which the machine's
+  // later modules share.
+  for (auto it = Objects().begin(); it != Objects().end();) {
+    if (it->second.owner != base) {
+      ++it;
+      continue;
+    }
+    if (it->second.refs) Drop(&it->second);
+    machine.Free(it->first);
+    it = Objects().erase(it);
+  }
+}
 
 uint32_t GuestImportStub(GuestMachine &machine, const std::string &dll, const std::string &function) {
   static GuestMachine *madeFor = nullptr;

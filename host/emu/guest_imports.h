@@ -18,4 +18,10 @@ class GuestMachine;
  * 0 when the host does not serve it. */
 uint32_t GuestImportStub(GuestMachine &machine, const std::string &dll, const std::string &function);
 
+/* Releases the DirectSound objects the module at `base` made and still
+ * holds, and frees the guest blocks of all it made: a module stopped, or one
+ * that never released them, is unloaded without leaving its buffers or its
+ * objects' memory behind. */
+void ReleaseGuestObjectsOf(GuestMachine &machine, uint32_t base);
+
 #endif

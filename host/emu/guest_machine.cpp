@@ -6,7 +6,11 @@
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
+
+#include "guest_budgets.h"
 
 namespace {
 
@@ -17,6 +21,8 @@ const uint32_t kStackBase = 0x00100000, kStackSize = 0x00100000;
 const uint32_t kHeapBase = 0x01000000, kHeapSize = 0x01000000;
 const uint32_t kStubBase = 0x7FFD0000, kStubSlot = 16, kStubCount = 0x10000 / kStubSlot;
 const uint32_t kTrampolineBase = 0x7FFC0000;
+/* The host's shared tables, read-only to the guest. */
+const uint32_t kReadOnlyBase = 0x7FFB0000, kReadOnlySize = 0x10000;
 /* In the trampoline page: a return here ends a call; a return to kStoreDouble
  * stores the x87 result to kResultSlot and then ends the call at kEndDouble. */
 const uint32_t kReturn = kTrampolineBase;
@@ -49,6 +55,16 @@ std::string Hex(uint32_t v) {
   return b;
 }
 
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 /* The emulator's callbacks, with access to the machine. */
@@ -59,6 +75,12 @@ struct GuestHooks {
       m->fault_ = "ran more than " + std::to_string(GuestMachine::kBlockBudget) +
                   " blocks of code without returning (a loop that never ends?)";
       uc_emu_stop(uc);
+    }
+    // A block may be one slow instruction (fsin, cpuid) or hundreds of
+    // stores: the clocks bound what the count does not.
+    if (m->blocks_ % kGuestClockBlocks == 0 && m->fault_.empty()) {
+      m->fault_ = m->OverTime();
+      if (!m->fault_.empty()) uc_emu_stop(uc);
     }
   }
   static void Stop(uc_engine *uc, uint64_t address, uint32_t, void *) {
@@ -124,8 +146,10 @@ bool GuestMachine::Start(std::string *error) {
   if (!MapRegion(kStackBase, kStackSize, UC_PROT_READ | UC_PROT_WRITE, error) ||
       !MapRegion(kHeapBase, kHeapSize, UC_PROT_READ | UC_PROT_WRITE, error) ||
       !MapRegion(kStubBase, kStubCount * kStubSlot, UC_PROT_READ | UC_PROT_EXEC, error) ||
-      !MapRegion(kTrampolineBase, 2 * kPage, UC_PROT_ALL, error))
+      !MapRegion(kTrampolineBase, 2 * kPage, UC_PROT_READ | UC_PROT_EXEC, error) ||
+      !MapRegion(kReadOnlyBase, kReadOnlySize, UC_PROT_READ, error))
     return false;
+  readOnlyTop_ = kReadOnlyBase;
   uc_mem_protect(uc_, kResultSlot, kPage, UC_PROT_READ | UC_PROT_WRITE);
   uint8_t *stubs = Host(kStubBase, kStubCount * kStubSlot);
   std::memset(stubs, 0xF4, kStubCount * kStubSlot);
@@ -182,7 +206,7 @@ bool GuestMachine::MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::
     *error = "cannot map guest memory at " + Hex(base) + ": " + uc_strerror(err);
     return false;
   }
-  regions_[base] = Region{base, size, static_cast<uint8_t *>(host)};
+  regions_[base] = Region{base, size, static_cast<uint8_t *>(host), {}};
   return true;
 }
 
@@ -190,7 +214,8 @@ void GuestMachine::MapPart(uint32_t addr, uint32_t size, bool read, bool write, 
   const Region *r = RegionAt(addr);
   if (!r || size == 0 || size > r->size - (addr - r->base)) return;
   uint32_t perms = (read ? UC_PROT_READ : 0) | (write ? UC_PROT_WRITE : 0) | (execute ? UC_PROT_EXEC : 0);
-  uc_mem_map_ptr(uc_, addr, size, perms, r->host + (addr - r->base));
+  if (uc_mem_map_ptr(uc_, addr, size, perms, r->host + (addr - r->base)) == UC_ERR_OK)
+    regions_[r->base].parts.emplace_back(addr, size);
 }
 
 const GuestMachine::Region *GuestMachine::RegionAt(uint32_t addr) const {
@@ -267,12 +292,12 @@ void GuestMachine::UnmapImage(uint32_t base) {
   if (it == regions_.end()) return;
   lastRegion_ = nullptr;
   retired_.emplace_back(base, it->second.size);
-  for (uint32_t page = base; page < base + it->second.size; page += kPage) uc_mem_unmap(uc_, page, kPage);
+  for (const auto &[addr, size] : it->second.parts) uc_mem_unmap(uc_, addr, size);
   munmap(it->second.host, it->second.size);
   regions_.erase(it);
 }
 
-uint32_t GuestMachine::Alloc(uint32_t bytes) {
+uint32_t GuestMachine::Alloc(uint32_t bytes, Owner owner) {
   uint32_t size = (std::max<uint32_t>(bytes, 1) + 15) & ~15u;
   if (bytes > kHeapSize) return 0;
   auto fit = heapFree_.lower_bound(size);
@@ -286,7 +311,7 @@ uint32_t GuestMachine::Alloc(uint32_t bytes) {
     addr = heapTop_;
     heapTop_ += size;
   }
-  heapBlocks_[addr] = size;
+  heapBlocks_[addr] = Block{size, owner};
   std::memset(Host(addr, size), 0, size);
   return addr;
 }
@@ -294,9 +319,32 @@ uint32_t GuestMachine::Alloc(uint32_t bytes) {
 bool GuestMachine::Free(uint32_t addr) {
   auto it = heapBlocks_.find(addr);
   if (it == heapBlocks_.end()) return false;
-  heapFree_.emplace(it->second, addr);
+  heapFree_.emplace(it->second.size, addr);
   heapBlocks_.erase(it);
   return true;
+}
+
+GuestMachine::Owner GuestMachine::BlockOwner(uint32_t addr) const {
+  auto it = heapBlocks_.find(addr);
+  return it == heapBlocks_.end() ? kNoBlock : it->second.owner;
+}
+
+uint32_t GuestMachine::AllocReadOnly(uint32_t bytes) {
+  uint32_t size = (bytes + 15) & ~15u;
+  if (bytes > kReadOnlySize || size > kReadOnlyBase + kReadOnlySize - readOnlyTop_) return 0;
+  uint32_t addr = readOnlyTop_;
+  readOnlyTop_ += size;
+  return addr;
+}
+
+std::string GuestMachine::OverTime() const {
+  double cpu = CpuSeconds() - cpuStart_, wall = WallSeconds() - wallStart_;
+  if (cpu <= kGuestCpuSeconds && wall <= kGuestWallSeconds) return "";
+  char b[160];
+  snprintf(b, sizeof b,
+           "ran %.1f s of processor time (%.1f s on the clock) without returning; the budget is %.0f s (%.0f s)", cpu,
+           wall, kGuestCpuSeconds, kGuestWallSeconds);
+  return b;
 }
 
 /* ---- Stubs ---------------------------------------------------------------- */
@@ -351,7 +399,11 @@ bool GuestMachine::Call(uint32_t target, const std::vector<uint32_t> &args, bool
   void *savedPtrs[6];
   for (int i = 0; i < 6; ++i) savedPtrs[i] = &saved[i];
   uc_reg_read_batch(uc_, regs, savedPtrs, 6);
-  if (depth_ == 0) blocks_ = 0;
+  if (depth_ == 0) {
+    blocks_ = 0;
+    cpuStart_ = CpuSeconds();
+    wallStart_ = WallSeconds();
+  }
 
   uint32_t esp = saved[0] - 64;  // room past the caller's red zone
   esp &= ~15u;
@@ -425,6 +477,8 @@ bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, std::string *error) {
     Args args(*this, esp);
     uint32_t ret = args.returnAddress();
     uint32_t eax = stub.handler(*this, args);
+    // Time the host spent serving the call counts as the guest's.
+    if (abort_.empty() && fault_.empty()) abort_ = OverTime();
     if (!abort_.empty() || !fault_.empty()) {
       *error = (!abort_.empty() ? abort_ : fault_) + " (in " + stub.name + ", called from " + Where(ret) + ")";
       return false;

@@ -6,7 +6,10 @@
  * the host reads and writes guest data through plain pointers (Host). What
  * is mapped: each image (headers read-only, sections with their own
  * protections, so running data stops), the stack, the heap, the stub and
- * trampoline pages. Everything else, address 0 first, is unmapped: a wild
+ * trampoline pages, and the host's shared tables. What the host shares
+ * between modules (stubs, trampolines, the services tables, DirectSound's
+ * method tables) the guest may read and run but never write; the heap's
+ * blocks say whose they are, and a module frees only its own. Everything else, address 0 first, is unmapped: a wild
  * read, write or jump stops the run with a message naming the address.
  *
  * Calls. Call() starts a guest function with 32-bit stack words and runs
@@ -73,10 +76,17 @@ class GuestMachine {
   void MapPart(uint32_t addr, uint32_t size, bool read, bool write, bool execute);
   void UnmapImage(uint32_t base);
 
-  /* Zeroed heap memory, 8-byte aligned; 0 when the heap is exhausted. */
-  uint32_t Alloc(uint32_t bytes);
+  /* Zeroed heap memory, 8-byte aligned; 0 when the heap is exhausted. A
+   * block is the host's unless the guest asked for it (LocalAlloc). */
+  enum Owner { kNoBlock, kHostsBlock, kGuestsBlock };
+  uint32_t Alloc(uint32_t bytes, Owner owner = kHostsBlock);
   /* False when `addr` is not a live block of the heap. */
   bool Free(uint32_t addr);
+  /* Whose live block `addr` is, or kNoBlock. */
+  Owner BlockOwner(uint32_t addr) const;
+  /* Zeroed memory the guest may read but not write, for the host's tables;
+   * kept as long as the machine. 0 when that region is full. */
+  uint32_t AllocReadOnly(uint32_t bytes);
 
   /* ---- Stubs ---- */
 
@@ -107,7 +117,8 @@ class GuestMachine {
   /* ---- Calls ---- */
 
   /* Most basic blocks one Call() may run, stubs' own callbacks included;
-   * a loop that never ends stops here. */
+   * a loop that never ends stops here, or at its time budget
+   * (guest_budgets.h), whichever comes first. */
   static const uint64_t kBlockBudget = 20000000;
   struct Result {
     uint32_t eax = 0;
@@ -136,6 +147,9 @@ class GuestMachine {
   struct Region {
     uint32_t base, size;
     uint8_t *host;
+    /* An image's parts as handed to the emulator: each is unmapped whole,
+     * one change of the emulator's memory map instead of one a page. */
+    std::vector<std::pair<uint32_t, uint32_t>> parts;
   };
   bool MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::string *error);
   const Region *RegionAt(uint32_t addr) const;
@@ -155,9 +169,18 @@ class GuestMachine {
     StubHandler handler;
   };
   std::vector<Stub> stubs_;
-  std::map<uint32_t, uint32_t> heapBlocks_;     // live blocks: address -> size
+  struct Block {
+    uint32_t size;
+    Owner owner;
+  };
+  std::map<uint32_t, Block> heapBlocks_;        // live blocks by address
   std::multimap<uint32_t, uint32_t> heapFree_;  // free blocks: size -> address
   uint32_t heapTop_ = 0;
+  uint32_t readOnlyTop_ = 0;
+  /* The processor and wall clocks when the outermost Call() began. */
+  double cpuStart_ = 0, wallStart_ = 0;
+  /* Past its time budget: the message, or empty. */
+  std::string OverTime() const;
   int depth_ = 0;
   uint64_t blocks_ = 0;
   uint64_t entries_ = 0;

@@ -23,6 +23,13 @@ GuestModule *GuestModule::AtBase(uint32_t base) {
   return it == Modules().end() ? nullptr : it->second;
 }
 
+GuestModule *GuestModule::Containing(uint32_t addr) {
+  auto it = Modules().upper_bound(addr);
+  if (it == Modules().begin()) return nullptr;
+  --it;
+  return it->second->Contains(addr) ? it->second : nullptr;
+}
+
 std::unique_ptr<GuestModule> GuestModule::Open(const std::string &path, std::string *error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -95,7 +102,10 @@ std::unique_ptr<GuestModule> GuestModule::Open(const std::string &path, std::str
 GuestModule::~GuestModule() {
   if (!machine_) return;
   Modules().erase(base_);
-  if (base_) machine_->UnmapImage(base_);
+  if (base_) {
+    ReleaseGuestObjectsOf(*machine_, base_);
+    machine_->UnmapImage(base_);
+  }
 }
 
 uint32_t GuestModule::Export(const std::string &name) const {

@@ -28,6 +28,8 @@ class GuestModule {
 
   /* The module whose image `base` is (a guest HMODULE), or null. */
   static GuestModule *AtBase(uint32_t base);
+  /* The module whose image holds guest address `addr`, or null. */
+  static GuestModule *Containing(uint32_t addr);
 
   GuestMachine &machine() const { return *machine_; }
   const std::string &path() const { return path_; }

@@ -1,0 +1,30 @@
+/* guest_budgets.h - what the emulated backend lets the modules it runs
+ * use, each bound in one place. A module past one is stopped, or refused at
+ * load, with a message that names the bound; the README's table lists them.
+ * Each is far past what any delivered gauge uses, even 256 of them in one
+ * panel, and keeps a hostile module to seconds and tens of MB. */
+#ifndef GAUGE_HOST_EMU_GUEST_BUDGETS_H
+#define GAUGE_HOST_EMU_GUEST_BUDGETS_H
+
+#include <cstdint>
+
+/* One entry into guest code (a routine, a callback, a handler, with the
+ * host's own work in the imports and services it calls): its processor
+ * time, and the wall clock as a backstop for a host that is not running
+ * it. Measured every kGuestClockBlocks blocks of guest code. */
+const double kGuestCpuSeconds = 5.0;
+const double kGuestWallSeconds = 30.0;
+const uint64_t kGuestClockBlocks = 4096;
+
+/* wsprintfA writes at most this many characters, as Windows's does; a
+ * width or precision past it is cut to it. */
+const uint32_t kGuestFormatChars = 1024;
+
+/* Bytes held in the sound buffers the emulated modules create, together. */
+const uint64_t kGuestSoundBufferBytes = 256ull << 20;
+
+/* Native thunks of each kind (routine, install, generate, value callback,
+ * string callback, mouse handler) the emulated modules share. */
+const int kGuestThunkSlots = 2048;
+
+#endif
