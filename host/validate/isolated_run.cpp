@@ -273,12 +273,20 @@ bool RunChildProgram(const std::string &program, const std::vector<std::string> 
   }
 
   std::string errors;
-  const ULONGLONG deadline = GetTickCount64() + timeLimitSeconds * 1000ull * kWallClockFactor;
+  const ULONGLONG startTicks = GetTickCount64();
+  const ULONGLONG deadline = startTicks + timeLimitSeconds * 1000ull * kWallClockFactor;
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const ULONGLONG processors = system.dwNumberOfProcessors ? system.dwNumberOfProcessors : 1;
   auto cpuMilliseconds = [&] {
     FILETIME created, ended, kernel, user;
     if (!GetProcessTimes(child.hProcess, &created, &ended, &kernel, &user)) return 0ull;
     auto ticks = [](const FILETIME &t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    return (ticks(kernel) + ticks(user)) / 10000;  // 100 ns ticks
+    const ULONGLONG used = (ticks(kernel) + ticks(user)) / 10000;  // 100 ns ticks
+    // A process cannot have used more time than has passed on every
+    // processor; Wine under qemu-user reports such times for a child, and
+    // then only the clock's backstop can be trusted.
+    return used > (GetTickCount64() - startTicks + 1000) * processors ? 0ull : used;
   };
   bool timedOut = false;
   for (;;) {
