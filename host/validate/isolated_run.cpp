@@ -27,9 +27,17 @@
 
 namespace {
 
+/* Discards what is printed when nobody reads it. */
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c == EOF ? 0 : c; }
+};
+
+#ifndef _WIN32
 /* The time limit counts the child's CPU time, so that a verdict does not
  * change with the machine's load; the wall clock only backs it up, for a
- * child that waits instead of running, at this many times the limit. */
+ * child that waits instead of running, at this many times the limit. (The
+ * Windows build, which runs only under Wine here, goes by the clock.) */
 const unsigned kWallClockFactor = 5;
 /* Past its CPU limit a child gets SIGXCPU, which it may catch; this many
  * seconds more and the kernel ends it. */
@@ -40,13 +48,6 @@ std::string TimedOutAfter(unsigned cpuSeconds) {
          std::to_string(cpuSeconds * kWallClockFactor) + " s on the clock (a module that hangs?)";
 }
 
-/* Discards what is printed when nobody reads it. */
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c == EOF ? 0 : c; }
-};
-
-#ifndef _WIN32
 void WriteAll(int fd, const char *data, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);
@@ -273,27 +274,16 @@ bool RunChildProgram(const std::string &program, const std::vector<std::string> 
   }
 
   std::string errors;
-  const ULONGLONG startTicks = GetTickCount64();
-  const ULONGLONG deadline = startTicks + timeLimitSeconds * 1000ull * kWallClockFactor;
-  SYSTEM_INFO system;
-  GetSystemInfo(&system);
-  const ULONGLONG processors = system.dwNumberOfProcessors ? system.dwNumberOfProcessors : 1;
-  auto cpuMilliseconds = [&] {
-    FILETIME created, ended, kernel, user;
-    if (!GetProcessTimes(child.hProcess, &created, &ended, &kernel, &user)) return 0ull;
-    auto ticks = [](const FILETIME &t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    const ULONGLONG used = (ticks(kernel) + ticks(user)) / 10000;  // 100 ns ticks
-    // A process cannot have used more time than has passed on every
-    // processor; Wine under qemu-user reports such times for a child, and
-    // then only the clock's backstop can be trusted.
-    return used > (GetTickCount64() - startTicks + 1000) * processors ? 0ull : used;
-  };
+  // The Windows build runs only under Wine here, whose processor times for a
+  // child are not to be trusted through qemu-user (they come out larger than
+  // the time that has passed): it goes by the clock.
+  const ULONGLONG deadline = GetTickCount64() + timeLimitSeconds * 1000ull;
   bool timedOut = false;
   for (;;) {
     Drain(outRead, nullptr, out);
     Drain(errRead, &errors, nullptr);
     if (WaitForSingleObject(child.hProcess, 20) == WAIT_OBJECT_0) break;
-    if (timeLimitSeconds && (GetTickCount64() > deadline || cpuMilliseconds() > timeLimitSeconds * 1000ull)) {
+    if (timeLimitSeconds && GetTickCount64() > deadline) {
       TerminateProcess(child.hProcess, 1);
       WaitForSingleObject(child.hProcess, INFINITE);
       timedOut = true;
@@ -320,7 +310,7 @@ bool RunChildProgram(const std::string &program, const std::vector<std::string> 
     *result = errors.substr(from, end == std::string::npos ? std::string::npos : end - from);
   }
   if (timedOut) {
-    *how = TimedOutAfter(timeLimitSeconds);
+    *how = std::string(kTimedOut) + " after " + std::to_string(timeLimitSeconds) + " s on the clock (a module that hangs?)";
     return false;
   }
   if (status >= 0xC0000000u || status == 0x80000003u) {
