@@ -310,7 +310,8 @@ bool RunChildProgram(const std::string &program, const std::vector<std::string> 
     *result = errors.substr(from, end == std::string::npos ? std::string::npos : end - from);
   }
   if (timedOut) {
-    *how = std::string(kTimedOut) + " after " + std::to_string(timeLimitSeconds) + " s on the clock (a module that hangs?)";
+    *how = std::string(kTimedOut) + " after " + std::to_string(timeLimitSeconds) +
+           " s on the clock (a module that hangs?)";
     return false;
   }
   if (status >= 0xC0000000u || status == 0x80000003u) {
