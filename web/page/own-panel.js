@@ -71,7 +71,7 @@
   // The backgrounds the reader did not find, every one named in its
   // message: choosing them adds them to the files given.
   function missingHint(text) {
-    const missing = [...new Set(Array.from(text.matchAll(/the background (.+?) is not in the panel's folder/g), (m) => m[1]))];
+    const missing = [...new Set(Array.from(text.matchAll(/the background (?:[^\n:]*\/)?([^\n\/:]+): does not exist/g), (m) => m[1]))];
     if (!missing.length) return '';
     return ` Missing: ${missing.join(', ')}. Choose ${missing.length > 1 ? 'them' : 'it'} (alone or with others) ` +
       'and they are added to the files given before.';
