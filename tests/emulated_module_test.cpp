@@ -43,17 +43,25 @@ struct Places {
   int32_t toLinkage = 0;
 };
 
+/* The file laid out at its preferred base, as the loader would, to read
+ * the words of its records by RVA. */
+struct LaidOut {
+  LaidOut(const std::vector<uint8_t> &file, const Pe32Layout &layout) : image(layout.imageSize) {
+    LayOutPe32(file, layout, layout.preferredBase, image.data());
+  }
+  uint32_t operator()(uint32_t rva) const {
+    uint32_t v;
+    std::memcpy(&v, image.data() + rva, 4);
+    return v;
+  }
+  std::vector<uint8_t> image;
+};
+
 bool Find(const std::vector<uint8_t> &file, Places *out) {
   Pe32Layout layout;
   std::string error;
   if (!ReadPe32Layout(file, &layout, &error)) return false;
-  std::vector<uint8_t> image(layout.imageSize);
-  LayOutPe32(file, layout, layout.preferredBase, image.data());
-  auto word = [&](uint32_t rva) {
-    uint32_t v;
-    std::memcpy(&v, image.data() + rva, 4);
-    return v;
-  };
+  const LaidOut word(file, layout);
   uint32_t linkage = 0;
   for (const Pe32Export &e : layout.exports)
     if (e.name == "Linkage") linkage = e.rva;
@@ -171,13 +179,7 @@ struct Parts {
 };
 
 bool FindParts(const std::vector<uint8_t> &file, const Pe32Layout &layout, Parts *out) {
-  std::vector<uint8_t> image(layout.imageSize);
-  LayOutPe32(file, layout, layout.preferredBase, image.data());
-  auto word = [&](uint32_t rva) {
-    uint32_t v;
-    std::memcpy(&v, image.data() + rva, 4);
-    return v;
-  };
+  const LaidOut word(file, layout);
   for (const Pe32Export &e : layout.exports) {
     if (e.name == "Linkage") out->linkage = e.rva;
     if (e.name == "ImportTable") out->importTable = e.rva;
