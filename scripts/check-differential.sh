@@ -56,17 +56,8 @@ if [ "${1:-}" = --one ]; then
   exit 0
 fi
 
-build=${1:-$here/build/native}
-delivered=${2:-}
-if [ -z "$delivered" ]; then
-  delivered=$here/build/win32/modules
-  [ -d "$delivered" ] || delivered=$here/dist
-fi
-gaugehost=$build/host/gaugehost
-if [ ! -x "$gaugehost" ] || ! ls "$delivered"/*.gau >/dev/null 2>&1; then
-  echo "check-differential: needs $gaugehost and the delivered .gau files in $delivered" >&2
-  exit 2
-fi
+checker=check-differential
+source "$here/scripts/native-and-delivered.sh"
 if ! command -v node >/dev/null 2>&1; then
   echo "check-differential: needs node (scripts/install-deps.sh installs it)" >&2
   exit 2

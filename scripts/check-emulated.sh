@@ -25,17 +25,8 @@
 # (tests/differential/).
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build/native}
-delivered=${2:-}
-if [ -z "$delivered" ]; then
-  delivered=$here/build/win32/modules
-  [ -d "$delivered" ] || delivered=$here/dist
-fi
-gaugehost=$build/host/gaugehost
-if [ ! -x "$gaugehost" ] || ! ls "$delivered"/*.gau >/dev/null 2>&1; then
-  echo "check-emulated: needs $gaugehost and the delivered .gau files in $delivered" >&2
-  exit 2
-fi
+checker=check-emulated
+source "$here/scripts/native-and-delivered.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
