@@ -10,6 +10,7 @@
 
 #include "module_file_rules.h"
 #include "pe_builder.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -116,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A file with a valid header and a gigabyte behind it (a sparse file, so the
 // test writes almost nothing): refused by its size, not read to the end.
 TEST(ModuleFileRules, AFileFarLargerThanAnyModuleIsRefusedWithoutReadingIt) {
-  std::string path = ::testing::TempDir() + "huge_module.gau";
+  TempFolder folder;
+  std::string path = folder.Path("huge_module.gau");
   {
     BuiltModule m("huge_module.gau");
     std::ofstream out(path, std::ios::binary);
@@ -125,11 +127,9 @@ TEST(ModuleFileRules, AFileFarLargerThanAnyModuleIsRefusedWithoutReadingIt) {
   std::error_code ec;
   std::filesystem::resize_file(path, 1ull << 30, ec);
   if (ec) {
-    std::remove(path.c_str());
     GTEST_SKIP() << "cannot make a sparse file here: " << ec.message();
   }
   std::vector<std::string> problems = CheckModuleFile(path);
-  std::remove(path.c_str());
   ASSERT_EQ(problems.size(), 1u) << Joined(problems);
   EXPECT_NE(problems[0].find("the file is 1024 MB, far larger than any module"), std::string::npos) << problems[0];
 }

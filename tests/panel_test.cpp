@@ -15,6 +15,7 @@
 #include "panel_render.h"
 #include "renderer.h"
 #include "sim_tokens.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -23,10 +24,8 @@ const uint32_t kClick = 0x20000000u;
 std::string DemoPanel() { return std::string(GAUGE_SOURCE_DIR) + "/panels/demo/panel.cfg"; }
 std::string FixtureDir() { return std::string(GAUGE_MODULE_DIR) + "/../fixtures"; }
 
-std::string WritePanel(const std::string &name, const std::string &text) {
-  std::string path = testing::TempDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+std::string WritePanel(const TempFolder &folder, const std::string &name, const std::string &text) {
+  return folder.Write(name, text);
 }
 
 bool HasGaugeUpdate(const HostedGauge &host) {
@@ -128,7 +127,8 @@ TEST(PanelLayout, AScaledGaugeIsHitWhereItIsDrawn) {
   // Twice its size, 10 units in: the button's centre (24, 48) moves to
   // (10 + 49, 20 + 97); the point (10 + 24, 20 + 48) now shows the plate
   // above it.
-  std::string path = WritePanel("scaled.cfg",
+  TempFolder folder;
+  std::string path = WritePanel(folder, "scaled.cfg",
                                 "[Window00]\nsize_mm=400,400\nident=1\ngauge00=Vantor.avmaster!"
                                 "Vantor.avmaster.gau, 10, 20, " +
                                     std::to_string(2 * width) + "\n");
@@ -157,8 +157,10 @@ TEST(PanelLayout, ABadLineNamesItselfAndLoadsNothing) {
       {"a malformed number", "gauge01=Vantor.avmaster!Vantor.avmaster.gau, 0, 1x", ":4: "},
   };
   for (const Case &c : cases) {
-    std::string path = WritePanel(
-        "bad.cfg", "[Window00]\nsize_mm=400,400\ngauge00=Vantor.fuel-l!Vantor.fuel, 0, 0\n" + c.gaugeLine + "\n");
+    TempFolder folder;
+    std::string path =
+        WritePanel(folder, "bad.cfg",
+                   "[Window00]\nsize_mm=400,400\ngauge00=Vantor.fuel-l!Vantor.fuel, 0, 0\n" + c.gaugeLine + "\n");
     Panel panel;
     PanelLayout layout;
     std::string error;
@@ -176,7 +178,8 @@ TEST(PanelLayout, APanelWithNoWindowIsAnError) {
       "[Widnow00]\nsize_mm=100\ngauge00=Vantor.avmaster!Vantor.avmaster.gau, 0, 0\n",  // misspelt
   };
   for (const char *text : texts) {
-    std::string path = WritePanel("empty.cfg", text);
+    TempFolder folder;
+    std::string path = WritePanel(folder, "empty.cfg", text);
     Panel panel;
     PanelLayout layout;
     std::string error;
@@ -186,7 +189,8 @@ TEST(PanelLayout, APanelWithNoWindowIsAnError) {
 }
 
 TEST(PanelLayout, AViolationNamesTheGaugeThatMadeIt) {
-  std::string path = WritePanel("faulty.cfg",
+  TempFolder folder;
+  std::string path = WritePanel(folder, "faulty.cfg",
                                 "[Window00]\nsize_mm=100,100\n"
                                 "gauge00=faulty_none!faulty_fixture, 0, 0\n"
                                 "gauge01=faulty_text_overrun!faulty_fixture, 50, 0\n");

@@ -11,6 +11,7 @@
 #include "hosted_gauge.h"
 #include "module_path.h"
 #include "renderer.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -315,16 +316,16 @@ TEST(Render, PngFileCarriesTheImageAndABadPathIsReported) {
   ASSERT_TRUE(host.Load(ModulePath("Vantor.avmaster")));
   host.Start();
   host.Step();
-  const std::string path = ::testing::TempDir() + "render_test_avmaster.png";
+  TempFolder folder;
+  const std::string path = folder.Path("avmaster.png");
   std::string error;
   ASSERT_TRUE(RenderToPng(host, path, &error)) << error;
   std::ifstream in(path, std::ios::binary);
   char signature[8] = {};
   in.read(signature, 8);
   EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  std::remove(path.c_str());
 
-  EXPECT_FALSE(RenderToPng(host, ::testing::TempDir() + "no-such-dir/x.png", &error));
+  EXPECT_FALSE(RenderToPng(host, folder.Path("no-such-dir/x.png"), &error));
   EXPECT_NE(error.find("cannot write"), std::string::npos);
   EXPECT_FALSE(WritePng(Image{}, path, &error));
 }

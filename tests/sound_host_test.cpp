@@ -12,6 +12,7 @@
 #include "module_path.h"
 #include "sound_layer.h"
 #include "sound_resources.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ TEST(HostSound, PlaysAndStopsAreTracedAtTheirTickAndEveryTickIsMixed) {
 
   // The recording takes the samples tick by tick and streams them out.
   const uint32_t count = 6 * 1225;
-  std::string path = ::testing::TempDir() + "sound_host_mix.wav";
+  TempFolder folder;
+  std::string path = folder.Path("mix.wav");
   std::string error;
   ASSERT_TRUE(recording.WriteWav(path, &error)) << error;
   Bytes file = ReadFileBytes(path);
-  std::remove(path.c_str());
   ASSERT_EQ(file.size(), 44u + 2 * count);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
   EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 16), "WAVEfmt ");

@@ -23,6 +23,7 @@
 #include "module_path.h"
 #include "pe_builder.h"
 #include "stand_in_controls.h"
+#include "temp_folder.h"
 #include "validation_probe.h"
 #include "validator.h"
 
@@ -321,23 +322,22 @@ TEST(ModuleFileRules, HoldForTheDeliveredFilesAndCatchARenamedOne) {
   EXPECT_EQ(CheckModuleFile(path), std::vector<std::string>());
 
   // A designer renamed the file: its export directory still names the old one.
-  std::string renamed = ::testing::TempDir() + "renamed_pump.gau";
+  TempFolder folder;
+  std::string renamed = folder.Path("renamed_pump.gau");
   {
     std::ifstream in(path, std::ios::binary);
     std::ofstream out(renamed, std::ios::binary);
     out << in.rdbuf();
   }
   std::vector<std::string> problems = CheckModuleFile(renamed);
-  std::remove(renamed.c_str());
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("not its file name \"renamed_pump.gau\""), std::string::npos) << problems[0];
 }
 
 TEST(ModuleFileRules, AFileThatIsNoWindowsModuleSaysSo) {
-  std::string path = ::testing::TempDir() + "not_a_module.gau";
-  std::ofstream(path) << "MZ but nothing more";
+  TempFolder folder;
+  const std::string path = folder.Write("not_a_module.gau", "MZ but nothing more");
   std::vector<std::string> problems = CheckModuleFile(path);
-  std::remove(path.c_str());
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("not a readable Windows module"), std::string::npos) << problems[0];
 }
@@ -365,10 +365,9 @@ class UnloadableFile : public ::testing::TestWithParam<UnloadableCase> {};
 
 TEST_P(UnloadableFile, FailsItsFileCheckAndIsNeverLoaded) {
   const UnloadableCase &c = GetParam();
-  std::string path = ::testing::TempDir() + c.name + ".gau";
-  std::ofstream(path, std::ios::binary) << c.bytes;
+  TempFolder folder;
+  const std::string path = folder.Write(std::string(c.name) + ".gau", c.bytes);
   std::vector<CheckResult> results = ValidateModule(path, FixturePath("faulty_none"), Quick());
-  std::remove(path.c_str());
   ASSERT_GE(results.size(), 2u);
   EXPECT_EQ(results[0].name, "module file");
   ASSERT_FALSE(results[0].problems.empty());
