@@ -12,7 +12,8 @@ int RunAllocations(std::ostream &out);
 
 /* The driver that callgrind measures: `updates` update cycles, then `clicks`
  * clicks round the gauge's mouse rectangles, in the functions
- * BenchUpdateCycles and BenchClickCycles. */
+ * BenchUpdateCycles and BenchClickCycles. "emulated/GAUGE" runs the delivered
+ * .gau in the x86 emulator. */
 int RunInstructions(std::ostream &out, const std::string &gauge, int updates, int clicks);
 
 /* Sizes of the delivered .gau files found in `directory`. */

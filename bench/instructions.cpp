@@ -30,13 +30,18 @@ extern "C" __attribute__((noinline)) void BenchClickCycles(HostedGauge *host, co
 }
 
 int RunInstructions(std::ostream &out, const std::string &name, int updates, int clicks) {
-  const BenchGauge *gauge = FindBenchGauge(name);
+  // "emulated/GAUGE" counts the delivered .gau in the x86 emulator, as the
+  // timing benchmarks name it.
+  const std::string emulated = "emulated/";
+  const bool delivered = name.compare(0, emulated.size(), emulated) == 0;
+  const std::string gaugeName = delivered ? name.substr(emulated.size()) : name;
+  const BenchGauge *gauge = FindBenchGauge(gaugeName);
   if (!gauge) {
-    std::cerr << "no gauge named " << name << "\n";
+    std::cerr << "no gauge named " << gaugeName << "\n";
     return 2;
   }
   HostedGauge host;
-  if (!OpenBenchGauge(host, *gauge)) {
+  if (!OpenBenchGauge(host, *gauge, delivered)) {
     std::cerr << name << ": the gauge did not start\n";
     return 1;
   }

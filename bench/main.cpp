@@ -3,7 +3,7 @@
  *
  *   gauge_bench [--markdown FILE] [Google Benchmark flags]
  *   gauge_bench --allocations
- *   gauge_bench --instructions GAUGE [UPDATES [CLICKS]]
+ *   gauge_bench --instructions [emulated/]GAUGE [UPDATES [CLICKS]]
  *   gauge_bench --sizes DIRECTORY
  *   gauge_bench --gauges      (the delivered names it measures, one a line)
  */
