@@ -291,6 +291,7 @@ void GuestMachine::UnmapImage(uint32_t base) {
   auto it = regions_.find(base);
   if (it == regions_.end()) return;
   lastRegion_ = nullptr;
+  ++unmaps_;
   retired_.emplace_back(base, it->second.size);
   for (const auto &[addr, size] : it->second.parts) uc_mem_unmap(uc_, addr, size);
   munmap(it->second.host, it->second.size);
@@ -426,6 +427,7 @@ bool GuestMachine::Call(uint32_t target, const std::vector<uint32_t> &args, bool
   ++depth_;
   bool ok = Run(target, stopEsp, error);
   --depth_;
+  if (depth_ == 0) blocksRun_ += blocks_;
   if (ok) {
     uc_reg_read(uc_, UC_X86_REG_EAX, &result->eax);
     if (returnsDouble) std::memcpy(&result->st0, Host(kResultSlot, 8), 8);
@@ -472,6 +474,7 @@ bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, std::string *error) {
       return false;
     }
     Stub &stub = stubs_[index];
+    ++stubCalls_;
     uint32_t esp;
     uc_reg_read(uc_, UC_X86_REG_ESP, &esp);
     Args args(*this, esp);

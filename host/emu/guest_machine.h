@@ -75,6 +75,9 @@ class GuestMachine {
    * image in no part stay unmapped. */
   void MapPart(uint32_t addr, uint32_t size, bool read, bool write, bool execute);
   void UnmapImage(uint32_t base);
+  /* Images unmapped so far: a host pointer into guest memory found while
+   * this count was lower may lead to memory given back. */
+  uint64_t unmaps() const { return unmaps_; }
 
   /* Zeroed heap memory, 8-byte aligned; 0 when the heap is exhausted. A
    * block is the host's unless the guest asked for it (LocalAlloc). */
@@ -131,6 +134,11 @@ class GuestMachine {
   bool running() const { return depth_ > 0; }
   /* Guest calls entered (Call and every resumption after a stub). */
   uint64_t entries() const { return entries_; }
+  /* Calls the guest made to stubs, and basic blocks run by finished
+   * outermost calls: with entries(), what a piece of work costs the
+   * emulator, counted rather than timed. */
+  uint64_t stubCalls() const { return stubCalls_; }
+  uint64_t blocksRun() const { return blocksRun_; }
 
   /* ---- Watching stores ---- */
 
@@ -184,6 +192,9 @@ class GuestMachine {
   int depth_ = 0;
   uint64_t blocks_ = 0;
   uint64_t entries_ = 0;
+  uint64_t stubCalls_ = 0;
+  uint64_t blocksRun_ = 0;
+  uint64_t unmaps_ = 0;
   std::string abort_;
   std::string fault_;
   struct Watch {
