@@ -2,6 +2,7 @@
  * thunks that run its functions, and the services table it calls. */
 #include "guest_records.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <tuple>
@@ -140,11 +141,36 @@ uint32_t guestTables[2];
 
 /* Guest record offsets (the 32-bit layout of gauge.h). */
 const uint32_t kVarBytes = 28, kMouseBytes = 44;
+const uint32_t kImageRecordBytes = 12;  // the tag, then the ImageSize at byte 4
+
+/* Copies between a native field and a guest record's bytes found before;
+ * a record no longer in guest memory reads as zeros and takes no store. */
+void Out(uint8_t *record, uint32_t offset, const void *from, uint32_t bytes) {
+  if (record) std::memcpy(record + offset, from, bytes);
+}
+void In(const uint8_t *record, uint32_t offset, void *to, uint32_t bytes) {
+  if (record)
+    std::memcpy(to, record + offset, bytes);
+  else
+    std::memset(to, 0, bytes);
+}
 
 }  // namespace
 
+/* A host word's guest word, as a variable's storage was last translated. */
+struct GuestRecords::StorageSeen {
+  void *storage = nullptr;
+  uint32_t guest = 0;
+};
+
+/* Each record keeps the host address of its guest bytes, found when it is
+ * mirrored (and again after an image is unmapped): a crossing copies
+ * fields with no look-up. Null when the bytes left guest memory. */
 struct GuestRecords::Element {
   uint32_t guest = 0;
+  uint32_t guestBytes = 0;  // the record's size in the guest, by its kind
+  uint8_t *at = nullptr;
+  StorageSeen seen[3];      // its source variables' storage
   std::vector<uint64_t> bytes;  // the native record, 8-byte aligned
   GaugeElement *native() { return reinterpret_cast<GaugeElement *>(bytes.data()); }
   std::vector<GaugeElement *> children;
@@ -154,10 +180,14 @@ struct GuestRecords::Element {
   uint32_t highlightsGuest = 0;
   uint32_t image = 0;                // the guest's copy of the host's image record
   uint32_t text = 0, textBytes = 0;  // the guest's copy of the host's text buffer
+  uint8_t *imageAt = nullptr, *textAt = nullptr;
 };
 
 struct GuestRecords::Var {
   ModuleVar native{};
+  uint32_t guest = 0;
+  uint8_t *at = nullptr;
+  StorageSeen seen;
 };
 
 struct GuestRecords::MouseList {
@@ -244,6 +274,8 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
   Element *e = owned.get();
   elements_[guest] = std::move(owned);
   e->guest = guest;
+  e->guestBytes = guestBytes;
+  e->at = machine_->Host(guest, guestBytes);
   e->bytes.assign((nativeBytes + 7) / 8, 0);
   GaugeElement *n = e->native();
   guestOf_[n] = guest;
@@ -363,6 +395,8 @@ ModuleVar *GuestRecords::MirrorVar(uint32_t guest) {
     return nullptr;
   }
   auto var = std::make_unique<Var>();
+  var->guest = guest;
+  var->at = machine_->Host(guest, kVarBytes);
   ReadVar(guest, &var->native);
   guestOf_[&var->native] = guest;
   ModuleVar *native = &var->native;
@@ -403,6 +437,7 @@ uint32_t GuestRecords::GuestStorage(void *word) {
   uint32_t g = machine_->Alloc(4);
   if (!g) return 0;
   storage_[word] = g;
+  storageWords_.push_back(StorageWord{word, machine_->Host(g, 4)});
   Put(g, word, 4);
   watches_.push_back(machine_->WatchWrites(g, 4, [word, g](uint32_t addr, int width, uint64_t value) {
     // The emulator reports a store before it lands: the word as it will be
@@ -422,66 +457,106 @@ uint32_t GuestRecords::GuestStorage(void *word) {
 
 /* ---- Crossings ---------------------------------------------------------------- */
 
-void GuestRecords::VarToGuest(ModuleVar *var, uint32_t guest) {
-  // Translated when the host sets it, while it points at live storage: a
-  // binding to a gauge since unloaded is left as it was, never followed.
-  auto &seen = storageSeen_[var];
-  if (seen.first != var->storage) seen = {var->storage, GuestStorage(var->storage)};
-  uint32_t storage = seen.second;
-  Put(guest + 4, &storage, 4);
-  Put(guest + 8, &var->hostWord, 4);
-  Put(guest + 12, &var->v, 8);
-  Put(guest + 20, var->hostData, 8);
+void GuestRecords::KeepPointers() {
+  if (machine_->unmaps() == unmapsSeen_) return;
+  unmapsSeen_ = machine_->unmaps();
+  importsAt_ = machine_->Host(importsGuest_, kImportTableBytes32);
+  headerAt_ = headerGuest_ ? machine_->Host(headerGuest_, 88) : nullptr;
+  for (auto &[guest, e] : elements_) FindPointers(*e);
+  for (auto &[guest, v] : vars_) v->at = machine_->Host(guest, kVarBytes);
 }
 
-void GuestRecords::ToGuest(Element *only) {
-  if (only) {
-    for (auto &[word, g] : storage_) Put(g, word, 4);
-    ElementToGuest(*only);
-    return;
+void GuestRecords::FindPointers(Element &e) {
+  e.at = machine_->Host(e.guest, e.guestBytes);
+  e.imageAt = e.image ? machine_->Host(e.image, kImageRecordBytes) : nullptr;
+  e.textAt = e.text ? machine_->Host(e.text, e.textBytes) : nullptr;
+}
+
+void GuestRecords::StorageToGuest() {
+  for (const StorageWord &w : storageWords_) Out(w.guest, 0, w.word, 4);
+}
+
+void GuestRecords::VarToGuest(ModuleVar *var, StorageSeen &seen, uint8_t *at) {
+  // Translated when the host sets it, while it points at live storage: a
+  // binding to a gauge since unloaded is left as it was, never followed.
+  if (seen.storage != var->storage) seen = {var->storage, GuestStorage(var->storage)};
+  Out(at, 4, &seen.guest, 4);
+  Out(at, 8, &var->hostWord, 4);
+  Out(at, 12, &var->v, 8);
+  Out(at, 20, var->hostData, 8);
+}
+
+GuestRecords::Crossing GuestRecords::ServiceReach(Reach reach, uint32_t firstArg) {
+  if (reach != Reach::kVar) return Crossing{reach};
+  // A variable not mirrored yet is read afresh by the service; one inside
+  // an element is the element's: both cross with every record.
+  auto it = vars_.find(firstArg);
+  return it == vars_.end() ? Crossing{Reach::kAll} : Crossing{Reach::kVar, nullptr, it->second.get()};
+}
+
+void GuestRecords::ToGuest(const Crossing &c) {
+  KeepPointers();
+  switch (c.reach) {
+    case Reach::kElement:
+      StorageToGuest();
+      ElementToGuest(*c.element);
+      return;
+    case Reach::kElements:
+      StorageToGuest();
+      for (auto &[guest, e] : elements_) ElementToGuest(*e);
+      return;
+    case Reach::kVar:
+      StorageToGuest();
+      VarToGuest(&c.var->native, c.var->seen, c.var->at);
+      return;
+    case Reach::kAll: break;
   }
   PanelServices *table = static_cast<PanelServices *>(imports_.entries[0].table);
   uint32_t services = 0;
   for (int t = 0; t < 2; ++t)
     if (table == HostServicesTable(t)) services = guestTables[t];
-  Put(importsGuest_ + 4, &services, 4);
-  Put(headerGuest_ + 48, header_.hostWords, 40);
-  for (auto &[word, g] : storage_) Put(g, word, 4);
+  Out(importsAt_, 4, &services, 4);
+  Out(headerAt_, 48, header_.hostWords, 40);
+  StorageToGuest();
   for (auto &[guest, e] : elements_) ElementToGuest(*e);
-  for (auto &[guest, v] : vars_) VarToGuest(&v->native, guest);
+  for (auto &[guest, v] : vars_) VarToGuest(&v->native, v->seen, v->at);
 }
 
 void GuestRecords::ElementToGuest(Element &element) {
   Element *e = &element;
-  uint32_t guest = e->guest;
+  uint8_t *at = e->at;
   GaugeElement *n = e->native();
-  Put(guest + 16, &n->previousX, 8);
+  Out(at, 16, &n->previousX, 8);
   uint32_t previous = n->previous ? GuestOf(n->previous) : 0;
-  Put(guest + 36, &previous, 4);
+  Out(at, 36, &previous, 4);
   switch (n->kind) {
     case kStaticImageKind: {
       auto *s = reinterpret_cast<StaticImageElement *>(n);
       uint32_t image = 0;
       if (s->image) {
-        if (!e->image) e->image = machine_->Alloc(12);
-        Put(e->image, s->image, 12);  // the tag, then the size at byte 4
+        if (!e->image) {
+          e->image = machine_->Alloc(kImageRecordBytes);
+          e->imageAt = e->image ? machine_->Host(e->image, kImageRecordBytes) : nullptr;
+        }
+        Out(e->imageAt, 0, s->image, kImageRecordBytes);
         image = e->image;
       }
-      Put(guest + 60, &image, 4);
-      Put(guest + 64, s->hostWords, 16);
+      Out(at, 60, &image, 4);
+      Out(at, 64, s->hostWords, 16);
       break;
     }
-    case kIconKind: VarToGuest(&reinterpret_cast<IconElement *>(n)->source, guest + 60); break;
+    case kIconKind: VarToGuest(&reinterpret_cast<IconElement *>(n)->source, e->seen[0], at ? at + 60 : nullptr); break;
     case kNeedleKind: {
       auto *d = reinterpret_cast<NeedleElement *>(n);
-      VarToGuest(&d->source, guest + 60);
-      Put(guest + 124, d->hostWords, 100);
+      VarToGuest(&d->source, e->seen[0], at ? at + 60 : nullptr);
+      Out(at, 124, d->hostWords, 100);
       break;
     }
     case kStringKind: {
       auto *s = reinterpret_cast<StringElement *>(n);
-      for (int i = 0; i < 3; ++i) VarToGuest(&s->sources[i], guest + 60 + kVarBytes * uint32_t(i));
-      Put(guest + 144, s->savedValues, 24);
+      for (int i = 0; i < 3; ++i)
+        VarToGuest(&s->sources[i], e->seen[i], at ? at + 60 + kVarBytes * uint32_t(i) : nullptr);
+      Out(at, 144, s->savedValues, 24);
       uint32_t text = 0;
       if (s->text) {
         uint32_t bytes = uint32_t(TextCapacity(s) + 1 + kTextGuard);
@@ -489,31 +564,46 @@ void GuestRecords::ElementToGuest(Element &element) {
           if (e->text) machine_->Free(e->text);
           e->text = machine_->Alloc(bytes);
           e->textBytes = e->text ? bytes : 0;
+          e->textAt = e->text ? machine_->Host(e->text, bytes) : nullptr;
         }
-        Put(e->text, s->text, e->textBytes);
+        Out(e->textAt, 0, s->text, e->textBytes);
         text = e->text;
       }
-      Put(guest + 184, &text, 4);
+      Out(at, 184, &text, 4);
       break;
     }
     default: break;
   }
 }
 
-void GuestRecords::FromGuest(Element *only) {
-  if (only) {
-    ElementFromGuest(*only);
-    return;
+void GuestRecords::FromGuest(const Crossing &c) {
+  KeepPointers();
+  switch (c.reach) {
+    case Reach::kElement: ElementFromGuest(*c.element); return;
+    case Reach::kElements:
+      for (auto &[guest, e] : elements_) ElementFromGuest(*e);
+      return;
+    case Reach::kVar: In(c.var->at, 0, &c.var->native.token, 4); return;
+    case Reach::kAll: break;
   }
   for (auto &[guest, e] : elements_) ElementFromGuest(*e);
-  for (auto &[guest, v] : vars_) ReadVar(guest, &v->native);
+  for (auto &[guest, v] : vars_) In(v->at, 0, &v->native.token, 4);
+  MiceFromGuest();
+}
+
+void GuestRecords::MiceFromGuest() {
   for (auto &[guest, list] : mice_) {
-    for (uint32_t i = 0; i < list->count && i < list->rects.size(); ++i) {
-      uint32_t at = guest + kMouseBytes * i;
-      if (!machine_->Host(at, kMouseBytes)) break;
+    uint32_t count = std::min(list->count, uint32_t(list->rects.size()));
+    // One look-up for a list wholly in guest memory; else entry by entry,
+    // up to the first that is not.
+    const uint8_t *whole = machine_->Host(guest, kMouseBytes * count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t *at = whole ? whole + kMouseBytes * i : machine_->Host(guest + kMouseBytes * i, kMouseBytes);
+      if (!at) break;
       MouseRect &r = list->rects[i];
-      Get(at, &r.kind, 36);
-      uint32_t handler = U32(at + 36);
+      In(at, 0, &r.kind, 36);
+      uint32_t handler;
+      In(at, 36, &handler, 4);
       if (i >= list->handlers.size()) list->handlers.resize(i + 1, 0);
       if (handler != list->handlers[i]) {
         list->handlers[i] = handler;
@@ -525,17 +615,18 @@ void GuestRecords::FromGuest(Element *only) {
 
 void GuestRecords::ElementFromGuest(Element &element) {
   Element *e = &element;
-  uint32_t guest = e->guest;
+  const uint8_t *at = e->at;
   GaugeElement *n = e->native();
-  n->imageFlags = U32(guest + 48);
+  In(at, 48, &n->imageFlags, 4);
   switch (n->kind) {
-    case kIconKind: ReadVar(guest + 60, &reinterpret_cast<IconElement *>(n)->source); break;
-    case kNeedleKind: ReadVar(guest + 60, &reinterpret_cast<NeedleElement *>(n)->source); break;
+    case kIconKind: In(at, 60, &reinterpret_cast<IconElement *>(n)->source.token, 4); break;
+    case kNeedleKind: In(at, 60, &reinterpret_cast<NeedleElement *>(n)->source.token, 4); break;
     case kStringKind: {
       auto *s = reinterpret_cast<StringElement *>(n);
-      for (int i = 0; i < 3; ++i) ReadVar(guest + 60 + kVarBytes * uint32_t(i), &s->sources[i]);
-      if (s->text && e->text) Get(e->text, s->text, e->textBytes);
-      uint32_t list = U32(guest + 300);
+      for (int i = 0; i < 3; ++i) In(at, 60 + kVarBytes * uint32_t(i), &s->sources[i].token, 4);
+      if (s->text && e->text) In(e->textAt, 0, s->text, e->textBytes);
+      uint32_t list = 0;
+      In(at, 300, &list, 4);
       if (list != e->highlightsGuest || list) {
         e->highlightsGuest = list;
         e->highlights.clear();
@@ -565,12 +656,13 @@ uint64_t GuestRecords::Enter(Kind kind, uint32_t target, const char *what, const
   // An element's callback sees its own element current; the rest follows
   // at the end of the routine that evaluates it.
   Element *only = static_cast<Element *>(element);
+  const Crossing crossing = only ? Crossing{Reach::kElement, only} : Crossing{Reach::kAll};
   Running().push_back(this);
-  ToGuest(only);
+  ToGuest(crossing);
   GuestMachine::Result result;
   std::string error;
   bool ok = machine_->Call(target, args, kind == kValue || kind == kString, &result, &error);
-  FromGuest(only);
+  FromGuest(crossing);
   Running().pop_back();
   if (!ok) {
     dead_ = true;
@@ -619,14 +711,18 @@ struct GuestRecords::Services {
   }
 
   /* One service: the guest's words in, the host table's operation called. */
+  /* Only the records the service may read or write cross, both ways: the
+   * element services work on the element tree (and call its callbacks,
+   * which cross with their own element), the variable services on their
+   * variable; the rest, called at install or on a click, cross with all. */
   template <typename F>
-  static GuestMachine::StubHandler Op(int table, F call) {
-    return [table, call](GuestMachine &m, const Args &a) -> uint32_t {
+  static GuestMachine::StubHandler Op(int table, Reach reach, F call) {
+    return [table, reach, call](GuestMachine &m, const Args &a) -> uint32_t {
       GuestRecords *r = Caller(m);
       if (!r) return 0;
-      r->FromGuest();
+      r->FromGuest(r->ServiceReach(reach, a[0]));
       int32_t result = call(*r, *HostServicesTable(table), m, a);
-      r->ToGuest();
+      r->ToGuest(r->ServiceReach(reach, a[0]));
       return uint32_t(result);
     };
   }
@@ -643,41 +739,40 @@ struct GuestRecords::Services {
     const Entry ops[] = {
         {0x60, "ElementsQuery", 1,
          [](int t) {
-           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsQuery(ElementAt(r, a[0])); });
+           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsQuery(ElementAt(r, a[0])); });
          }},
         {0x64, "ElementsInstall", 2,
          [](int t) {
-           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) {
+           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) {
              GuestModule *module = GuestModule::AtBase(a[1]);
              return s.ElementsInstall(ElementAt(r, a[0]), module ? static_cast<void *>(module->resources()) : nullptr);
            });
          }},
         {0x68, "ElementsInitialize", 1,
          [](int t) {
-           return Op(
-               t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsInitialize(ElementAt(r, a[0])); });
+           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsInitialize(ElementAt(r, a[0])); });
          }},
         {0x6C, "ElementsUpdate", 1,
          [](int t) {
-           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsUpdate(ElementAt(r, a[0])); });
+           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsUpdate(ElementAt(r, a[0])); });
          }},
         {0x70, "ElementsGenerate", 2,
          [](int t) {
-           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) {
+           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) {
              return s.ElementsGenerate(ElementAt(r, a[0]), a[1]);
            });
          }},
         {0x74, "ElementsPlot", 1,
          [](int t) {
-           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsPlot(ElementAt(r, a[0])); });
+           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsPlot(ElementAt(r, a[0])); });
          }},
         {0x7C, "ElementsKill", 1,
          [](int t) {
-           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsKill(ElementAt(r, a[0])); });
+           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsKill(ElementAt(r, a[0])); });
          }},
         {0x80, "MouseInstall", 3,
          [](int t) {
-           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) {
+           return Op(t, Reach::kAll, [](R &r, S &s, GuestMachine &, const Args &a) {
              static const ImageSize elsewhere{0, 0};
              const ImageSize *size = &elsewhere;
              Element *root = r.rootList_[0] ? r.elements_[r.GuestOf(r.rootList_[0])].get() : nullptr;
@@ -690,27 +785,27 @@ struct GuestRecords::Services {
          }},
         {0x84, "MouseRegister", 2,
          [](int t) {
-           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) {
+           return Op(t, Reach::kAll, [](R &r, S &s, GuestMachine &, const Args &a) {
              return s.MouseRegister(Mouse(r, a[0]), Header(r, a[1]));
            });
          }},
         {0x88, "MouseUnregister", 2,
          [](int t) {
-           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) {
+           return Op(t, Reach::kAll, [](R &r, S &s, GuestMachine &, const Args &a) {
              return s.MouseUnregister(Mouse(r, a[0]), Header(r, a[1]));
            });
          }},
         {0x8C, "TogglePanelWindow", 1,
          [](int t) {
-           return Op(t, [](R &, S &s, GuestMachine &, const Args &a) { return s.TogglePanelWindow(int32_t(a[0])); });
+           return Op(t, Reach::kAll, [](R &, S &s, GuestMachine &, const Args &a) { return s.TogglePanelWindow(int32_t(a[0])); });
          }},
         {0x90, "SendKeyEvent", 2,
          [](int t) {
-           return Op(t, [](R &, S &s, GuestMachine &, const Args &a) { return s.SendKeyEvent(a[0], a[1]); });
+           return Op(t, Reach::kAll, [](R &, S &s, GuestMachine &, const Args &a) { return s.SendKeyEvent(a[0], a[1]); });
          }},
         {0x94, "RegisterNamedVar", 3,
          [](int t) {
-           return Op(t, [](R &, S &s, GuestMachine &m, const Args &a) {
+           return Op(t, Reach::kAll, [](R &, S &s, GuestMachine &m, const Args &a) {
              bool ok;
              std::string name = Name(m, a[2], &ok);
              void *storage = a[0] ? m.Host(a[0], 4) : nullptr;
@@ -720,11 +815,11 @@ struct GuestRecords::Services {
          }},
         {0x98, "BindTokenVar", 1,
          [](int t) {
-           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.BindTokenVar(r.MirrorVar(a[0])); });
+           return Op(t, Reach::kVar, [](R &r, S &s, GuestMachine &, const Args &a) { return s.BindTokenVar(r.MirrorVar(a[0])); });
          }},
         {0x9C, "BindNamedVar", 2,
          [](int t) {
-           return Op(t, [](R &r, S &s, GuestMachine &m, const Args &a) {
+           return Op(t, Reach::kVar, [](R &r, S &s, GuestMachine &m, const Args &a) {
              bool ok;
              std::string name = Name(m, a[1], &ok);
              return s.BindNamedVar(r.MirrorVar(a[0]), ok ? name.c_str() : nullptr);
@@ -732,11 +827,11 @@ struct GuestRecords::Services {
          }},
         {0xA0, "ReadVar", 1,
          [](int t) {
-           return Op(t, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ReadVar(r.MirrorVar(a[0])); });
+           return Op(t, Reach::kVar, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ReadVar(r.MirrorVar(a[0])); });
          }},
         {0xA4, "UnregisterNamedVar", 1,
          [](int t) {
-           return Op(t, [](R &, S &s, GuestMachine &m, const Args &a) {
+           return Op(t, Reach::kAll, [](R &, S &s, GuestMachine &m, const Args &a) {
              bool ok;
              std::string name = Name(m, a[0], &ok);
              return s.UnregisterNamedVar(ok ? name.c_str() : nullptr);
@@ -784,6 +879,8 @@ bool GuestRecords::Build(std::string *error) {
     *error = "Linkage or ImportTable lies outside the image";
     return false;
   }
+  importsAt_ = machine_->Host(importsGuest_, kImportTableBytes32);
+  unmapsSeen_ = machine_->unmaps();
   guestOf_[&linkage_] = linkageGuest_;
   guestOf_[&imports_] = importsGuest_;
   for (int i = 0; i < 2; ++i) {
@@ -804,6 +901,7 @@ bool GuestRecords::Build(std::string *error) {
     return false;
   }
   linkage_.gauges[0] = &header_;
+  headerAt_ = machine_->Host(headerGuest_, 88);
   guestOf_[&header_] = headerGuest_;
   header_.version = int32_t(U32(headerGuest_));
   if (uint32_t name = U32(headerGuest_ + 4)) {

@@ -81,12 +81,29 @@ class GuestRecords {
   void ReadVar(uint32_t guest, ModuleVar *var);
   /* The guest word the guest stores into for host storage `word`. */
   uint32_t GuestStorage(void *word);
-  /* Every record, or with `only` that element's alone (a callback's own). */
-  void ToGuest(Element *only = nullptr);
-  void FromGuest(Element *only = nullptr);
+  /* What a crossing may touch: every record; every element (a service on
+   * the element tree, or a callback's own element); one standalone
+   * variable (a service on it). */
+  enum class Reach { kAll, kElements, kElement, kVar };
+  struct Crossing {
+    Reach reach;
+    Element *element = nullptr;  // kElement's
+    Var *var = nullptr;          // kVar's
+  };
+  void ToGuest(const Crossing &c);
+  void FromGuest(const Crossing &c);
+  /* The records a service on guest arguments `a` may touch. */
+  Crossing ServiceReach(Reach reach, uint32_t firstArg);
+  /* Finds again every host pointer into guest memory when an image was
+   * unmapped since they were found. */
+  void KeepPointers();
+  void FindPointers(Element &e);
+  void StorageToGuest();
   void ElementToGuest(Element &e);
   void ElementFromGuest(Element &e);
-  void VarToGuest(ModuleVar *var, uint32_t guest);
+  struct StorageSeen;
+  void VarToGuest(ModuleVar *var, StorageSeen &seen, uint8_t *at);
+  void MiceFromGuest();
   void Fault(const std::string &what);
 
   std::unique_ptr<GuestModule> module_;
@@ -100,8 +117,14 @@ class GuestRecords {
   std::map<const void *, uint32_t> guestOf_;  // mirrors' guest addresses
   std::map<uint32_t, std::unique_ptr<Var>> vars_;
   std::map<uint32_t, std::unique_ptr<MouseList>> mice_;
-  std::map<void *, uint32_t> storage_;                                    // host words and their guest words
-  std::map<const ModuleVar *, std::pair<void *, uint32_t>> storageSeen_;  // as last translated
+  uint8_t *importsAt_ = nullptr, *headerAt_ = nullptr;  // their guest bytes
+  uint64_t unmapsSeen_ = 0;                              // the machine's count when the pointers were found
+  std::map<void *, uint32_t> storage_;                   // host words and their guest words
+  struct StorageWord {
+    const void *word;
+    uint8_t *guest;  // the guest word's bytes (on the heap, never unmapped)
+  };
+  std::vector<StorageWord> storageWords_;  // storage_, in the order made
   std::vector<int> watches_;
   std::map<std::tuple<int, uint32_t, void *>, int> thunks_;  // (kind, guest, element) -> slot
   std::vector<std::string> faults_;
