@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
-
 #include <cstring>
 
 #include "bench_gauges.h"
@@ -21,6 +21,30 @@ void KeepLogShort(HostedGauge &host, benchmark::IterationCount i) {
   if ((i & 1023) == 0) host.panel().ClearLog();
 }
 
+/* What one round of `work` costs the emulator, counted rather than timed
+ * and so the same on a loaded machine: entries into guest code, calls out
+ * to the host (services and imports), guest stores and basic blocks, each
+ * per round, as Google Benchmark counters. Counted after the timed loop:
+ * the watch that counts the stores slows every store while it is set. */
+template <typename Work>
+void CountEmulated(benchmark::State &state, HostedGauge &host, Work work) {
+  const int kRounds = 100;
+  std::string error;
+  GuestMachine *m = GuestMachine::Get(&error);
+  if (!m) return;
+  uint64_t stores = 0;
+  int watch = m->WatchWrites(0, UINT32_MAX, [&](uint32_t, int, uint64_t) { ++stores; });
+  const uint64_t entries = m->entries(), calls = m->stubCalls(), blocks = m->blocksRun();
+  for (int i = 0; i < kRounds; ++i) work();
+  host.panel().ClearLog();
+  m->Unwatch(watch);
+  auto per = [&](uint64_t n) { return benchmark::Counter(double(n) / kRounds); };
+  state.counters["entries"] = per(m->entries() - entries);
+  state.counters["host calls"] = per(m->stubCalls() - calls);
+  state.counters["stores"] = per(stores);
+  state.counters["blocks"] = per(m->blocksRun() - blocks);
+}
+
 void Update(benchmark::State &state, const BenchGauge *gauge, bool delivered) {
   HostedGauge host;
   if (!OpenBenchGauge(host, *gauge, delivered)) return state.SkipWithError("the gauge did not start");
@@ -29,6 +53,7 @@ void Update(benchmark::State &state, const BenchGauge *gauge, bool delivered) {
     host.Update();
     KeepLogShort(host, ++i);
   }
+  if (delivered) CountEmulated(state, host, [&] { host.Update(); });
 }
 
 /* A full cycle as the simulator runs it. Not HostedGauge::Step: natively that
@@ -45,6 +70,13 @@ void Cycle(benchmark::State &state, const BenchGauge *gauge, bool delivered) {
     host.panel().SetTick(host.panel().tick() + 1);
     KeepLogShort(host, ++i);
   }
+  if (delivered)
+    CountEmulated(state, host, [&] {
+      host.Update();
+      host.Generate(0);
+      host.Draw();
+      host.panel().SetTick(host.panel().tick() + 1);
+    });
 }
 
 void Click(benchmark::State &state, const BenchGauge *gauge, size_t index, bool delivered) {
@@ -58,6 +90,7 @@ void Click(benchmark::State &state, const BenchGauge *gauge, size_t index, bool 
     ClickCentre(host, rect);
     KeepLogShort(host, ++i);
   }
+  if (delivered) CountEmulated(state, host, [&] { ClickCentre(host, rect); });
 }
 
 void Render(benchmark::State &state, const BenchGauge *gauge) {
