@@ -301,110 +301,139 @@ typedef struct GaugeImportTable {
 #pragma pack(pop)
 #endif
 
+/* ---- The 32-bit layout, named ----------------------------------------- */
+
+/* Each field's byte offset and each record's size in the 32-bit modules the
+ * simulator loads, written once: a host built for another layout reads a
+ * 32-bit module's records by these names (GAUGE_AT32(StringElement, text),
+ * GAUGE_BYTES32(ModuleVar)), and the 32-bit build proves every one against
+ * the records above. */
+#define GAUGE_FIELDS_32(X)                \
+  X(ModuleVar, token, 0)                  \
+  X(ModuleVar, storage, 4)                \
+  X(ModuleVar, hostWord, 8)               \
+  X(ModuleVar, v, 12)                     \
+  X(ModuleVar, hostData, 20)              \
+  X(GaugeElement, kind, 0)                \
+  X(GaugeElement, bitmapId, 4)            \
+  X(GaugeElement, x, 8)                   \
+  X(GaugeElement, previousX, 16)          \
+  X(GaugeElement, offsetX, 24)            \
+  X(GaugeElement, header, 32)             \
+  X(GaugeElement, previous, 36)           \
+  X(GaugeElement, children, 40)           \
+  X(GaugeElement, failures, 44)           \
+  X(GaugeElement, imageFlags, 48)         \
+  X(GaugeElement, specialFlags, 52)       \
+  X(GaugeElement, reserved, 56)           \
+  X(StaticImageElement, image, 60)        \
+  X(StaticImageElement, hostWords, 64)    \
+  X(IconElement, source, 60)              \
+  X(IconElement, callback, 88)            \
+  X(IconElement, zero1, 92)               \
+  X(IconElement, stateCount, 112)         \
+  X(IconElement, zero2, 116)              \
+  X(NonlinearityPoint, value, 8)          \
+  X(NonlinearityPoint, unused, 16)        \
+  X(NeedleElement, source, 60)            \
+  X(NeedleElement, callback, 88)          \
+  X(NeedleElement, zero1, 92)             \
+  X(NeedleElement, axisX, 104)            \
+  X(NeedleElement, axisY, 108)            \
+  X(NeedleElement, scale, 112)            \
+  X(NeedleElement, scaleCount, 116)       \
+  X(NeedleElement, motion, 120)           \
+  X(NeedleElement, hostWords, 124)        \
+  X(StringElement, sources, 60)           \
+  X(StringElement, savedValues, 144)      \
+  X(StringElement, sourceCallbacks, 168)  \
+  X(StringElement, callback, 180)         \
+  X(StringElement, text, 184)             \
+  X(StringElement, zero1, 188)            \
+  X(StringElement, boxWidth, 192)         \
+  X(StringElement, boxHeight, 196)        \
+  X(StringElement, zero2, 200)            \
+  X(StringElement, textColour, 208)       \
+  X(StringElement, backgroundColour, 212) \
+  X(StringElement, highlightColour, 216)  \
+  X(StringElement, zero3, 220)            \
+  X(StringElement, fontFace, 248)         \
+  X(StringElement, fontWeight, 280)       \
+  X(StringElement, charset, 284)          \
+  X(StringElement, formatFlags, 288)      \
+  X(StringElement, textLength, 292)       \
+  X(StringElement, zero4, 296)            \
+  X(StringElement, highlights, 300)       \
+  X(StringElement, zero5, 304)            \
+  X(MouseRect, kind, 0)                   \
+  X(MouseRect, x, 4)                      \
+  X(MouseRect, width, 12)                 \
+  X(MouseRect, cursor, 20)                \
+  X(MouseRect, helpId, 24)                \
+  X(MouseRect, eventFlags, 28)            \
+  X(MouseRect, eventId, 32)               \
+  X(MouseRect, handler, 36)               \
+  X(MouseRect, handlerData, 40)           \
+  X(GaugeHeader, version, 0)              \
+  X(GaugeHeader, name, 4)                 \
+  X(GaugeHeader, elements, 8)             \
+  X(GaugeHeader, query, 12)               \
+  X(GaugeHeader, install, 16)             \
+  X(GaugeHeader, initialize, 20)          \
+  X(GaugeHeader, update, 24)              \
+  X(GaugeHeader, generate, 28)            \
+  X(GaugeHeader, draw, 32)                \
+  X(GaugeHeader, kill, 36)                \
+  X(GaugeHeader, reserved, 40)            \
+  X(GaugeHeader, defaultSize, 44)         \
+  X(GaugeHeader, hostWords, 48)           \
+  X(GaugeLinkage, moduleId, 0)            \
+  X(GaugeLinkage, init, 4)                \
+  X(GaugeLinkage, deinit, 8)              \
+  X(GaugeLinkage, flags, 12)              \
+  X(GaugeLinkage, priority, 16)           \
+  X(GaugeLinkage, version, 20)            \
+  X(GaugeLinkage, gauges, 24)             \
+  X(ImportEntry, id, 0)                   \
+  X(ImportEntry, table, 4)
+
+#define GAUGE_SIZES_32(X)          \
+  X(ModuleVar, 28)                 \
+  X(FailureRecord, 12)             \
+  X(GaugeElement, 60)              \
+  X(StaticImageElement, 80)        \
+  X(IconElement, 132)              \
+  X(NonlinearityPoint, 24)         \
+  X(NeedleElement, 224)            \
+  X(HighlightEntry, 12)            \
+  X(StringElement, 312)            \
+  X(MouseRect, 44)                 \
+  X(GaugeHeader, 88)               \
+  X(GaugeLinkage, kLinkageBytes32) \
+  X(ImportEntry, 8)                \
+  X(GaugeImportTable, kImportTableBytes32)
+
+#define GAUGE_AT32(rec, field) kGaugeAt32_##rec##_##field
+#define GAUGE_BYTES32(rec) kGaugeBytes32_##rec
+#define GAUGE_NAME_AT32(rec, field, off) GAUGE_AT32(rec, field) = (off),
+#define GAUGE_NAME_BYTES32(rec, n) GAUGE_BYTES32(rec) = (n),
+enum GaugeLayout32 { GAUGE_FIELDS_32(GAUGE_NAME_AT32) GAUGE_SIZES_32(GAUGE_NAME_BYTES32) };
+#undef GAUGE_NAME_AT32
+#undef GAUGE_NAME_BYTES32
+
 /* ---- Layout proofs ----------------------------------------------------- */
 
 #if GAUGE_LAYOUT_32
-#define GAUGE_AT(rec, field, off) _Static_assert(offsetof(rec, field) == (off), #rec "." #field)
-#define GAUGE_SIZE(rec, n) _Static_assert(sizeof(rec) == (n), "sizeof " #rec)
+#define GAUGE_AT(rec, field, off) _Static_assert(offsetof(rec, field) == (off), #rec "." #field);
+#define GAUGE_SIZE(rec, n) _Static_assert(sizeof(rec) == (n), "sizeof " #rec);
 #ifdef __cplusplus
 #undef GAUGE_AT
 #undef GAUGE_SIZE
-#define GAUGE_AT(rec, field, off) static_assert(offsetof(rec, field) == (off), #rec "." #field)
-#define GAUGE_SIZE(rec, n) static_assert(sizeof(rec) == (n), "sizeof " #rec)
+#define GAUGE_AT(rec, field, off) static_assert(offsetof(rec, field) == (off), #rec "." #field);
+#define GAUGE_SIZE(rec, n) static_assert(sizeof(rec) == (n), "sizeof " #rec);
 #endif
-GAUGE_AT(ModuleVar, storage, 4);
-GAUGE_AT(ModuleVar, hostWord, 8);
-GAUGE_AT(ModuleVar, v, 12);
-GAUGE_AT(ModuleVar, hostData, 20);
-GAUGE_SIZE(ModuleVar, 28);
-GAUGE_SIZE(FailureRecord, 12);
-GAUGE_AT(GaugeElement, bitmapId, 4);
-GAUGE_AT(GaugeElement, x, 8);
-GAUGE_AT(GaugeElement, previousX, 16);
-GAUGE_AT(GaugeElement, offsetX, 24);
-GAUGE_AT(GaugeElement, header, 32);
-GAUGE_AT(GaugeElement, previous, 36);
-GAUGE_AT(GaugeElement, children, 40);
-GAUGE_AT(GaugeElement, failures, 44);
-GAUGE_AT(GaugeElement, imageFlags, 48);
-GAUGE_AT(GaugeElement, specialFlags, 52);
-GAUGE_AT(GaugeElement, reserved, 56);
-GAUGE_SIZE(GaugeElement, 60);
-GAUGE_AT(StaticImageElement, image, 60);
-GAUGE_AT(StaticImageElement, hostWords, 64);
-GAUGE_SIZE(StaticImageElement, 80);
-GAUGE_AT(IconElement, source, 60);
-GAUGE_AT(IconElement, callback, 88);
-GAUGE_AT(IconElement, zero1, 92);
-GAUGE_AT(IconElement, stateCount, 112);
-GAUGE_AT(IconElement, zero2, 116);
-GAUGE_SIZE(IconElement, 132);
-GAUGE_AT(NonlinearityPoint, value, 8);
-GAUGE_AT(NonlinearityPoint, unused, 16);
-GAUGE_SIZE(NonlinearityPoint, 24);
-GAUGE_AT(NeedleElement, source, 60);
-GAUGE_AT(NeedleElement, callback, 88);
-GAUGE_AT(NeedleElement, zero1, 92);
-GAUGE_AT(NeedleElement, axisX, 104);
-GAUGE_AT(NeedleElement, axisY, 108);
-GAUGE_AT(NeedleElement, scale, 112);
-GAUGE_AT(NeedleElement, scaleCount, 116);
-GAUGE_AT(NeedleElement, motion, 120);
-GAUGE_AT(NeedleElement, hostWords, 124);
-GAUGE_SIZE(NeedleElement, 224);
-GAUGE_SIZE(HighlightEntry, 12);
-GAUGE_AT(StringElement, sources, 60);
-GAUGE_AT(StringElement, savedValues, 144);
-GAUGE_AT(StringElement, sourceCallbacks, 168);
-GAUGE_AT(StringElement, callback, 180);
-GAUGE_AT(StringElement, text, 184);
-GAUGE_AT(StringElement, zero1, 188);
-GAUGE_AT(StringElement, boxWidth, 192);
-GAUGE_AT(StringElement, boxHeight, 196);
-GAUGE_AT(StringElement, zero2, 200);
-GAUGE_AT(StringElement, textColour, 208);
-GAUGE_AT(StringElement, backgroundColour, 212);
-GAUGE_AT(StringElement, highlightColour, 216);
-GAUGE_AT(StringElement, zero3, 220);
-GAUGE_AT(StringElement, fontFace, 248);
-GAUGE_AT(StringElement, fontWeight, 280);
-GAUGE_AT(StringElement, charset, 284);
-GAUGE_AT(StringElement, formatFlags, 288);
-GAUGE_AT(StringElement, textLength, 292);
-GAUGE_AT(StringElement, zero4, 296);
-GAUGE_AT(StringElement, highlights, 300);
-GAUGE_AT(StringElement, zero5, 304);
-GAUGE_SIZE(StringElement, 312);
-GAUGE_AT(MouseRect, x, 4);
-GAUGE_AT(MouseRect, width, 12);
-GAUGE_AT(MouseRect, cursor, 20);
-GAUGE_AT(MouseRect, helpId, 24);
-GAUGE_AT(MouseRect, eventFlags, 28);
-GAUGE_AT(MouseRect, eventId, 32);
-GAUGE_AT(MouseRect, handler, 36);
-GAUGE_AT(MouseRect, handlerData, 40);
-GAUGE_SIZE(MouseRect, 44);
-GAUGE_AT(GaugeHeader, name, 4);
-GAUGE_AT(GaugeHeader, elements, 8);
-GAUGE_AT(GaugeHeader, query, 12);
-GAUGE_AT(GaugeHeader, install, 16);
-GAUGE_AT(GaugeHeader, initialize, 20);
-GAUGE_AT(GaugeHeader, update, 24);
-GAUGE_AT(GaugeHeader, generate, 28);
-GAUGE_AT(GaugeHeader, draw, 32);
-GAUGE_AT(GaugeHeader, kill, 36);
-GAUGE_AT(GaugeHeader, reserved, 40);
-GAUGE_AT(GaugeHeader, defaultSize, 44);
-GAUGE_AT(GaugeHeader, hostWords, 48);
-GAUGE_SIZE(GaugeHeader, 88);
-GAUGE_AT(GaugeLinkage, init, 4);
-GAUGE_AT(GaugeLinkage, deinit, 8);
-GAUGE_AT(GaugeLinkage, flags, 12);
-GAUGE_AT(GaugeLinkage, priority, 16);
-GAUGE_AT(GaugeLinkage, version, 20);
-GAUGE_AT(GaugeLinkage, gauges, 24);
-GAUGE_SIZE(GaugeLinkage, kLinkageBytes32);
-GAUGE_SIZE(GaugeImportTable, kImportTableBytes32);
+GAUGE_FIELDS_32(GAUGE_AT)
+GAUGE_SIZES_32(GAUGE_SIZE)
 #undef GAUGE_AT
 #undef GAUGE_SIZE
 #endif

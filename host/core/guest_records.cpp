@@ -139,9 +139,12 @@ const char *KindName(int kind) {
  * host's two tables. */
 uint32_t guestTables[2];
 
-/* Guest record offsets (the 32-bit layout of gauge.h). */
-const uint32_t kVarBytes = 28, kMouseBytes = 44;
-const uint32_t kImageRecordBytes = 12;  // the tag, then the ImageSize at byte 4
+/* The guest's records are in the 32-bit layout of gauge.h, whose offsets
+ * and sizes GAUGE_AT32 and GAUGE_BYTES32 name. */
+const uint32_t kVarBytes = GAUGE_BYTES32(ModuleVar), kMouseBytes = GAUGE_BYTES32(MouseRect);
+const uint32_t kHeaderBytes = GAUGE_BYTES32(GaugeHeader), kPointerBytes32 = 4;
+/* The host's image record: a tag word, then the ImageSize. */
+const uint32_t kImageRecordBytes = 4 + sizeof(ImageSize);
 
 /* Copies between a native field and a guest record's bytes found before;
  * a record no longer in guest memory reads as zeros and takes no store. */
@@ -170,7 +173,7 @@ struct GuestRecords::Element {
   uint32_t guest = 0;
   uint32_t guestBytes = 0;  // the record's size in the guest, by its kind
   uint8_t *at = nullptr;
-  StorageSeen seen[3];      // its source variables' storage
+  StorageSeen seen[3];          // its source variables' storage
   std::vector<uint64_t> bytes;  // the native record, 8-byte aligned
   GaugeElement *native() { return reinterpret_cast<GaugeElement *>(bytes.data()); }
   std::vector<GaugeElement *> children;
@@ -256,11 +259,11 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
   if (found != elements_.end()) return found->second.get();
   if (depth > kMaxTreeDepth + 1) return nullptr;  // the core reports the depth
   uint32_t kind = U32(guest);
-  uint32_t guestBytes = kind == kStaticImageKind ? 80
-                        : kind == kNeedleKind    ? 224
-                        : kind == kStringKind    ? 312
-                        : kind == kIconKind      ? 132
-                                                 : 60;
+  uint32_t guestBytes = kind == kStaticImageKind ? GAUGE_BYTES32(StaticImageElement)
+                        : kind == kNeedleKind    ? GAUGE_BYTES32(NeedleElement)
+                        : kind == kStringKind    ? GAUGE_BYTES32(StringElement)
+                        : kind == kIconKind      ? GAUGE_BYTES32(IconElement)
+                                                 : GAUGE_BYTES32(GaugeElement);
   size_t nativeBytes = kind == kStaticImageKind ? sizeof(StaticImageElement)
                        : kind == kNeedleKind    ? sizeof(NeedleElement)
                        : kind == kStringKind    ? sizeof(StringElement)
@@ -280,21 +283,23 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
   GaugeElement *n = e->native();
   guestOf_[n] = guest;
   n->kind = int32_t(kind);
-  Get(guest + 4, &n->bitmapId, 4);
-  Get(guest + 8, &n->x, 24);  // x, y, previousX, previousY, offsetX, offsetY
-  n->header = U32(guest + 32) == headerGuest_ ? &header_ : nullptr;
-  n->imageFlags = U32(guest + 48);
-  n->specialFlags = U32(guest + 52);
-  n->reserved = int32_t(U32(guest + 56));
+  Get(guest + GAUGE_AT32(GaugeElement, bitmapId), &n->bitmapId, 4);
+  // x, y, previousX, previousY, offsetX, offsetY
+  Get(guest + GAUGE_AT32(GaugeElement, x), &n->x, GAUGE_AT32(GaugeElement, header) - GAUGE_AT32(GaugeElement, x));
+  n->header = U32(guest + GAUGE_AT32(GaugeElement, header)) == headerGuest_ ? &header_ : nullptr;
+  n->imageFlags = U32(guest + GAUGE_AT32(GaugeElement, imageFlags));
+  n->specialFlags = U32(guest + GAUGE_AT32(GaugeElement, specialFlags));
+  n->reserved = int32_t(U32(guest + GAUGE_AT32(GaugeElement, reserved)));
 
-  if (uint32_t list = U32(guest + 44)) {
+  if (uint32_t list = U32(guest + GAUGE_AT32(GaugeElement, failures))) {
+    const uint32_t size = GAUGE_BYTES32(FailureRecord);
     for (int i = 0; i < kMaxListEntries; ++i) {
       FailureRecord f;
-      if (!machine_->Host(list + 12 * uint32_t(i), 12)) {
+      if (!machine_->Host(list + size * uint32_t(i), size)) {
         *error = "the failure list at " + Hex(list) + " runs outside guest memory";
         return nullptr;
       }
-      Get(list + 12 * uint32_t(i), &f, 12);
+      Get(list + size * uint32_t(i), &f, size);
       e->failures.push_back(f);
       if (f.key == 0) break;
     }
@@ -308,29 +313,30 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
     case kStaticImageKind: break;
     case kIconKind: {
       auto *c = reinterpret_cast<IconElement *>(n);
-      mirrorVar(&c->source, guest + 60);
-      c->callback = As<ValueCallback>(Thunk(kValue, U32(guest + 88), e));
-      Get(guest + 92, c->zero1, 20);
-      c->stateCount = int32_t(U32(guest + 112));
-      Get(guest + 116, c->zero2, 16);
+      mirrorVar(&c->source, guest + GAUGE_AT32(IconElement, source));
+      c->callback = As<ValueCallback>(Thunk(kValue, U32(guest + GAUGE_AT32(IconElement, callback)), e));
+      Get(guest + GAUGE_AT32(IconElement, zero1), c->zero1, sizeof c->zero1);
+      c->stateCount = int32_t(U32(guest + GAUGE_AT32(IconElement, stateCount)));
+      Get(guest + GAUGE_AT32(IconElement, zero2), c->zero2, sizeof c->zero2);
       break;
     }
     case kNeedleKind: {
       auto *d = reinterpret_cast<NeedleElement *>(n);
-      mirrorVar(&d->source, guest + 60);
-      d->callback = As<ValueCallback>(Thunk(kValue, U32(guest + 88), e));
-      Get(guest + 92, d->zero1, 12);
-      Get(guest + 104, &d->axisX, 8);
-      d->scaleCount = int32_t(U32(guest + 116));
-      d->motion = int32_t(U32(guest + 120));
-      if (uint32_t scale = U32(guest + 112)) {
+      mirrorVar(&d->source, guest + GAUGE_AT32(NeedleElement, source));
+      d->callback = As<ValueCallback>(Thunk(kValue, U32(guest + GAUGE_AT32(NeedleElement, callback)), e));
+      Get(guest + GAUGE_AT32(NeedleElement, zero1), d->zero1, sizeof d->zero1);
+      Get(guest + GAUGE_AT32(NeedleElement, axisX), &d->axisX, 8);  // axisX, axisY
+      d->scaleCount = int32_t(U32(guest + GAUGE_AT32(NeedleElement, scaleCount)));
+      d->motion = int32_t(U32(guest + GAUGE_AT32(NeedleElement, motion)));
+      if (uint32_t scale = U32(guest + GAUGE_AT32(NeedleElement, scale))) {
+        const uint32_t size = GAUGE_BYTES32(NonlinearityPoint);
         uint32_t count = d->scaleCount > 0 && d->scaleCount <= kMaxListEntries ? uint32_t(d->scaleCount) : 0;
-        if (!machine_->Host(scale, 24 * count + 1)) {
+        if (!machine_->Host(scale, size * count + 1)) {
           *error = "a needle's scale table at " + Hex(scale) + " runs outside guest memory";
           return nullptr;
         }
         e->scale.resize(count + 1);
-        for (uint32_t i = 0; i < count; ++i) Get(scale + 24 * i, &e->scale[i], 24);
+        for (uint32_t i = 0; i < count; ++i) Get(scale + size * i, &e->scale[i], size);
         d->scale = e->scale.data();
         if (!count) d->scaleCount = 0;  // the core reports the unusable table
       }
@@ -339,31 +345,32 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
     case kStringKind: {
       auto *s = reinterpret_cast<StringElement *>(n);
       for (int i = 0; i < 3; ++i) {
-        mirrorVar(&s->sources[i], guest + 60 + kVarBytes * uint32_t(i));
-        s->sourceCallbacks[i] = As<ValueCallback>(Thunk(kValue, U32(guest + 168 + 4 * uint32_t(i)), e));
+        mirrorVar(&s->sources[i], guest + GAUGE_AT32(StringElement, sources) + kVarBytes * uint32_t(i));
+        uint32_t callback = guest + GAUGE_AT32(StringElement, sourceCallbacks) + kPointerBytes32 * uint32_t(i);
+        s->sourceCallbacks[i] = As<ValueCallback>(Thunk(kValue, U32(callback), e));
       }
-      s->callback = As<StringCallback>(Thunk(kString, U32(guest + 180), e));
-      s->zero1 = int32_t(U32(guest + 188));
-      Get(guest + 192, &s->boxWidth, 8);
-      Get(guest + 200, s->zero2, 8);
-      Get(guest + 208, &s->textColour, 12);
-      Get(guest + 220, s->zero3, 28);
-      Get(guest + 248, s->fontFace, 32);
-      Get(guest + 280, &s->fontWeight, 16);  // weight, charset, format flags, length
-      s->zero4 = int32_t(U32(guest + 296));
-      Get(guest + 304, s->zero5, 8);
+      s->callback = As<StringCallback>(Thunk(kString, U32(guest + GAUGE_AT32(StringElement, callback)), e));
+      s->zero1 = int32_t(U32(guest + GAUGE_AT32(StringElement, zero1)));
+      Get(guest + GAUGE_AT32(StringElement, boxWidth), &s->boxWidth, 8);  // width, height
+      Get(guest + GAUGE_AT32(StringElement, zero2), s->zero2, sizeof s->zero2);
+      Get(guest + GAUGE_AT32(StringElement, textColour), &s->textColour, 12);  // text, background, highlight
+      Get(guest + GAUGE_AT32(StringElement, zero3), s->zero3, sizeof s->zero3);
+      Get(guest + GAUGE_AT32(StringElement, fontFace), s->fontFace, sizeof s->fontFace);
+      Get(guest + GAUGE_AT32(StringElement, fontWeight), &s->fontWeight, 16);  // weight, charset, format flags, length
+      s->zero4 = int32_t(U32(guest + GAUGE_AT32(StringElement, zero4)));
+      Get(guest + GAUGE_AT32(StringElement, zero5), s->zero5, sizeof s->zero5);
       break;
     }
     default: break;
   }
-  if (uint32_t list = U32(guest + 40)) {
+  if (uint32_t list = U32(guest + GAUGE_AT32(GaugeElement, children))) {
     std::vector<uint32_t> guests;
     for (int i = 0; i < kMaxListEntries; ++i) {
-      if (!machine_->Host(list + 4 * uint32_t(i), 4)) {
+      if (!machine_->Host(list + kPointerBytes32 * uint32_t(i), kPointerBytes32)) {
         *error = "a child list at " + Hex(list) + " runs outside guest memory";
         return nullptr;
       }
-      uint32_t child = U32(list + 4 * uint32_t(i));
+      uint32_t child = U32(list + kPointerBytes32 * uint32_t(i));
       guests.push_back(child);
       if (!child) break;
     }
@@ -413,11 +420,11 @@ MouseRect *GuestRecords::MirrorMouse(uint32_t guest) {
     uint32_t at = guest + kMouseBytes * uint32_t(i);
     if (!machine_->Host(at, kMouseBytes)) break;
     MouseRect r;
-    Get(at, &r.kind, 36);  // kind .. eventId
-    r.handler = As<MouseHandler>(Thunk(kMouse, U32(at + 36)));
-    r.handlerData = int32_t(U32(at + 40));
+    Get(at, &r.kind, GAUGE_AT32(MouseRect, handler));  // kind .. eventId
+    r.handler = As<MouseHandler>(Thunk(kMouse, U32(at + GAUGE_AT32(MouseRect, handler))));
+    r.handlerData = int32_t(U32(at + GAUGE_AT32(MouseRect, handlerData)));
     list->rects.push_back(r);
-    list->handlers.push_back(U32(at + 36));
+    list->handlers.push_back(U32(at + GAUGE_AT32(MouseRect, handler)));
     if (r.kind == kMouseEndOfList) break;
   }
   // Past guest memory or the bound: an end the core's walk stops at.
@@ -461,7 +468,7 @@ void GuestRecords::KeepPointers() {
   if (machine_->unmaps() == unmapsSeen_) return;
   unmapsSeen_ = machine_->unmaps();
   importsAt_ = machine_->Host(importsGuest_, kImportTableBytes32);
-  headerAt_ = headerGuest_ ? machine_->Host(headerGuest_, 88) : nullptr;
+  headerAt_ = headerGuest_ ? machine_->Host(headerGuest_, kHeaderBytes) : nullptr;
   for (auto &[guest, e] : elements_) FindPointers(*e);
   for (auto &[guest, v] : vars_) v->at = machine_->Host(guest, kVarBytes);
 }
@@ -480,10 +487,10 @@ void GuestRecords::VarToGuest(ModuleVar *var, StorageSeen &seen, uint8_t *at) {
   // Translated when the host sets it, while it points at live storage: a
   // binding to a gauge since unloaded is left as it was, never followed.
   if (seen.storage != var->storage) seen = {var->storage, GuestStorage(var->storage)};
-  Out(at, 4, &seen.guest, 4);
-  Out(at, 8, &var->hostWord, 4);
-  Out(at, 12, &var->v, 8);
-  Out(at, 20, var->hostData, 8);
+  Out(at, GAUGE_AT32(ModuleVar, storage), &seen.guest, 4);
+  Out(at, GAUGE_AT32(ModuleVar, hostWord), &var->hostWord, 4);
+  Out(at, GAUGE_AT32(ModuleVar, v), &var->v, sizeof var->v);
+  Out(at, GAUGE_AT32(ModuleVar, hostData), var->hostData, sizeof var->hostData);
 }
 
 GuestRecords::Crossing GuestRecords::ServiceReach(Reach reach, uint32_t firstArg) {
@@ -515,8 +522,8 @@ void GuestRecords::ToGuest(const Crossing &c) {
   uint32_t services = 0;
   for (int t = 0; t < 2; ++t)
     if (table == HostServicesTable(t)) services = guestTables[t];
-  Out(importsAt_, 4, &services, 4);
-  Out(headerAt_, 48, header_.hostWords, 40);
+  Out(importsAt_, GAUGE_AT32(ImportEntry, table), &services, 4);
+  Out(headerAt_, GAUGE_AT32(GaugeHeader, hostWords), header_.hostWords, sizeof header_.hostWords);
   StorageToGuest();
   for (auto &[guest, e] : elements_) ElementToGuest(*e);
   for (auto &[guest, v] : vars_) VarToGuest(&v->native, v->seen, v->at);
@@ -526,9 +533,9 @@ void GuestRecords::ElementToGuest(Element &element) {
   Element *e = &element;
   uint8_t *at = e->at;
   GaugeElement *n = e->native();
-  Out(at, 16, &n->previousX, 8);
+  Out(at, GAUGE_AT32(GaugeElement, previousX), &n->previousX, 8);  // previousX, previousY
   uint32_t previous = n->previous ? GuestOf(n->previous) : 0;
-  Out(at, 36, &previous, 4);
+  Out(at, GAUGE_AT32(GaugeElement, previous), &previous, 4);
   switch (n->kind) {
     case kStaticImageKind: {
       auto *s = reinterpret_cast<StaticImageElement *>(n);
@@ -541,22 +548,26 @@ void GuestRecords::ElementToGuest(Element &element) {
         Out(e->imageAt, 0, s->image, kImageRecordBytes);
         image = e->image;
       }
-      Out(at, 60, &image, 4);
-      Out(at, 64, s->hostWords, 16);
+      Out(at, GAUGE_AT32(StaticImageElement, image), &image, 4);
+      Out(at, GAUGE_AT32(StaticImageElement, hostWords), s->hostWords, sizeof s->hostWords);
       break;
     }
-    case kIconKind: VarToGuest(&reinterpret_cast<IconElement *>(n)->source, e->seen[0], at ? at + 60 : nullptr); break;
+    case kIconKind:
+      VarToGuest(&reinterpret_cast<IconElement *>(n)->source, e->seen[0],
+                 at ? at + GAUGE_AT32(IconElement, source) : nullptr);
+      break;
     case kNeedleKind: {
       auto *d = reinterpret_cast<NeedleElement *>(n);
-      VarToGuest(&d->source, e->seen[0], at ? at + 60 : nullptr);
-      Out(at, 124, d->hostWords, 100);
+      VarToGuest(&d->source, e->seen[0], at ? at + GAUGE_AT32(NeedleElement, source) : nullptr);
+      Out(at, GAUGE_AT32(NeedleElement, hostWords), d->hostWords, sizeof d->hostWords);
       break;
     }
     case kStringKind: {
       auto *s = reinterpret_cast<StringElement *>(n);
       for (int i = 0; i < 3; ++i)
-        VarToGuest(&s->sources[i], e->seen[i], at ? at + 60 + kVarBytes * uint32_t(i) : nullptr);
-      Out(at, 144, s->savedValues, 24);
+        VarToGuest(&s->sources[i], e->seen[i],
+                   at ? at + GAUGE_AT32(StringElement, sources) + kVarBytes * uint32_t(i) : nullptr);
+      Out(at, GAUGE_AT32(StringElement, savedValues), s->savedValues, sizeof s->savedValues);
       uint32_t text = 0;
       if (s->text) {
         uint32_t bytes = uint32_t(TextCapacity(s) + 1 + kTextGuard);
@@ -569,7 +580,7 @@ void GuestRecords::ElementToGuest(Element &element) {
         Out(e->textAt, 0, s->text, e->textBytes);
         text = e->text;
       }
-      Out(at, 184, &text, 4);
+      Out(at, GAUGE_AT32(StringElement, text), &text, 4);
       break;
     }
     default: break;
@@ -601,9 +612,9 @@ void GuestRecords::MiceFromGuest() {
       const uint8_t *at = whole ? whole + kMouseBytes * i : machine_->Host(guest + kMouseBytes * i, kMouseBytes);
       if (!at) break;
       MouseRect &r = list->rects[i];
-      In(at, 0, &r.kind, 36);
+      In(at, 0, &r.kind, GAUGE_AT32(MouseRect, handler));  // kind .. eventId
       uint32_t handler;
-      In(at, 36, &handler, 4);
+      In(at, GAUGE_AT32(MouseRect, handler), &handler, 4);
       if (i >= list->handlers.size()) list->handlers.resize(i + 1, 0);
       if (handler != list->handlers[i]) {
         list->handlers[i] = handler;
@@ -617,26 +628,32 @@ void GuestRecords::ElementFromGuest(Element &element) {
   Element *e = &element;
   const uint8_t *at = e->at;
   GaugeElement *n = e->native();
-  In(at, 48, &n->imageFlags, 4);
+  In(at, GAUGE_AT32(GaugeElement, imageFlags), &n->imageFlags, 4);
   switch (n->kind) {
-    case kIconKind: In(at, 60, &reinterpret_cast<IconElement *>(n)->source.token, 4); break;
-    case kNeedleKind: In(at, 60, &reinterpret_cast<NeedleElement *>(n)->source.token, 4); break;
+    case kIconKind:
+      In(at, GAUGE_AT32(IconElement, source), &reinterpret_cast<IconElement *>(n)->source.token, 4);
+      break;
+    case kNeedleKind:
+      In(at, GAUGE_AT32(NeedleElement, source), &reinterpret_cast<NeedleElement *>(n)->source.token, 4);
+      break;
     case kStringKind: {
       auto *s = reinterpret_cast<StringElement *>(n);
-      for (int i = 0; i < 3; ++i) In(at, 60 + kVarBytes * uint32_t(i), &s->sources[i].token, 4);
+      for (int i = 0; i < 3; ++i)
+        In(at, GAUGE_AT32(StringElement, sources) + kVarBytes * uint32_t(i), &s->sources[i].token, 4);
       if (s->text && e->text) In(e->textAt, 0, s->text, e->textBytes);
       uint32_t list = 0;
-      In(at, 300, &list, 4);
+      In(at, GAUGE_AT32(StringElement, highlights), &list, 4);
       if (list != e->highlightsGuest || list) {
         e->highlightsGuest = list;
         e->highlights.clear();
+        const uint32_t size = GAUGE_BYTES32(HighlightEntry);
         for (int i = 0; list && i < kMaxListEntries; ++i) {
           HighlightEntry h;
-          if (!machine_->Host(list + 12 * uint32_t(i), 12)) {
+          if (!machine_->Host(list + size * uint32_t(i), size)) {
             Fault("a highlight list at " + Hex(list) + " runs outside guest memory");
             break;
           }
-          Get(list + 12 * uint32_t(i), &h, 12);
+          Get(list + size * uint32_t(i), &h, size);
           e->highlights.push_back(h);
           if (h.selector == 0) break;
         }
@@ -739,7 +756,8 @@ struct GuestRecords::Services {
     const Entry ops[] = {
         {0x60, "ElementsQuery", 1,
          [](int t) {
-           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsQuery(ElementAt(r, a[0])); });
+           return Op(t, Reach::kElements,
+                     [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsQuery(ElementAt(r, a[0])); });
          }},
         {0x64, "ElementsInstall", 2,
          [](int t) {
@@ -750,11 +768,14 @@ struct GuestRecords::Services {
          }},
         {0x68, "ElementsInitialize", 1,
          [](int t) {
-           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsInitialize(ElementAt(r, a[0])); });
+           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) {
+             return s.ElementsInitialize(ElementAt(r, a[0]));
+           });
          }},
         {0x6C, "ElementsUpdate", 1,
          [](int t) {
-           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsUpdate(ElementAt(r, a[0])); });
+           return Op(t, Reach::kElements,
+                     [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsUpdate(ElementAt(r, a[0])); });
          }},
         {0x70, "ElementsGenerate", 2,
          [](int t) {
@@ -764,11 +785,13 @@ struct GuestRecords::Services {
          }},
         {0x74, "ElementsPlot", 1,
          [](int t) {
-           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsPlot(ElementAt(r, a[0])); });
+           return Op(t, Reach::kElements,
+                     [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsPlot(ElementAt(r, a[0])); });
          }},
         {0x7C, "ElementsKill", 1,
          [](int t) {
-           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsKill(ElementAt(r, a[0])); });
+           return Op(t, Reach::kElements,
+                     [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsKill(ElementAt(r, a[0])); });
          }},
         {0x80, "MouseInstall", 3,
          [](int t) {
@@ -797,11 +820,13 @@ struct GuestRecords::Services {
          }},
         {0x8C, "TogglePanelWindow", 1,
          [](int t) {
-           return Op(t, Reach::kAll, [](R &, S &s, GuestMachine &, const Args &a) { return s.TogglePanelWindow(int32_t(a[0])); });
+           return Op(t, Reach::kAll,
+                     [](R &, S &s, GuestMachine &, const Args &a) { return s.TogglePanelWindow(int32_t(a[0])); });
          }},
         {0x90, "SendKeyEvent", 2,
          [](int t) {
-           return Op(t, Reach::kAll, [](R &, S &s, GuestMachine &, const Args &a) { return s.SendKeyEvent(a[0], a[1]); });
+           return Op(t, Reach::kAll,
+                     [](R &, S &s, GuestMachine &, const Args &a) { return s.SendKeyEvent(a[0], a[1]); });
          }},
         {0x94, "RegisterNamedVar", 3,
          [](int t) {
@@ -815,7 +840,8 @@ struct GuestRecords::Services {
          }},
         {0x98, "BindTokenVar", 1,
          [](int t) {
-           return Op(t, Reach::kVar, [](R &r, S &s, GuestMachine &, const Args &a) { return s.BindTokenVar(r.MirrorVar(a[0])); });
+           return Op(t, Reach::kVar,
+                     [](R &r, S &s, GuestMachine &, const Args &a) { return s.BindTokenVar(r.MirrorVar(a[0])); });
          }},
         {0x9C, "BindNamedVar", 2,
          [](int t) {
@@ -827,7 +853,8 @@ struct GuestRecords::Services {
          }},
         {0xA0, "ReadVar", 1,
          [](int t) {
-           return Op(t, Reach::kVar, [](R &r, S &s, GuestMachine &, const Args &a) { return s.ReadVar(r.MirrorVar(a[0])); });
+           return Op(t, Reach::kVar,
+                     [](R &r, S &s, GuestMachine &, const Args &a) { return s.ReadVar(r.MirrorVar(a[0])); });
          }},
         {0xA4, "UnregisterNamedVar", 1,
          [](int t) {
@@ -884,44 +911,50 @@ bool GuestRecords::Build(std::string *error) {
   guestOf_[&linkage_] = linkageGuest_;
   guestOf_[&imports_] = importsGuest_;
   for (int i = 0; i < 2; ++i) {
-    imports_.entries[i].id = int32_t(U32(importsGuest_ + 8 * uint32_t(i)));
+    uint32_t entry = importsGuest_ + GAUGE_BYTES32(ImportEntry) * uint32_t(i);
+    imports_.entries[i].id = int32_t(U32(entry + GAUGE_AT32(ImportEntry, id)));
     // Whatever the module declared, as the core would see it: null or not.
-    imports_.entries[i].table = U32(importsGuest_ + 8 * uint32_t(i) + 4) ? &imports_ : nullptr;
+    imports_.entries[i].table = U32(entry + GAUGE_AT32(ImportEntry, table)) ? &imports_ : nullptr;
   }
-  linkage_.moduleId = int32_t(U32(linkageGuest_));
-  linkage_.init = As<ModuleHook>(Thunk(kVoid, U32(linkageGuest_ + 4), nullptr, "init"));
-  linkage_.deinit = As<ModuleHook>(Thunk(kVoid, U32(linkageGuest_ + 8), nullptr, "deinit"));
-  Get(linkageGuest_ + 12, &linkage_.flags, 12);
-  headerGuest_ = U32(linkageGuest_ + 24);
-  uint32_t second = U32(linkageGuest_ + 28);
+  linkage_.moduleId = int32_t(U32(linkageGuest_ + GAUGE_AT32(GaugeLinkage, moduleId)));
+  linkage_.init = As<ModuleHook>(Thunk(kVoid, U32(linkageGuest_ + GAUGE_AT32(GaugeLinkage, init)), nullptr, "init"));
+  linkage_.deinit =
+      As<ModuleHook>(Thunk(kVoid, U32(linkageGuest_ + GAUGE_AT32(GaugeLinkage, deinit)), nullptr, "deinit"));
+  Get(linkageGuest_ + GAUGE_AT32(GaugeLinkage, flags), &linkage_.flags, 12);  // flags, priority, version
+  headerGuest_ = U32(linkageGuest_ + GAUGE_AT32(GaugeLinkage, gauges));
+  uint32_t second = U32(linkageGuest_ + GAUGE_AT32(GaugeLinkage, gauges) + kPointerBytes32);
   linkage_.gauges[1] = second ? &header_ : nullptr;  // the core reports a second gauge
   if (!headerGuest_) return true;                    // the core reports the empty list
-  if (!machine_->Host(headerGuest_, 88)) {
+  if (!machine_->Host(headerGuest_, kHeaderBytes)) {
     *error = "the gauge header at " + Hex(headerGuest_) + " lies outside guest memory";
     return false;
   }
   linkage_.gauges[0] = &header_;
-  headerAt_ = machine_->Host(headerGuest_, 88);
+  headerAt_ = machine_->Host(headerGuest_, kHeaderBytes);
   guestOf_[&header_] = headerGuest_;
-  header_.version = int32_t(U32(headerGuest_));
-  if (uint32_t name = U32(headerGuest_ + 4)) {
+  header_.version = int32_t(U32(headerGuest_ + GAUGE_AT32(GaugeHeader, version)));
+  if (uint32_t name = U32(headerGuest_ + GAUGE_AT32(GaugeHeader, name))) {
     if (!machine_->String(name, &headerName_, 256)) {
       *error = "the gauge's name at " + Hex(name) + " is not a string in guest memory";
       return false;
     }
     header_.name = headerName_.c_str();
   }
-  header_.query = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 12), nullptr, "query"));
-  header_.install = As<GaugeInstallRoutine>(Thunk(kPointer, U32(headerGuest_ + 16), nullptr, "install"));
-  header_.initialize = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 20), nullptr, "initialize"));
-  header_.update = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 24), nullptr, "update"));
-  header_.generate = As<GaugeGenerateRoutine>(Thunk(kWord, U32(headerGuest_ + 28), nullptr, "generate"));
-  header_.draw = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 32), nullptr, "draw"));
-  header_.kill = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + 36), nullptr, "kill"));
-  header_.reserved = int32_t(U32(headerGuest_ + 40));
-  header_.defaultSize = int32_t(U32(headerGuest_ + 44));
-  if (uint32_t list = U32(headerGuest_ + 8)) {
-    if (!machine_->Host(list, 8)) {
+  header_.query = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + GAUGE_AT32(GaugeHeader, query)), nullptr, "query"));
+  header_.install = As<GaugeInstallRoutine>(
+      Thunk(kPointer, U32(headerGuest_ + GAUGE_AT32(GaugeHeader, install)), nullptr, "install"));
+  header_.initialize =
+      As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + GAUGE_AT32(GaugeHeader, initialize)), nullptr, "initialize"));
+  header_.update =
+      As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + GAUGE_AT32(GaugeHeader, update)), nullptr, "update"));
+  header_.generate = As<GaugeGenerateRoutine>(
+      Thunk(kWord, U32(headerGuest_ + GAUGE_AT32(GaugeHeader, generate)), nullptr, "generate"));
+  header_.draw = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + GAUGE_AT32(GaugeHeader, draw)), nullptr, "draw"));
+  header_.kill = As<GaugeRoutine>(Thunk(kVoid, U32(headerGuest_ + GAUGE_AT32(GaugeHeader, kill)), nullptr, "kill"));
+  header_.reserved = int32_t(U32(headerGuest_ + GAUGE_AT32(GaugeHeader, reserved)));
+  header_.defaultSize = int32_t(U32(headerGuest_ + GAUGE_AT32(GaugeHeader, defaultSize)));
+  if (uint32_t list = U32(headerGuest_ + GAUGE_AT32(GaugeHeader, elements))) {
+    if (!machine_->Host(list, 2 * kPointerBytes32)) {
       *error = "the element list at " + Hex(list) + " lies outside guest memory";
       return false;
     }
@@ -931,7 +964,7 @@ bool GuestRecords::Build(std::string *error) {
       if (!e) return false;
       rootList_[0] = e->native();
     }
-    rootList_[1] = U32(list + 4) ? rootList_[0] : nullptr;  // the core reports a second root
+    rootList_[1] = U32(list + kPointerBytes32) ? rootList_[0] : nullptr;  // the core reports a second root
     header_.elements = rootList_;
   }
   return true;
