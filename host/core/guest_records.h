@@ -118,8 +118,8 @@ class GuestRecords {
   std::map<uint32_t, std::unique_ptr<Var>> vars_;
   std::map<uint32_t, std::unique_ptr<MouseList>> mice_;
   uint8_t *importsAt_ = nullptr, *headerAt_ = nullptr;  // their guest bytes
-  uint64_t unmapsSeen_ = 0;                              // the machine's count when the pointers were found
-  std::map<void *, uint32_t> storage_;                   // host words and their guest words
+  uint64_t unmapsSeen_ = 0;                             // the machine's count when the pointers were found
+  std::map<void *, uint32_t> storage_;                  // host words and their guest words
   struct StorageWord {
     const void *word;
     uint8_t *guest;  // the guest word's bytes (on the heap, never unmapped)
