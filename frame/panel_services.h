@@ -62,29 +62,34 @@ typedef struct PanelServices {
   int32_t(GAUGE_CALL *UnregisterNamedVar)(const char *name);
 } PanelServices;
 
+/* The operations modules call, in table order, with their byte offsets in
+ * the 32-bit build: the one list a host walks to serve them all. */
+#define GAUGE_PANEL_SERVICES(X) \
+  X(ElementsQuery, 0x60)        \
+  X(ElementsInstall, 0x64)      \
+  X(ElementsInitialize, 0x68)   \
+  X(ElementsUpdate, 0x6C)       \
+  X(ElementsGenerate, 0x70)     \
+  X(ElementsPlot, 0x74)         \
+  X(ElementsKill, 0x7C)         \
+  X(MouseInstall, 0x80)         \
+  X(MouseRegister, 0x84)        \
+  X(MouseUnregister, 0x88)      \
+  X(TogglePanelWindow, 0x8C)    \
+  X(SendKeyEvent, 0x90)         \
+  X(RegisterNamedVar, 0x94)     \
+  X(BindTokenVar, 0x98)         \
+  X(BindNamedVar, 0x9C)         \
+  X(ReadVar, 0xA0)              \
+  X(UnregisterNamedVar, 0xA4)
+
 #if GAUGE_LAYOUT_32
 #ifdef __cplusplus
-#define GAUGE_OP_AT(field, off) static_assert(offsetof(PanelServices, field) == (off), #field)
+#define GAUGE_OP_AT(field, off) static_assert(offsetof(PanelServices, field) == (off), #field);
 #else
-#define GAUGE_OP_AT(field, off) _Static_assert(offsetof(PanelServices, field) == (off), #field)
+#define GAUGE_OP_AT(field, off) _Static_assert(offsetof(PanelServices, field) == (off), #field);
 #endif
-GAUGE_OP_AT(ElementsQuery, 0x60);
-GAUGE_OP_AT(ElementsInstall, 0x64);
-GAUGE_OP_AT(ElementsInitialize, 0x68);
-GAUGE_OP_AT(ElementsUpdate, 0x6C);
-GAUGE_OP_AT(ElementsGenerate, 0x70);
-GAUGE_OP_AT(ElementsPlot, 0x74);
-GAUGE_OP_AT(ElementsKill, 0x7C);
-GAUGE_OP_AT(MouseInstall, 0x80);
-GAUGE_OP_AT(MouseRegister, 0x84);
-GAUGE_OP_AT(MouseUnregister, 0x88);
-GAUGE_OP_AT(TogglePanelWindow, 0x8C);
-GAUGE_OP_AT(SendKeyEvent, 0x90);
-GAUGE_OP_AT(RegisterNamedVar, 0x94);
-GAUGE_OP_AT(BindTokenVar, 0x98);
-GAUGE_OP_AT(BindNamedVar, 0x9C);
-GAUGE_OP_AT(ReadVar, 0xA0);
-GAUGE_OP_AT(UnregisterNamedVar, 0xA4);
+GAUGE_PANEL_SERVICES(GAUGE_OP_AT)
 #undef GAUGE_OP_AT
 #endif
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "element_state.h"
@@ -697,6 +698,15 @@ uint64_t GuestRecords::Enter(Kind kind, uint32_t target, const char *what, const
 
 /* ---- The services, as the guest calls them ------------------------------------ */
 
+namespace {
+/* Whether two operations of the services table are one (their fields'
+ * types may differ). */
+template <auto A, auto B>
+constexpr bool kSameOp = false;
+template <auto A>
+constexpr bool kSameOp<A, A> = true;
+}  // namespace
+
 struct GuestRecords::Services {
   using Args = GuestMachine::Args;
   static GuestRecords *Caller(GuestMachine &m) {
@@ -727,21 +737,88 @@ struct GuestRecords::Services {
     return name;
   }
 
-  /* One service: the guest's words in, the host table's operation called. */
-  /* Only the records the service may read or write cross, both ways: the
+  /* A service's guest word `i` as the host's operation takes an argument
+   * of type T. Words that name records become their mirrors; three
+   * operations take an argument no type tells apart. */
+  template <auto Op, typename T>
+  static T Argument(GuestRecords &r, GuestMachine &m, const Args &a, int i, std::string *text) {
+    const uint32_t w = a[i];
+    if constexpr (kSameOp<Op, &PanelServices::ElementsInstall> && std::is_same_v<T, void *>) {
+      GuestModule *module = GuestModule::AtBase(w);
+      return module ? static_cast<void *>(module->resources()) : nullptr;
+    } else if constexpr (kSameOp<Op, &PanelServices::RegisterNamedVar> && std::is_same_v<T, void *>) {
+      void *storage = w ? m.Host(w, 4) : nullptr;
+      if (w && !storage) m.Abort("RegisterNamedVar's storage at " + Hex(w) + " is outside guest memory");
+      return storage;
+    } else if constexpr (kSameOp<Op, &PanelServices::MouseInstall> && std::is_same_v<T, MouseRect *>) {
+      return r.MirrorMouse(w);  // read afresh: the list the host keeps from now on
+    } else if constexpr (std::is_same_v<T, const ImageSize *>) {
+      // The root image's size, when the word is its guest record + 4.
+      static const ImageSize elsewhere{0, 0};
+      Element *root = r.rootList_[0] ? r.elements_[r.GuestOf(r.rootList_[0])].get() : nullptr;
+      if (root && root->image && w == root->image + 4 && root->native()->kind == kStaticImageKind) {
+        void *record = reinterpret_cast<StaticImageElement *>(root->native())->image;
+        if (record) return reinterpret_cast<const ImageSize *>(static_cast<uint8_t *>(record) + 4);
+      }
+      return &elsewhere;
+    } else if constexpr (std::is_same_v<T, MouseRect *>) {
+      return Mouse(r, w);
+    } else if constexpr (std::is_same_v<T, GaugeElement *>) {
+      return ElementAt(r, w);
+    } else if constexpr (std::is_same_v<T, GaugeHeader *>) {
+      return Header(r, w);
+    } else if constexpr (std::is_same_v<T, ModuleVar *>) {
+      return r.MirrorVar(w);
+    } else if constexpr (std::is_same_v<T, const char *>) {
+      bool ok;
+      *text = Name(m, w, &ok);
+      return ok ? text->c_str() : nullptr;
+    } else {
+      static_assert(std::is_integral_v<T>, "a service argument with no guest form");
+      return T(w);
+    }
+  }
+
+  /* What a service's guest call crosses with, by what it works on: the
    * element services work on the element tree (and call its callbacks,
    * which cross with their own element), the variable services on their
    * variable; the rest, called at install or on a click, cross with all. */
-  template <typename F>
-  static GuestMachine::StubHandler Op(int table, Reach reach, F call) {
-    return [table, reach, call](GuestMachine &m, const Args &a) -> uint32_t {
-      GuestRecords *r = Caller(m);
-      if (!r) return 0;
-      r->FromGuest(r->ServiceReach(reach, a[0]));
-      int32_t result = call(*r, *HostServicesTable(table), m, a);
-      r->ToGuest(r->ServiceReach(reach, a[0]));
-      return uint32_t(result);
-    };
+  template <typename First>
+  static constexpr Reach ReachOf() {
+    return std::is_same_v<First, GaugeElement *> ? Reach::kElements
+           : std::is_same_v<First, ModuleVar *>  ? Reach::kVar
+                                                 : Reach::kAll;
+  }
+
+  /* An operation's form, read from its field's type: the host's argument
+   * types, one guest word each. */
+  template <typename Field>
+  struct Form;
+  template <typename... A>
+  struct Form<int32_t (*PanelServices::*)(A...)> {
+    static constexpr int kWords = int(sizeof...(A));
+    using First = std::tuple_element_t<0, std::tuple<A...>>;
+    /* The stub of operation Op of host table `table`: the guest's words
+     * in, the records it may touch crossing both ways around it. */
+    template <auto Op, size_t... I>
+    static GuestMachine::StubHandler Stub(int table, std::index_sequence<I...>) {
+      return [table](GuestMachine &m, const Args &a) -> uint32_t {
+        GuestRecords *r = Caller(m);
+        if (!r) return 0;
+        r->FromGuest(r->ServiceReach(ReachOf<First>(), a[0]));
+        std::string texts[sizeof...(A)];
+        // Braces: the words are read first to last.
+        std::tuple<A...> args{Argument<Op, A>(*r, m, a, int(I), &texts[I])...};
+        int32_t result = std::apply(HostServicesTable(table)->*Op, args);
+        r->ToGuest(r->ServiceReach(ReachOf<First>(), a[0]));
+        return uint32_t(result);
+      };
+    }
+  };
+  template <auto Op>
+  static GuestMachine::StubHandler Stub(int table) {
+    using F = Form<decltype(Op)>;
+    return F::template Stub<Op>(table, std::make_index_sequence<size_t(F::kWords)>());
   }
 
   static void Make(GuestMachine &m) {
@@ -749,126 +826,21 @@ struct GuestRecords::Services {
       uint32_t offset;
       const char *name;
       int words;
-      std::function<GuestMachine::StubHandler(int)> make;
+      GuestMachine::StubHandler stub[2];
     };
-    using S = PanelServices;
-    using R = GuestRecords;
-    const Entry ops[] = {
-        {0x60, "ElementsQuery", 1,
-         [](int t) {
-           return Op(t, Reach::kElements,
-                     [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsQuery(ElementAt(r, a[0])); });
-         }},
-        {0x64, "ElementsInstall", 2,
-         [](int t) {
-           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) {
-             GuestModule *module = GuestModule::AtBase(a[1]);
-             return s.ElementsInstall(ElementAt(r, a[0]), module ? static_cast<void *>(module->resources()) : nullptr);
-           });
-         }},
-        {0x68, "ElementsInitialize", 1,
-         [](int t) {
-           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) {
-             return s.ElementsInitialize(ElementAt(r, a[0]));
-           });
-         }},
-        {0x6C, "ElementsUpdate", 1,
-         [](int t) {
-           return Op(t, Reach::kElements,
-                     [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsUpdate(ElementAt(r, a[0])); });
-         }},
-        {0x70, "ElementsGenerate", 2,
-         [](int t) {
-           return Op(t, Reach::kElements, [](R &r, S &s, GuestMachine &, const Args &a) {
-             return s.ElementsGenerate(ElementAt(r, a[0]), a[1]);
-           });
-         }},
-        {0x74, "ElementsPlot", 1,
-         [](int t) {
-           return Op(t, Reach::kElements,
-                     [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsPlot(ElementAt(r, a[0])); });
-         }},
-        {0x7C, "ElementsKill", 1,
-         [](int t) {
-           return Op(t, Reach::kElements,
-                     [](R &r, S &s, GuestMachine &, const Args &a) { return s.ElementsKill(ElementAt(r, a[0])); });
-         }},
-        {0x80, "MouseInstall", 3,
-         [](int t) {
-           return Op(t, Reach::kAll, [](R &r, S &s, GuestMachine &, const Args &a) {
-             static const ImageSize elsewhere{0, 0};
-             const ImageSize *size = &elsewhere;
-             Element *root = r.rootList_[0] ? r.elements_[r.GuestOf(r.rootList_[0])].get() : nullptr;
-             if (root && root->image && a[2] == root->image + 4 && root->native()->kind == kStaticImageKind) {
-               void *record = reinterpret_cast<StaticImageElement *>(root->native())->image;
-               if (record) size = reinterpret_cast<const ImageSize *>(static_cast<uint8_t *>(record) + 4);
-             }
-             return s.MouseInstall(r.MirrorMouse(a[0]), Header(r, a[1]), size);
-           });
-         }},
-        {0x84, "MouseRegister", 2,
-         [](int t) {
-           return Op(t, Reach::kAll, [](R &r, S &s, GuestMachine &, const Args &a) {
-             return s.MouseRegister(Mouse(r, a[0]), Header(r, a[1]));
-           });
-         }},
-        {0x88, "MouseUnregister", 2,
-         [](int t) {
-           return Op(t, Reach::kAll, [](R &r, S &s, GuestMachine &, const Args &a) {
-             return s.MouseUnregister(Mouse(r, a[0]), Header(r, a[1]));
-           });
-         }},
-        {0x8C, "TogglePanelWindow", 1,
-         [](int t) {
-           return Op(t, Reach::kAll,
-                     [](R &, S &s, GuestMachine &, const Args &a) { return s.TogglePanelWindow(int32_t(a[0])); });
-         }},
-        {0x90, "SendKeyEvent", 2,
-         [](int t) {
-           return Op(t, Reach::kAll,
-                     [](R &, S &s, GuestMachine &, const Args &a) { return s.SendKeyEvent(a[0], a[1]); });
-         }},
-        {0x94, "RegisterNamedVar", 3,
-         [](int t) {
-           return Op(t, Reach::kAll, [](R &, S &s, GuestMachine &m, const Args &a) {
-             bool ok;
-             std::string name = Name(m, a[2], &ok);
-             void *storage = a[0] ? m.Host(a[0], 4) : nullptr;
-             if (a[0] && !storage) m.Abort("RegisterNamedVar's storage at " + Hex(a[0]) + " is outside guest memory");
-             return s.RegisterNamedVar(storage, int32_t(a[1]), ok ? name.c_str() : nullptr);
-           });
-         }},
-        {0x98, "BindTokenVar", 1,
-         [](int t) {
-           return Op(t, Reach::kVar,
-                     [](R &r, S &s, GuestMachine &, const Args &a) { return s.BindTokenVar(r.MirrorVar(a[0])); });
-         }},
-        {0x9C, "BindNamedVar", 2,
-         [](int t) {
-           return Op(t, Reach::kVar, [](R &r, S &s, GuestMachine &m, const Args &a) {
-             bool ok;
-             std::string name = Name(m, a[1], &ok);
-             return s.BindNamedVar(r.MirrorVar(a[0]), ok ? name.c_str() : nullptr);
-           });
-         }},
-        {0xA0, "ReadVar", 1,
-         [](int t) {
-           return Op(t, Reach::kVar,
-                     [](R &r, S &s, GuestMachine &, const Args &a) { return s.ReadVar(r.MirrorVar(a[0])); });
-         }},
-        {0xA4, "UnregisterNamedVar", 1,
-         [](int t) {
-           return Op(t, Reach::kAll, [](R &, S &s, GuestMachine &m, const Args &a) {
-             bool ok;
-             std::string name = Name(m, a[0], &ok);
-             return s.UnregisterNamedVar(ok ? name.c_str() : nullptr);
-           });
-         }},
-    };
+#define GUEST_SERVICE(op, offset)                   \
+  Entry{offset,                                     \
+        #op,                                        \
+        Form<decltype(&PanelServices::op)>::kWords, \
+        {Stub<&PanelServices::op>(0), Stub<&PanelServices::op>(1)}},
+    const Entry ops[] = {GAUGE_PANEL_SERVICES(GUEST_SERVICE)};
+#undef GUEST_SERVICE
+    uint32_t tableBytes = 0;
+    for (const Entry &e : ops) tableBytes = std::max(tableBytes, e.offset + uint32_t(sizeof(uint32_t)));
     for (int t = 0; t < 2; ++t) {
-      guestTables[t] = m.AllocReadOnly(sizeof(uint32_t) * 0x2A);
+      guestTables[t] = m.AllocReadOnly(tableBytes);
       for (const Entry &e : ops) {
-        uint32_t stub = m.AddStub(e.name, e.words, e.make(t));
+        uint32_t stub = m.AddStub(e.name, e.words, e.stub[t]);
         std::memcpy(m.Host(guestTables[t] + e.offset, 4), &stub, 4);
       }
     }
