@@ -93,9 +93,9 @@ void PanelTick(benchmark::State &state, bool delivered) {
   state.counters["gauges"] = double(panel.gauges().size());
 }
 
-/* What the emulator's write hook costs a store: guest code of 1000 stores
- * into one word, watched (argument 1) or not (0). The difference over 1000
- * is the cost of one watched write. */
+/* What watching costs a store: guest code of 1000 stores into one word,
+ * a watched word (argument 1) or a plain heap word (0). The difference over
+ * 1000 is the cost of one watched write. */
 void GuestStores(benchmark::State &state) {
   std::string error;
   GuestMachine *m = GuestMachine::Get(&error);
@@ -103,7 +103,8 @@ void GuestStores(benchmark::State &state) {
   uint32_t base = 0;
   uint8_t *memory = nullptr;
   if (!m->MapImage(0x60000000, 0x10000, &base, &memory, &error)) return state.SkipWithError(error.c_str());
-  const uint32_t word = m->Alloc(4);  // on the heap, a region without code
+  // A plain heap word, or one of the words the host can watch.
+  const uint32_t word = state.range(0) ? m->AllocWatchable(4) : m->Alloc(4);
   uint8_t *code = memory;
   for (int i = 0; i < 1000; ++i) {
     *code++ = 0xA3;  // mov [word], eax
@@ -118,6 +119,7 @@ void GuestStores(benchmark::State &state) {
   for (auto _ : state)
     if (!m->Call(base, {}, false, &result, &error)) return state.SkipWithError(error.c_str());
   if (watch) m->Unwatch(watch);
+  m->Free(word);
   m->UnmapImage(base);
   state.counters["stores seen"] = double(seen);
 }
