@@ -49,8 +49,8 @@ class GuestHeap {
     uint32_t size;
     Owner owner;
   };
-  std::map<uint32_t, Block> live_;               // by address
-  std::map<uint32_t, uint32_t> free_;            // address -> size, to join neighbours
+  std::map<uint32_t, Block> live_;                // by address
+  std::map<uint32_t, uint32_t> free_;             // address -> size, to join neighbours
   std::set<std::pair<uint32_t, uint32_t>> fits_;  // (size, address), to find the smallest that holds
 };
 

@@ -241,8 +241,8 @@ bool GuestMachine::MapWatchable(std::string *error) {
   // Unlike a global store hook, which sends every load and store of every
   // page through the emulator's slow helpers, only this region's accesses
   // leave translated code.
-  uc_err err = uc_mmio_map(uc_, kWatchableBase, kWatchableSize, &GuestHooks::WatchedRead, this,
-                           &GuestHooks::WatchedWrite, this);
+  uc_err err =
+      uc_mmio_map(uc_, kWatchableBase, kWatchableSize, &GuestHooks::WatchedRead, this, &GuestHooks::WatchedWrite, this);
   if (err != UC_ERR_OK) {
     munmap(host, kWatchableSize);
     *error = "cannot map the guest's watched words at " + Hex(kWatchableBase) + ": " + uc_strerror(err);
