@@ -13,7 +13,7 @@ int RunAllocations(std::ostream &out);
 /* The driver that callgrind measures: `updates` update cycles, then `clicks`
  * clicks round the gauge's mouse rectangles, in the functions
  * BenchUpdateCycles and BenchClickCycles. */
-int RunInstructions(std::ostream &out, const std::string &gauge, int updates, int clicks);
+int RunInstructions(std::ostream &out, const std::string &gauge, int updates, int clicks, bool delivered);
 
 /* Sizes of the delivered .gau files found in `directory`. */
 int RunSizes(std::ostream &out, const std::string &directory);

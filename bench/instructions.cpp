@@ -29,14 +29,14 @@ extern "C" __attribute__((noinline)) void BenchClickCycles(HostedGauge *host, co
   ClickCycles(*host, *rects, count);
 }
 
-int RunInstructions(std::ostream &out, const std::string &name, int updates, int clicks) {
+int RunInstructions(std::ostream &out, const std::string &name, int updates, int clicks, bool delivered) {
   const BenchGauge *gauge = FindBenchGauge(name);
   if (!gauge) {
     std::cerr << "no gauge named " << name << "\n";
     return 2;
   }
   HostedGauge host;
-  if (!OpenBenchGauge(host, *gauge)) {
+  if (!OpenBenchGauge(host, *gauge, delivered)) {
     std::cerr << name << ": the gauge did not start\n";
     return 1;
   }

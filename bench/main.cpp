@@ -4,6 +4,8 @@
  *   gauge_bench [--markdown FILE] [Google Benchmark flags]
  *   gauge_bench --allocations
  *   gauge_bench --instructions GAUGE [UPDATES [CLICKS]]
+ *   gauge_bench --instructions-delivered GAUGE [UPDATES [CLICKS]]
+ *               (the same of the delivered .gau in the x86 emulator)
  *   gauge_bench --sizes DIRECTORY
  *   gauge_bench --gauges      (the delivered names it measures, one a line)
  */
@@ -70,8 +72,8 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (mode == "--sizes" && argc > 2) return RunSizes(std::cout, argv[2]);
-  if (mode == "--instructions" && argc > 2)
+  if ((mode == "--instructions" || mode == "--instructions-delivered") && argc > 2)
     return RunInstructions(std::cout, argv[2], Count(argc > 3 ? argv[3] : nullptr, 1000),
-                           Count(argc > 4 ? argv[4] : nullptr, 1000));
+                           Count(argc > 4 ? argv[4] : nullptr, 1000), mode == "--instructions-delivered");
   return RunTiming(argc, argv);
 }
