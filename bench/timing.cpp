@@ -25,23 +25,22 @@ void KeepLogShort(HostedGauge &host, benchmark::IterationCount i) {
  * and so the same on a loaded machine: entries into guest code, calls out
  * to the host (services and imports), guest stores and basic blocks, each
  * per round, as Google Benchmark counters. Counted after the timed loop:
- * the watch that counts the stores slows every store while it is set. */
+ * the hook that counts the stores slows every store while it is set. */
 template <typename Work>
 void CountEmulated(benchmark::State &state, HostedGauge &host, Work work) {
   const int kRounds = 100;
   std::string error;
   GuestMachine *m = GuestMachine::Get(&error);
   if (!m) return;
-  uint64_t stores = 0;
-  int watch = m->WatchWrites(0, UINT32_MAX, [&](uint32_t, int, uint64_t) { ++stores; });
-  const uint64_t entries = m->entries(), calls = m->stubCalls(), blocks = m->blocksRun();
+  m->CountStores(true);
+  const uint64_t entries = m->entries(), calls = m->stubCalls(), blocks = m->blocksRun(), stores = m->stores();
   for (int i = 0; i < kRounds; ++i) work();
   host.panel().ClearLog();
-  m->Unwatch(watch);
+  m->CountStores(false);
   auto per = [&](uint64_t n) { return benchmark::Counter(double(n) / kRounds); };
   state.counters["entries"] = per(m->entries() - entries);
   state.counters["host calls"] = per(m->stubCalls() - calls);
-  state.counters["stores"] = per(stores);
+  state.counters["stores"] = per(m->stores() - stores);
   state.counters["blocks"] = per(m->blocksRun() - blocks);
 }
 
@@ -126,9 +125,9 @@ void PanelTick(benchmark::State &state, bool delivered) {
   state.counters["gauges"] = double(panel.gauges().size());
 }
 
-/* What the emulator's write hook costs a store: guest code of 1000 stores
- * into one word, watched (argument 1) or not (0). The difference over 1000
- * is the cost of one watched write. */
+/* What watching costs a store: guest code of 1000 stores into one word,
+ * a watched word (argument 1) or a plain heap word (0). The difference over
+ * 1000 is the cost of one watched write. */
 void GuestStores(benchmark::State &state) {
   std::string error;
   GuestMachine *m = GuestMachine::Get(&error);
@@ -136,7 +135,8 @@ void GuestStores(benchmark::State &state) {
   uint32_t base = 0;
   uint8_t *memory = nullptr;
   if (!m->MapImage(0x60000000, 0x10000, &base, &memory, &error)) return state.SkipWithError(error.c_str());
-  const uint32_t word = m->Alloc(4);  // on the heap, a region without code
+  // A plain heap word, or one of the words the host can watch.
+  const uint32_t word = state.range(0) ? m->AllocWatchable(4) : m->Alloc(4);
   uint8_t *code = memory;
   for (int i = 0; i < 1000; ++i) {
     *code++ = 0xA3;  // mov [word], eax
@@ -151,6 +151,7 @@ void GuestStores(benchmark::State &state) {
   for (auto _ : state)
     if (!m->Call(base, {}, false, &result, &error)) return state.SkipWithError(error.c_str());
   if (watch) m->Unwatch(watch);
+  m->Free(word);
   m->UnmapImage(base);
   state.counters["stores seen"] = double(seen);
 }

@@ -442,7 +442,7 @@ uint32_t GuestRecords::GuestStorage(void *word) {
   if (it != storage_.end()) return it->second;
   // Storage the host keeps: the guest stores into a word of its own, and
   // every store goes on to the host's word at once, in order.
-  uint32_t g = machine_->Alloc(4);
+  uint32_t g = machine_->AllocWatchable(4);
   if (!g) return 0;
   storage_[word] = g;
   storageWords_.push_back(StorageWord{word, machine_->Host(g, 4)});

@@ -24,7 +24,9 @@ const uint32_t kGuestFormatChars = 1024;
 const uint64_t kGuestSoundBufferBytes = 256ull << 20;
 
 /* Native thunks of each kind (routine, install, generate, value callback,
- * string callback, mouse handler) the emulated modules share. */
-const int kGuestThunkSlots = 2048;
+ * string callback, mouse handler) the emulated modules share: enough for a
+ * panel of 256 radios, the delivered gauge with the most mouse handlers
+ * (a panel holds 256 gauges; 2048 ran out at the 74th radio). */
+const int kGuestThunkSlots = 8192;
 
 #endif

@@ -23,8 +23,16 @@ const uint32_t kStubBase = 0x7FFD0000, kStubSlot = 16, kStubCount = 0x10000 / kS
 const uint32_t kTrampolineBase = 0x7FFC0000;
 /* The host's shared tables, read-only to the guest. */
 const uint32_t kReadOnlyBase = 0x7FFB0000, kReadOnlySize = 0x10000;
+/* Words whose stores the host watches, each access served by the host:
+ * 16384 words, twice the named variables a panel may register. */
+const uint32_t kWatchableBase = 0x7FFA0000, kWatchableSize = 0x10000, kWatchableGranule = 4;
+const uint32_t kHeapGranule = 16;
 /* In the trampoline page: a return here ends a call; a return to kStoreDouble
- * stores the x87 result to kResultSlot and then ends the call at kEndDouble. */
+ * stores the x87 result to kResultSlot and then ends the call at kEndDouble.
+ * The slot is the guest's to write, and that cannot change a result: the
+ * store writes all 8 bytes, and no guest instruction runs between it and
+ * the host's read (the run stops at kEndDouble before its jump runs, and
+ * the host reads before it resumes anything). */
 const uint32_t kReturn = kTrampolineBase;
 const uint32_t kStoreDouble = kTrampolineBase + 0x10;
 const uint32_t kEndDouble = kStoreDouble + 6;
@@ -83,6 +91,9 @@ struct GuestHooks {
       if (!m->fault_.empty()) uc_emu_stop(uc);
     }
   }
+  static void Store(uc_engine *, uc_mem_type, uint64_t, int, int64_t, void *data) {
+    ++static_cast<GuestMachine *>(data)->stores_;
+  }
   static void Stop(uc_engine *uc, uint64_t address, uint32_t, void *) {
     if (address == kReturn || address == kEndDouble || address == kStubExit) uc_emu_stop(uc);
   }
@@ -105,15 +116,29 @@ struct GuestHooks {
                   (type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT ? "" : ", by code at " + m->Where(eip));
     return false;
   }
-  /* Every guest store passes here (one hook, set before any code is
-   * translated, so that no translated block ever skips it); only stores
-   * that touch a watched range go further. */
-  static void Write(uc_engine *, uc_mem_type, uint64_t addr, int size, int64_t value, void *data) {
+  /* The watchable region's accesses, each served from the host's copy.
+   * A piece of a store lies within one word: the emulator splits stores
+   * that are not aligned to their width into bytes. */
+  static uint64_t WatchedRead(uc_engine *, uint64_t offset, unsigned size, void *data) {
     auto *m = static_cast<GuestMachine *>(data);
-    if (m->watches_.empty()) return;
-    uint64_t v = size >= 8 ? uint64_t(value) : uint64_t(value) & ((uint64_t(1) << (8 * size)) - 1);
-    for (auto &[id, w] : m->watches_)
-      if (addr + uint64_t(size) > w.addr && addr < uint64_t(w.addr) + w.size) w.handler(uint32_t(addr), size, v);
+    uint64_t v = 0;
+    if (offset < kWatchableSize && size <= 8 && size <= kWatchableSize - offset)
+      std::memcpy(&v, m->watchableHost_ + offset, size);
+    return v;
+  }
+  static void WatchedWrite(uc_engine *, uint64_t offset, unsigned size, uint64_t value, void *data) {
+    auto *m = static_cast<GuestMachine *>(data);
+    if (offset >= kWatchableSize || size > 8 || size > kWatchableSize - offset) return;
+    uint64_t v = size >= 8 ? value : value & ((uint64_t(1) << (8 * size)) - 1);
+    int seen = 0;
+    for (uint64_t word = offset / kWatchableGranule; word <= (offset + size - 1) / kWatchableGranule; ++word) {
+      int id = m->watchOfWord_[word];
+      if (!id || id == seen) continue;
+      seen = id;
+      auto it = m->watches_.find(id);
+      if (it != m->watches_.end()) it->second.handler(kWatchableBase + uint32_t(offset), int(size), v);
+    }
+    std::memcpy(m->watchableHost_ + offset, &v, size);
   }
 };
 
@@ -147,8 +172,10 @@ bool GuestMachine::Start(std::string *error) {
       !MapRegion(kHeapBase, kHeapSize, UC_PROT_READ | UC_PROT_WRITE, error) ||
       !MapRegion(kStubBase, kStubCount * kStubSlot, UC_PROT_READ | UC_PROT_EXEC, error) ||
       !MapRegion(kTrampolineBase, 2 * kPage, UC_PROT_READ | UC_PROT_EXEC, error) ||
-      !MapRegion(kReadOnlyBase, kReadOnlySize, UC_PROT_READ, error))
+      !MapRegion(kReadOnlyBase, kReadOnlySize, UC_PROT_READ, error) || !MapWatchable(error))
     return false;
+  heap_ = GuestHeap(kHeapBase, kHeapSize, kHeapGranule);
+  watchable_ = GuestHeap(kWatchableBase, kWatchableSize, kWatchableGranule);
   readOnlyTop_ = kReadOnlyBase;
   uc_mem_protect(uc_, kResultSlot, kPage, UC_PROT_READ | UC_PROT_WRITE);
   uint8_t *stubs = Host(kStubBase, kStubCount * kStubSlot);
@@ -186,8 +213,6 @@ bool GuestMachine::Start(std::string *error) {
   uc_hook hook;
   uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void *>(&GuestHooks::Block), this, 1, 0);
   uc_hook_add(uc_, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void *>(&GuestHooks::Invalid), this, 1, 0);
-  uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(&GuestHooks::Write), this, 1, 0);
-  heapTop_ = kHeapBase;
   uint32_t esp = kStackBase + kStackSize - 16;
   uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
   return true;
@@ -207,6 +232,28 @@ bool GuestMachine::MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::
     return false;
   }
   regions_[base] = Region{base, size, static_cast<uint8_t *>(host), {}};
+  return true;
+}
+
+bool GuestMachine::MapWatchable(std::string *error) {
+  void *host = mmap(nullptr, kWatchableSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (host == MAP_FAILED) {
+    *error = "no memory for the guest's watched words";
+    return false;
+  }
+  // Unlike a global store hook, which sends every load and store of every
+  // page through the emulator's slow helpers, only this region's accesses
+  // leave translated code.
+  uc_err err =
+      uc_mmio_map(uc_, kWatchableBase, kWatchableSize, &GuestHooks::WatchedRead, this, &GuestHooks::WatchedWrite, this);
+  if (err != UC_ERR_OK) {
+    munmap(host, kWatchableSize);
+    *error = "cannot map the guest's watched words at " + Hex(kWatchableBase) + ": " + uc_strerror(err);
+    return false;
+  }
+  watchableHost_ = static_cast<uint8_t *>(host);
+  watchOfWord_.assign(kWatchableSize / kWatchableGranule, 0);
+  regions_[kWatchableBase] = Region{kWatchableBase, kWatchableSize, watchableHost_, {}};
   return true;
 }
 
@@ -299,35 +346,21 @@ void GuestMachine::UnmapImage(uint32_t base) {
 }
 
 uint32_t GuestMachine::Alloc(uint32_t bytes, Owner owner) {
-  uint32_t size = (std::max<uint32_t>(bytes, 1) + 15) & ~15u;
-  if (bytes > kHeapSize) return 0;
-  auto fit = heapFree_.lower_bound(size);
-  uint32_t addr;
-  if (fit != heapFree_.end()) {
-    addr = fit->second;
-    size = fit->first;
-    heapFree_.erase(fit);
-  } else {
-    if (size > kHeapBase + kHeapSize - heapTop_) return 0;
-    addr = heapTop_;
-    heapTop_ += size;
-  }
-  heapBlocks_[addr] = Block{size, owner};
-  std::memset(Host(addr, size), 0, size);
+  uint32_t addr = heap_.Alloc(bytes, owner);
+  if (addr) std::memset(Host(addr, heap_.SizeOf(addr)), 0, heap_.SizeOf(addr));
   return addr;
 }
 
-bool GuestMachine::Free(uint32_t addr) {
-  auto it = heapBlocks_.find(addr);
-  if (it == heapBlocks_.end()) return false;
-  heapFree_.emplace(it->second.size, addr);
-  heapBlocks_.erase(it);
-  return true;
+uint32_t GuestMachine::AllocWatchable(uint32_t bytes) {
+  uint32_t addr = watchable_.Alloc(bytes, kHostsBlock);
+  if (addr) std::memset(Host(addr, watchable_.SizeOf(addr)), 0, watchable_.SizeOf(addr));
+  return addr;
 }
 
+bool GuestMachine::Free(uint32_t addr) { return heap_.Free(addr) || watchable_.Free(addr); }
+
 GuestMachine::Owner GuestMachine::BlockOwner(uint32_t addr) const {
-  auto it = heapBlocks_.find(addr);
-  return it == heapBlocks_.end() ? kNoBlock : it->second.owner;
+  return heap_.Contains(addr) ? heap_.OwnerOf(addr) : watchable_.OwnerOf(addr);
 }
 
 uint32_t GuestMachine::AllocReadOnly(uint32_t bytes) {
@@ -495,10 +528,33 @@ bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, std::string *error) {
 
 /* ---- Watching stores -------------------------------------------------------- */
 
+void GuestMachine::CountStores(bool on) {
+  if (on && !storeHook_) {
+    uc_hook hook = 0;
+    if (uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(&GuestHooks::Store), this, 1, 0) ==
+        UC_ERR_OK)
+      storeHook_ = hook;
+  } else if (!on && storeHook_) {
+    uc_hook_del(uc_, storeHook_);
+    storeHook_ = 0;
+  }
+}
+
 int GuestMachine::WatchWrites(uint32_t addr, uint32_t size, WriteHandler handler) {
+  if (!size || !watchable_.Contains(addr) || size > kWatchableBase + kWatchableSize - addr) return 0;
   int id = nextWatch_++;
   watches_[id] = Watch{addr, size, std::move(handler)};
+  for (uint32_t word = (addr - kWatchableBase) / kWatchableGranule;
+       word <= (addr + size - 1 - kWatchableBase) / kWatchableGranule; ++word)
+    watchOfWord_[word] = id;
   return id;
 }
 
-void GuestMachine::Unwatch(int id) { watches_.erase(id); }
+void GuestMachine::Unwatch(int id) {
+  auto it = watches_.find(id);
+  if (it == watches_.end()) return;
+  for (uint32_t word = (it->second.addr - kWatchableBase) / kWatchableGranule;
+       word <= (it->second.addr + it->second.size - 1 - kWatchableBase) / kWatchableGranule; ++word)
+    if (watchOfWord_[word] == id) watchOfWord_[word] = 0;
+  watches_.erase(it);
+}

@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+#include "guest_heap.h"
+
 struct uc_struct;
 
 class GuestMachine {
@@ -79,11 +81,17 @@ class GuestMachine {
    * this count was lower may lead to memory given back. */
   uint64_t unmaps() const { return unmaps_; }
 
-  /* Zeroed heap memory, 8-byte aligned; 0 when the heap is exhausted. A
-   * block is the host's unless the guest asked for it (LocalAlloc). */
-  enum Owner { kNoBlock, kHostsBlock, kGuestsBlock };
+  /* Zeroed heap memory, 16-byte aligned; 0 when no free block holds it.
+   * A block is the host's unless the guest asked for it (LocalAlloc). */
+  using Owner = GuestHeap::Owner;
+  static constexpr Owner kNoBlock = GuestHeap::kNoBlock, kHostsBlock = GuestHeap::kHostsBlock,
+                         kGuestsBlock = GuestHeap::kGuestsBlock;
   uint32_t Alloc(uint32_t bytes, Owner owner = kHostsBlock);
-  /* False when `addr` is not a live block of the heap. */
+  /* Zeroed host's memory, 4-byte aligned, that the guest reads and writes
+   * as any other but whose stores WatchWrites can see; 0 when that region
+   * is full. */
+  uint32_t AllocWatchable(uint32_t bytes);
+  /* Gives back a block of either; false when `addr` is not a live one. */
   bool Free(uint32_t addr);
   /* Whose live block `addr` is, or kNoBlock. */
   Owner BlockOwner(uint32_t addr) const;
@@ -139,12 +147,24 @@ class GuestMachine {
    * emulator, counted rather than timed. */
   uint64_t stubCalls() const { return stubCalls_; }
   uint64_t blocksRun() const { return blocksRun_; }
+  /* Counts every guest store while on, for a benchmark's untimed pass: the
+   * hook that counts them slows every store, so it is off otherwise. */
+  void CountStores(bool on);
+  uint64_t stores() const { return stores_; }
 
   /* ---- Watching stores ---- */
 
-  /* Every guest store that touches [addr, addr + size) is reported, in
-   * order, with its address, width and the value stored. Returns an id for
-   * Unwatch. */
+  /* Every guest store that touches [addr, addr + size), a range of memory
+   * from AllocWatchable, is reported, in order, with its address, width and
+   * the value stored, before it lands. Returns an id for Unwatch; 0 (and
+   * nothing seen) for a range elsewhere. One watch a word.
+   *
+   * The watchable memory is a region the emulator hands to the host for
+   * each access, so no other store pays for the watch. A store the emulator
+   * splits is reported as its pieces, in order, each with its own address
+   * and width: one not aligned to its width goes byte by byte, and an
+   * 8-byte store as two words. Each piece leaves the word exact; the
+   * delivered modules' stores into partner words are aligned words. */
   using WriteHandler = std::function<void(uint32_t addr, int width, uint64_t value)>;
   int WatchWrites(uint32_t addr, uint32_t size, WriteHandler handler);
   void Unwatch(int id);
@@ -160,6 +180,7 @@ class GuestMachine {
     std::vector<std::pair<uint32_t, uint32_t>> parts;
   };
   bool MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::string *error);
+  bool MapWatchable(std::string *error);
   const Region *RegionAt(uint32_t addr) const;
   mutable const Region *lastRegion_ = nullptr;  // most look-ups hit the one before
   /* Sets the x87, SSE and flags state a Windows thread starts with. */
@@ -177,13 +198,9 @@ class GuestMachine {
     StubHandler handler;
   };
   std::vector<Stub> stubs_;
-  struct Block {
-    uint32_t size;
-    Owner owner;
-  };
-  std::map<uint32_t, Block> heapBlocks_;        // live blocks by address
-  std::multimap<uint32_t, uint32_t> heapFree_;  // free blocks: size -> address
-  uint32_t heapTop_ = 0;
+  GuestHeap heap_{0, 0, 1};
+  GuestHeap watchable_{0, 0, 1};
+  uint8_t *watchableHost_ = nullptr;
   uint32_t readOnlyTop_ = 0;
   /* The processor and wall clocks when the outermost Call() began. */
   double cpuStart_ = 0, wallStart_ = 0;
@@ -194,6 +211,8 @@ class GuestMachine {
   uint64_t entries_ = 0;
   uint64_t stubCalls_ = 0;
   uint64_t blocksRun_ = 0;
+  uint64_t stores_ = 0;
+  size_t storeHook_ = 0;  // the emulator's handle of the counting hook, or 0
   uint64_t unmaps_ = 0;
   std::string abort_;
   std::string fault_;
@@ -202,6 +221,7 @@ class GuestMachine {
     WriteHandler handler;
   };
   std::map<int, Watch> watches_;
+  std::vector<int> watchOfWord_;  // the watch on each word of the watchable region, or 0
   int nextWatch_ = 1;
 
   friend struct GuestHooks;
