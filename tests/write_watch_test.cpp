@@ -1,6 +1,7 @@
 // The write watch's limits: every store it cannot note is counted and said,
 // and a store wider than the 4-byte variable is caught. The test's own
-// stores into a watched word fault exactly as a gauge's do.
+// stores into a watched word are caught exactly as a gauge's are: they
+// fault, or call the store hooks the modules are built with.
 #include <gtest/gtest.h>
 
 #include <string>
