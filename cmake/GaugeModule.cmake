@@ -6,7 +6,8 @@
 # entry point, exports exactly Linkage and ImportTable (through a generated
 # .def that also sets the export directory's DLL name), resources from the .rc.
 # native: a shared library <OUTPUT>.so with the same records, its resources
-# embedded from the same .rc by rcembed, linked to the stand-in platform.
+# embedded from the same .rc by rcembed, linked to the stand-in platform,
+# its stores hooked for the write watch where GAUGE_STORE_HOOKS says so.
 function(gauge_module target)
   cmake_parse_arguments(G "SOUND_LAYER" "OUTPUT;RC;FOLDER" "SOURCES;IMPORTS" ${ARGN})
   set(frame ${PROJECT_SOURCE_DIR}/frame)
@@ -77,7 +78,7 @@ function(gauge_module target)
     set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${G_OUTPUT}
       CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
       LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR})
-    target_compile_options(${target} PRIVATE -Wall -Wextra -fno-exceptions -fno-rtti)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -fno-exceptions -fno-rtti ${GAUGE_STORE_HOOKS})
   endif()
   target_include_directories(${target} PRIVATE ${frame} ${PROJECT_SOURCE_DIR}/platform
                              ${dir})

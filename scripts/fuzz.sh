@@ -53,15 +53,19 @@ platform=$root/build/native/platform
 if [ -f "$fixture" ]; then
   mkdir -p "$out/scenario_fuzz/seeds"
   # Core's files for this platform only: the other platforms' variants
-  # (*_win32, *_static, *_plain) are for other builds. Scripts run native
-  # modules here, so the target is built without the x86 emulator.
+  # (*_win32, *_static, *_plain, and the page-fault watch *_linux of a gcc
+  # build) are for other builds. Scripts run native modules here, so the
+  # target is built without the x86 emulator; the modules were built by
+  # clang with store hooks, which the target exports for them.
   sources=()
   for f in "$root"/host/{core,layout,render,scenario}/*.cpp; do
-    case $f in *_win32.cpp | *_static.cpp | *_plain.cpp | */module_backend_emulated.cpp | */guest_records.cpp) ;; *) sources+=("$f") ;; esac
+    case $f in *_win32.cpp | *_static.cpp | *_plain.cpp | */write_watch_linux.cpp | */module_backend_emulated.cpp | */guest_records.cpp) ;; *) sources+=("$f") ;; esac
   done
+  hooks=()
+  for width in 1 2 4 8 16; do hooks+=(-Wl,--export-dynamic-symbol=__sanitizer_cov_store$width); done
   clang++ "${flags[@]}" -I"$root/host/core" -I"$root/host/layout" -I"$root/host/render" -I"$root/host/scenario" \
     -I"$root/frame" -I"$root/platform" -I"$root/tests" "$root/fuzz/scenario_fuzz.cpp" "${sources[@]}" \
-    -L"$platform" -lgaugeplatform -Wl,-rpath,"$platform" -ldl -o "$out/scenario_fuzz/scenario_fuzz"
+    -L"$platform" -lgaugeplatform -Wl,-rpath,"$platform" "${hooks[@]}" -ldl -o "$out/scenario_fuzz/scenario_fuzz"
   cp "$root"/scenarios/*.txt "$out/scenario_fuzz/seeds/"
 fi
 

@@ -1,8 +1,10 @@
 // The write watch's limits: every store it cannot note is counted and said,
 // and a store wider than the 4-byte variable is caught. The test's own
-// stores into a watched word fault exactly as a gauge's do.
+// stores into a watched word are caught exactly as a gauge's are: they
+// fault, or call the store hooks the modules are built with.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "panel.h"
@@ -34,6 +36,33 @@ TEST_F(WriteWatch, StoresPastTheLogAreCountedAndTheWordKeepsTheLastValue) {
   EXPECT_EQ(watch_.Take().size(), WatchedWords::kLogSize);
   EXPECT_EQ(watch_.lost() - lostBefore, 904u);
   EXPECT_EQ(*word_, stores);
+}
+
+// Each store with the value it left, in the order made, a rewrite of the
+// same value included; the host's own store between two is not a write,
+// and does not become the value of the store before it.
+TEST_F(WriteWatch, EachStoreIsNotedInOrderWithItsValueAndTheHostsOwnIsNot) {
+  int32_t *other = watch_.Add(0);
+  watch_.Take();
+  StoreAs<int32_t>(word_, 1);
+  StoreAs<int32_t>(other, 2);
+  StoreAs<int32_t>(word_, 1);
+  StoreAs<int16_t>(other, 3);
+  watch_.Store(other, 40);
+  StoreAs<int32_t>(word_, 5);
+  watch_.Store(word_, 60);
+  struct Seen {
+    const int32_t *word;
+    int32_t value;
+  } expected[] = {{word_, 1}, {other, 2}, {word_, 1}, {other, 3}, {word_, 5}};
+  auto writes = watch_.Take();
+  ASSERT_EQ(writes.size(), std::size(expected));
+  for (size_t i = 0; i < writes.size(); ++i) {
+    EXPECT_EQ(writes[i].word, expected[i].word) << "store " << i;
+    EXPECT_EQ(writes[i].value, expected[i].value) << "store " << i;
+  }
+  EXPECT_EQ(*other, 40);
+  EXPECT_EQ(*word_, 60);
 }
 
 // A 32-bit build may make an 8-byte store of two 4-byte ones: the second

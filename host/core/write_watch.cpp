@@ -16,9 +16,8 @@ namespace {
 const size_t kMaxPages = WatchedWords::kMaxPages;
 /* Stores noted between two drains: one routine's worth is a few. */
 const size_t kLogSize = WatchedWords::kLogSize;
-/* The bytes after a watched word that show a store reaching past it: the
- * widest store x86 makes is 64 bytes. */
-const size_t kGuardBytes = 60;
+/* The bytes after a watched word that show a store reaching past it. */
+const size_t kGuardBytes = watch_platform::kWordAndGuardBytes - sizeof(int32_t);
 const unsigned char kGuard = 0xA5;
 
 /* Plain data only: the fault handlers read and write it. */
@@ -73,9 +72,9 @@ void NoteStep() {
     ++state.lost;
 }
 
-/* A page still open when the next fault or drain comes: the step's trap
- * never came, as under valgrind. Its store is noted now, late but with its
- * value. */
+/* A page still open when the next fault, drain or host store comes: the
+ * step's trap never came, as under valgrind, or the hooks close a step only
+ * at the next hook. Its store is noted now, with the value it left. */
 void CloseStaleStep() { watch_step::End(); }
 
 /* The watch set up at first use, or the reason it cannot be, said once on
@@ -124,6 +123,7 @@ std::string WatchedWords::WhyUnwatched() {
 }
 
 WatchedWords::~WatchedWords() {
+  CloseStaleStep();
   for (int32_t *word : pages_) {
     int page = FindPage(word);
     if (page >= 0) state.pages[page] = nullptr;
@@ -161,6 +161,8 @@ bool WatchedWords::watched(const int32_t *word) const {
 }
 
 void WatchedWords::Store(int32_t *word, int32_t value) {
+  // A module's store still open is the module's, not this one.
+  CloseStaleStep();
   if (!watched(word)) {
     *word = value;
     return;
@@ -171,6 +173,7 @@ void WatchedWords::Store(int32_t *word, int32_t value) {
 }
 
 void WatchedWords::StoreSeen(int32_t *word, int32_t value) {
+  CloseStaleStep();
   bool isWatched = false;
   for (size_t i = 0; i < kMaxPages && !isWatched; ++i) isWatched = state.pages[i] == word;
   if (!isWatched) {

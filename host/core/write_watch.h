@@ -4,16 +4,26 @@
  * A gauge writes a bound named variable straight through the storage
  * pointer BindNamedVar gave it, so comparing values after each routine
  * cannot tell a rewrite of the same value from no write, nor the order of
- * two writes. Each watched word sits alone on a page the host keeps
- * read-only. A store into it faults; the fault handler makes the page
- * writable, lets exactly that one instruction run with the processor's trap
- * flag set, then notes the word and the value it now holds and makes the
- * page read-only again. Linux: mprotect, SIGSEGV and SIGTRAP. Windows:
- * VirtualProtect and a vectored exception handler (access violation, then
- * single step). A fault on any other address goes on to whatever handler
- * was there before (AddressSanitizer's, or the default).
+ * two writes. Two ways to see each store, the build choosing one:
  *
- * Where this cannot work (another processor, or no page can be had), Add
+ * - Store hooks (native modules built by clang): the compiler puts a call
+ *   before every store a module makes; a call whose address is a watched
+ *   word opens a step, and the next call (or the host's next drain or
+ *   store) notes the word and the value it then holds. No signal: well
+ *   under a microsecond a store. Stores from code built without the hooks
+ *   (the host's own, the stand-in platform's) are not seen.
+ * - Page faults, where the modules cannot be built with hooks (the Windows
+ *   builds, which run modules as real DLLs; a native build by gcc). Each
+ *   watched word sits alone on a page the host keeps read-only. A store
+ *   into it faults; the fault handler makes the page writable, lets exactly
+ *   that one instruction run with the processor's trap flag set, then notes
+ *   the word and the value it now holds and makes the page read-only again.
+ *   Linux: mprotect, SIGSEGV and SIGTRAP. Windows: VirtualProtect and a
+ *   vectored exception handler (access violation, then single step). A
+ *   fault on any other address goes on to whatever handler was there before
+ *   (AddressSanitizer's, or the default). About 40 microseconds a store.
+ *
+ * Where neither can work (another processor, or no page can be had), Add
  * hands out a plain word and watched() answers false: the host then falls
  * back to seeing changes only. On Windows the first use tries the watch
  * once on a page of its own and falls back the same way, saying why once on

@@ -1,7 +1,11 @@
 /* write_watch_linux.cpp - the write watch's faults on Linux x86-64: a store
  * into a read-only page raises SIGSEGV, the processor's trap flag SIGTRAP
  * after one instruction. A signal that is not ours goes on to whatever
- * handler was there before (AddressSanitizer's, or the default). */
+ * handler was there before (AddressSanitizer's, or the default).
+ *
+ * Only for a native build whose compiler cannot give the modules store
+ * hooks (gcc): clang's builds take write_watch_hooked.cpp, some hundred
+ * times cheaper a store. */
 #include <signal.h>
 #include <sys/mman.h>
 #include <ucontext.h>

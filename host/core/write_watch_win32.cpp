@@ -1,7 +1,10 @@
 /* write_watch_win32.cpp - the write watch's faults on Windows (x86): a store
  * into a read-only page is an access violation, the processor's trap flag a
  * single-step exception after one instruction, both seen first by a
- * vectored exception handler. Anything else searches on. */
+ * vectored exception handler. Anything else searches on.
+ *
+ * Faults, not store hooks: the Windows builds run the modules as real DLLs,
+ * the delivered ones byte for byte, which no instrumentation may touch. */
 #include <windows.h>
 
 #include <string>
