@@ -6,7 +6,7 @@
 
 #include "bench_gauges.h"
 #include "bench_modes.h"
-#include "pe_image.h"
+#include "pe_file.h"
 
 int RunSizes(std::ostream &out, const std::string &directory) {
   out << "| Module | file (bytes) | code + data (bytes) | resources (bytes) | imports from |\n"

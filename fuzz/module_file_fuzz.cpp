@@ -1,7 +1,8 @@
 // module_file_fuzz.cpp - libFuzzer target for what the host reads from a
-// module file a designer hands it: the PE reader and the bitmap decoder,
-// through the module file rules, and the emulated backend's loader, which
-// lays the image out as it would in guest memory. Any bytes must give an
+// module file a designer hands it: the one module file reader both ways,
+// collecting every defect (through the module file rules, with the bitmap
+// decoder) and refusing at the first (through the emulated backend's
+// loader, which then lays the image out as it would in guest memory). Any bytes must give an
 // answer; the sanitizers catch a read past the input or the image. Built
 // and run by scripts/fuzz.sh.
 #include <cstddef>

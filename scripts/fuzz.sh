@@ -35,8 +35,8 @@ run() {
 mkdir -p "$out/wave_fuzz/shipped" "$out/module_file_fuzz/seeds" "$out/panel_file_fuzz/seeds"
 clang++ "${flags[@]}" -I"$root/engine3" "$root/fuzz/wave_fuzz.cpp" "$root/engine3/wave.cpp" \
   -o "$out/wave_fuzz/wave_fuzz"
-clang++ "${flags[@]}" -I"$root/host/validate" -I"$root/host/core" -I"$root/host/emu" -I"$root/frame" "$root/fuzz/module_file_fuzz.cpp" "$root/host/validate/module_file_rules.cpp" "$root/host/emu/pe32_layout.cpp" \
-  "$root/host/validate/pe_image.cpp" "$root/host/core/bitmap.cpp" "$root/host/core/text_file.cpp" \
+clang++ "${flags[@]}" -I"$root/host/validate" -I"$root/host/pe" -I"$root/host/core" -I"$root/host/emu" -I"$root/frame" "$root/fuzz/module_file_fuzz.cpp" "$root/host/validate/module_file_rules.cpp" "$root/host/emu/pe32_layout.cpp" \
+  "$root/host/pe/pe_image.cpp" "$root/host/validate/pe_file.cpp" "$root/host/core/bitmap.cpp" "$root/host/core/text_file.cpp" \
   "$root/host/core/file_access_posix.cpp" -o "$out/module_file_fuzz/module_file_fuzz"
 clang++ "${flags[@]}" -I"$root/host/layout" -I"$root/host/core" "$root/fuzz/panel_file_fuzz.cpp" "$root/host/layout/panel_file.cpp" \
   "$root/host/core/text_file.cpp" "$root/host/core/file_access_posix.cpp" \

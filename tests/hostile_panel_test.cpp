@@ -22,7 +22,7 @@
 #include "panel.h"
 #include "panel_layout.h"
 #include "panel_limits.h"
-#include "pe_image.h"
+#include "pe_file.h"
 #include "scenario.h"
 #include "temp_folder.h"
 #include "text_file.h"

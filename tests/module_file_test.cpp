@@ -9,7 +9,7 @@
 #include <set>
 
 #include "bitmap.h"
-#include "pe_image.h"
+#include "pe_file.h"
 
 namespace {
 

@@ -14,12 +14,7 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
+#include "cli_platform.h"
 #include "contact_sheet.h"
 #include "gauge_info.h"
 #include "load_probe.h"
@@ -240,27 +235,13 @@ bool WantsHelp(const std::vector<std::string> &args) {
   return false;
 }
 
-bool IsTerminal(int fd) {
-#ifdef _WIN32
-  return _isatty(fd) != 0;
-#else
-  return isatty(fd) != 0;
-#endif
-}
-
 /* The modules folder beside gaugehost: PREFIX/share/gaugehost/modules for an
  * installed PREFIX/bin/gaugehost, else that of the build it belongs to
  * (build/X/modules beside build/X/host), or empty. $GAUGEHOST_MODULES comes
  * before it (FindModulesFolder). */
 std::string DefaultModuleDir(const char *argv0) {
   std::error_code ec;
-  std::filesystem::path self;
-#ifndef _WIN32
-  self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) self = argv0;
-#else
-  self = argv0;
-#endif
+  const std::filesystem::path self = OwnProgramPath(argv0);
   const std::filesystem::path above = self.parent_path().parent_path();
   for (const std::filesystem::path &modules : {above / "share" / "gaugehost" / "modules", above / "modules"})
     if (std::filesystem::is_directory(modules, ec)) return modules.string();
@@ -349,8 +330,7 @@ int DrawPanel(const CommandLine &line, const char *argv0) {
  * (build/X/host/gaugehost), or empty. */
 std::string DefaultWebDir(const char *argv0) {
   std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) self = argv0;
+  const std::filesystem::path self = OwnProgramPath(argv0);
   const std::filesystem::path above = self.parent_path().parent_path();
   for (const std::filesystem::path &web :
        {above / "share" / "gaugehost" / "web", above.parent_path().parent_path() / "dist" / "web"})

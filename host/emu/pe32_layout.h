@@ -3,11 +3,11 @@
  * sections with their protections, the fix-ups a move needs, the functions
  * it imports, the names it exports and its resource tree.
  *
- * Reads the file's bytes only, on any platform. Every offset, size and count
- * is checked against the file and the image before it is used: a header
- * that points outside the file, sections that overlap or pass the image's
- * end, a fix-up outside the image, or an image larger than kPe32MaxImage is
- * refused with a message naming the field, never followed. */
+ * The file is read by the one module file reader (pe_image.h), refusing at
+ * its first defect, within its bounds; this adds what laying the image out
+ * needs of it: a base and a size a 32-bit process can hold, whole pages, and
+ * sections in order inside the image. Anything else is refused with a
+ * message naming the field, never followed. */
 #ifndef GAUGE_HOST_EMU_PE32_LAYOUT_H
 #define GAUGE_HOST_EMU_PE32_LAYOUT_H
 
@@ -15,14 +15,9 @@
 #include <string>
 #include <vector>
 
-/* A gauge module is tens of KB in memory; its sounds a few hundred. */
-const uint32_t kPe32MaxImage = 16u << 20;
-const uint32_t kPe32MaxImports = 256;
-const uint32_t kPe32MaxResources = 4096;
-/* Resource directory entries of all three levels together (the validator's
- * reader has the same bound), and the characters of all resource names. */
-const uint32_t kPe32MaxResourceEntries = 4096;
-const uint32_t kPe32MaxResourceNameChars = 65536;
+#include "pe_bounds.h"
+
+const uint32_t kPe32MaxImage = kPeMaxImageBytes;
 
 struct Pe32Section {
   uint32_t rva = 0, size = 0;  // in the image, size rounded up to a page
@@ -41,10 +36,13 @@ struct Pe32Export {
   uint32_t rva = 0;
 };
 
-/* One resource leaf: a numeric type or name (name empty when numeric). */
+/* One resource leaf: a numeric type or name (name empty when numeric), in
+ * the tree's order, so that a name's first language comes first, as the
+ * Windows loader's default. */
 struct Pe32Resource {
   uint32_t typeId = 0, nameId = 0;
   std::string typeName, name;  // as stored (upper case), when named
+  uint32_t language = 0;
   uint32_t dataRva = 0, size = 0;
   uint32_t entryRva = 0;  // the data entry record itself: what a handle to it is
 };

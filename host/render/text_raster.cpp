@@ -80,13 +80,13 @@ Clip ClipBox(const Image &canvas, const TextBox &box) {
 
 }  // namespace
 
-std::string FontDirectory() {
-#ifdef _WIN32
-  return "Z:/usr/share/fonts/truetype/liberation/";
-#else
-  return "/usr/share/fonts/truetype/liberation/";
+/* The build names another folder where the system's is seen differently:
+ * under Wine, through drive Z:. */
+#ifndef GAUGE_FONT_DIRECTORY
+#define GAUGE_FONT_DIRECTORY "/usr/share/fonts/truetype/liberation/"
 #endif
-}
+
+std::string FontDirectory() { return GAUGE_FONT_DIRECTORY; }
 
 std::string FontFileFor(const std::string &face) {
   if (Lower(face) == "courier new") return "LiberationMono-Regular.ttf";

@@ -10,7 +10,7 @@
 #include "bitmap.h"
 #include "gauge.h"
 #include "hex_text.h"
-#include "pe_image.h"
+#include "pe_file.h"
 
 namespace {
 

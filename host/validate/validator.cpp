@@ -8,16 +8,12 @@
 #include <iostream>
 #include <ostream>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "isolated_run.h"
 #include "module_file_rules.h"
 #include "module_library.h"
 #include "text_file.h"
 #include "validator_checks.h"
+#include "validator_platform.h"
 
 namespace fs = std::filesystem;
 
@@ -50,36 +46,6 @@ void End(const ValidationOptions &options, const CheckResult &result) {
   }
   out->flush();
 }
-
-/* Natively the host loads shared libraries; the Windows build loads only
- * Windows modules. */
-bool LooksLikeNativeModule(const std::string &path) {
-#ifdef _WIN32
-  (void)path;
-  return false;
-#else
-  std::ifstream in(path, std::ios::binary);
-  char magic[4] = {0, 0, 0, 0};
-  in.read(magic, 4);
-  return in.gcount() == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
-#endif
-}
-
-#ifdef _WIN64
-const uint16_t kI386 = 0x14C, kAmd64 = 0x8664;
-
-/* The processor a Windows module's header names, or 0 when the file is no
- * module (not MZ with a PE signature where its header points). */
-uint16_t PeMachine(const std::string &path) {
-  if (!ModuleLibrary::IsPeFile(path)) return 0;
-  std::ifstream in(path, std::ios::binary);
-  unsigned char head[64] = {}, machine[2] = {};
-  in.read(reinterpret_cast<char *>(head), sizeof head);
-  const uint32_t pe = head[60] | head[61] << 8 | head[62] << 16 | static_cast<uint32_t>(head[63]) << 24;
-  if (!in.seekg(pe + 4) || !in.read(reinterpret_cast<char *>(machine), 2)) return 0;
-  return static_cast<uint16_t>(machine[0] | machine[1] << 8);
-}
-#endif
 
 CheckResult Skipped(const char *name, const std::string &reason) {
   CheckResult result;
@@ -123,33 +89,9 @@ std::vector<CheckResult> ValidateModule(const std::string &file, const std::stri
   bool fileFailed = false;
   if (ModuleLibrary::LooksLikeWindowsModule(file)) {
     Begin(options, "module file");
-#ifdef _WIN64
-    // The 64-bit host is a test build: it loads 64-bit builds of gauges,
-    // which the simulator never does, so the rules of a simulator's module
-    // file are for the 32-bit files and the hosts that read them.
-    const uint16_t machine = PeMachine(file);
-    if (machine == kAmd64) {
-      record(Skipped("module file", "a 64-bit test build of the module; the simulator loads only 32-bit ones"));
-    } else {
-      CheckResult result;
-      result.name = "module file";
-      if (machine == kI386)
-        result.problems.push_back(
-            "a 32-bit module: this 64-bit test build of gaugehost loads only 64-bit builds; "
-            "validate it with the 32-bit gaugehost");
-      else
-        result.problems = CheckModuleFile(file);  // says what is wrong with the file
-      if (result.problems.empty()) result.problems.push_back("not a module for this host's processor");
-      fileFailed = true;
-      record(result);
-    }
-#else
-    CheckResult result;
-    result.name = "module file";
-    result.problems = CheckModuleFile(file);
+    CheckResult result = CheckModuleFileForThisHost(file);
     fileFailed = !result.problems.empty();
     record(result);
-#endif
   } else if (!LooksLikeNativeModule(file)) {
     // An empty file, a text or a picture: the loader's own message would
     // only say it is for another processor.
@@ -319,31 +261,16 @@ unsigned TimeLimit(const ValidationOptions &options) {
   return options.level == ValidationLevel::kExhaustive ? 900 : 120;
 }
 
-/* One module in a child process: what it prints reaches `printed`, its
- * summary comes back in `result`. */
-bool RunInChild(const std::string &path, const ValidationOptions &options, std::ostream *printed, std::string *result,
-                std::string *how) {
-#ifdef _WIN32
-  std::string program = options.childProgram.empty() ? OwnProgram() : options.childProgram;
-  return RunChildProgram(program,
-                         {kValidatorChildFlag, ValidationLevelName(options.level), std::to_string(options.seed),
-                          options.out ? "print" : "quiet", path},
-                         printed, result, how, TimeLimit(options));
-#else
-  std::ostream *out = options.out;
-  return RunIsolated(
-      [&](std::ostream &to) {
-        ValidationOptions child = options;
-        child.out = out ? &to : nullptr;
-        ValidationSummary running;
-        child.checked = [&running](const CheckResult &result) {
-          Tally(result, &running);
-          ReportPartialResult(EncodeSummary(running));
-        };
-        return EncodeSummary(ValidateOneFile(path, child));
-      },
-      printed, result, how, TimeLimit(options));
-#endif
+/* A child's validation of one module, its running summary reported
+ * after each check. */
+std::string ValidateInChild(const std::string &path, const ValidationOptions &options, const ReportSummary &report) {
+  ValidationOptions child = options;
+  ValidationSummary running;
+  child.checked = [&running, &report](const CheckResult &result) {
+    Tally(result, &running);
+    report(EncodeSummary(running));
+  };
+  return EncodeSummary(ValidateOneFile(path, child));
 }
 
 }  // namespace
@@ -351,24 +278,13 @@ bool RunInChild(const std::string &path, const ValidationOptions &options, std::
 const char kValidatorChildFlag[] = "--validator-child";
 
 int RunValidatorChild(const std::vector<std::string> &args) {
-  // LEVEL SEED print|quiet MODULE, as RunInChild writes them.
+  // LEVEL SEED print|quiet MODULE, as the Windows build's RunValidationChild
+  // writes them.
   ValidationOptions options;
   if (args.size() != 4 || !ParseValidationLevel(args[0], &options.level)) return 2;
   options.seed = std::strtoull(args[1].c_str(), nullptr, 10);
   options.out = args[2] == "print" ? &std::cout : nullptr;
-#ifdef _WIN32
-  // The parent passes the lines on as they are, so they must stay "\n".
-  _setmode(_fileno(stdout), _O_BINARY);
-  EndChildOnCrash();
-  ValidationSummary running;
-  options.checked = [&running](const CheckResult &result) {
-    Tally(result, &running);
-    ReportChildResult(EncodeSummary(running));
-  };
-  ReportChildResult(EncodeSummary(ValidateOneFile(args[3], options)));
-#else
-  std::cout << EncodeSummary(ValidateOneFile(args[3], options)) << "\n";
-#endif
+  ServeValidationChild(args[3], options, ValidateInChild);
   return 0;
 }
 
@@ -398,7 +314,7 @@ ValidationSummary ValidateModules(const std::vector<std::string> &modules, const
     std::ostream tracked(&tracker);
     if (options.isolate) {
       std::string result, how;
-      bool clean = RunInChild(path, options, &tracked, &result, &how);
+      bool clean = RunValidationChild(path, options, TimeLimit(options), ValidateInChild, &tracked, &result, &how);
       bool counted = DecodeSummary(result, &one);
       if (!clean || !counted) {
         // A check that was running when the process died left its line open.

@@ -1,4 +1,5 @@
-/* load_probe.cpp - a module's load and first calls in an isolated child. */
+/* load_probe_posix.cpp - a module's load and first calls in a forked
+ * child. */
 #include "load_probe.h"
 
 #include <set>
@@ -8,11 +9,6 @@
 #include "module_load_check.h"
 
 bool ProbeModuleLoad(const std::string &path, std::string *error) {
-#ifdef _WIN32
-  (void)path;
-  (void)error;
-  return true;
-#else
   static std::set<std::string> loadedOnce;
   if (loadedOnce.count(path)) return true;
   std::string result, how;
@@ -32,5 +28,4 @@ bool ProbeModuleLoad(const std::string &path, std::string *error) {
   }
   loadedOnce.insert(path);
   return true;
-#endif
 }
