@@ -2,9 +2,9 @@
 // serve any page (the controls' names and keys, the fit to the screen, the
 // help, placing gauges), then, on a served page, the panel itself with its
 // log, form, clock and sound, a user's own panel, the list of windows and
-// what gaugehost serve follows. The order is the order their answers to
-// the page's events run in: screen.js's buttons go beside a window's title
-// before placing.js's coordinates.
+// what gaugehost serve follows. Their answers to the page's events run in
+// this order too: screen.js puts its button after a window's title first,
+// and placing.js's coordinates, put there next, come between the two.
 //
 // scripts/build-web.sh bundles this file and every module it imports into
 // page.js, one script.
@@ -27,7 +27,8 @@ setUpScreen();
 setUpHelp();
 setUpPlacing();
 if (location.protocol === 'file:') {
-  // The browser refuses a file the program's fetch: nothing runs.
+  // Opened as a file, the page cannot fetch its program: it says how to
+  // serve it instead of loading for ever.
   sayNotServed();
 } else {
   setUpReadout();
