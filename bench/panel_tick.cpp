@@ -11,21 +11,13 @@
 #include <ctime>
 #include <string>
 
+#include "contract.h"
 #include "panel.h"
 #include "panel_layout.h"
 #include "panel_render.h"
 #include "sim_tokens.h"
 
 namespace {
-
-const uint32_t kLeftClick = 0x20000000;
-
-bool ClickAt(const PanelLayout &layout, const Panel &panel, size_t window, int x, int y) {
-  WindowHit hit = GaugeAt(layout, panel, window, x, y);
-  if (!hit.gauge) return false;
-  hit.gauge->host->Click(hit.x, hit.y, kLeftClick);
-  return true;
-}
 
 /* The demo panel as a flight has it: the radio tuned and shown, the tanks
  * partly full, engine 3 started and past its roar. */
@@ -42,7 +34,7 @@ bool OpenDemoPanel(Panel &panel, PanelLayout &layout, std::string *error) {
   // The avionics master, engine 3's power, its pump and START.
   const int clicks[][2] = {{366, 68}, {554, 278}, {446, 275}, {370, 275}};
   for (const auto &c : clicks) {
-    if (!ClickAt(layout, panel, 0, c[0], c[1])) {
+    if (!ClickAt(layout, &panel, 0, c[0], c[1], kMouseLeftClick).hit.gauge) {
       *error = "nothing to click at " + std::to_string(c[0]) + "," + std::to_string(c[1]);
       return false;
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the demo panel's web page into dist/web/ with Debian's emscripten
 # (web/CMakeLists.txt, in build/web). Needs the native build's rcembed.
-#   --optional: where emscripten cannot run, say so and leave dist/web/ out
+#   --optional: where emscripten or esbuild cannot run, say so and leave dist/web/ out
 #               instead of failing (what `make` does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +13,11 @@ jobs=${JOBS:-$(nproc)}
 
 if ! emcc --version >/dev/null 2>&1; then
   echo "web: emscripten (emcc) cannot run here; the web page is not built (scripts/install-deps.sh installs it)"
+  [ $optional = 1 ] && exit 0
+  exit 1
+fi
+if ! esbuild --version >/dev/null 2>&1; then
+  echo "web: esbuild cannot run here, so the page's scripts cannot be bundled; the web page is not built (scripts/install-deps.sh installs it)"
   [ $optional = 1 ] && exit 0
   exit 1
 fi
@@ -28,23 +33,22 @@ cmake --build build/web -j "$jobs"
 # Only what changed is copied, and what the page no longer has is removed,
 # so that a make with nothing changed leaves dist/web/ as it was.
 mkdir -p dist/web
-# The page's own scripts go out as one file, page.js, in this order: each
-# uses what the ones before it define. A browser opens six connections to a
-# server, and the program takes one of them for most of the load; eight
-# scripts queued behind it and came in late, and the first picture with them.
-# Each script is strict, and the first one's 'use strict' makes the whole.
-scripts=(controls.js screen.js help.js log.js aircraft-table.js app.js own-panel.js window-list.js placing.js served.js)
+# The page's own scripts go out as one file, page.js: main.js and every
+# module it imports, in the order the imports give. A browser opens six
+# connections to a server, and the program takes one of them for most of
+# the load; scripts fetched one by one queued behind it and came in late,
+# and the first picture with them. A classic script, not a module, so that
+# a page opened as a file still runs it and says it must be served.
 for file in web/page/*.js; do
   name=$(basename "$file")
-  case " ${scripts[*]} audio-worklet.js " in
-    *" $name "*) ;;
-    *) echo "web: $file is in no list: add it to the scripts of scripts/build-web.sh" >&2; exit 1 ;;
-  esac
+  case $name in main.js | audio-worklet.js) continue ;; esac  # the bundle's start; the sound's own thread loads the other
+  if ! grep -q "from './$name'" web/page/*.js; then
+    echo "web: $file is imported by no script of the page: import it where it is used" >&2
+    exit 1
+  fi
 done
-for name in "${scripts[@]}"; do
-  echo "// ---- $name ----"
-  cat "web/page/$name"
-done > build/web/page.js
+esbuild web/page/main.js --bundle --format=iife --target=es2020 --banner:js="'use strict';" \
+  --log-level=warning --outfile=build/web/page.js
 changed=0
 # The README goes with the page, which links to it for the release.
 page=(build/web/panel.js build/web/panel.wasm build/web/sounds.bin build/web/page.js web/page/index.html web/page/style.css

@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev valgrind
   libstb-dev fonts-liberation help2man libunicorn-dev libcpp-httplib-dev zip
   wine wine32:i386 wine64
-  emscripten chromium
+  emscripten esbuild chromium
 )
 # The web page's tests run on node and npm. A machine whose node came from
 # elsewhere (with its own npm) keeps it: Debian's npm would ask for Debian's

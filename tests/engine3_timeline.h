@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hosted_gauge.h"
+#include "sim_events.h"
 #include "sim_tokens.h"
 
 /* Something done to the gauge before the update of its tick, or (kSkip) a
@@ -36,13 +37,24 @@ struct TimelineGauge {
   std::vector<std::string> outputs;  // the lights it writes, in another gauge's storage
 };
 
+/* Engine 3's key events by a word, as a timeline's cases name them; any
+ * other by its number. */
+inline std::string KeyWord(uint32_t id) {
+  switch (id) {
+    case kEngine3LightEvent: return "LIGHT";
+    case kEngine3AbortEvent: return "ABORT";
+    case kEngine3NoPumpEvent: return "NO-PUMP";
+    default: return std::to_string(id);
+  }
+}
+
 /* One trace event as a line, or "" for events a timeline leaves out (the
  * writes of the power variable, which the test itself makes). */
 inline std::string TimelineLine(const TraceEvent &e, const TimelineGauge &gauge) {
   std::ostringstream line;
   line << e.tick << ' ';
   if (e.kind == "key") {
-    line << "key " << e.id;
+    line << "key " << KeyWord(e.id);
   } else if (e.kind == "named") {
     if (e.name == gauge.powerName) return "";
     line << e.name << ' ' << e.value;
@@ -65,6 +77,9 @@ inline std::vector<std::string> RunTimeline(HostedGauge &host, const TimelineGau
                                             const std::vector<TimelineAct> &acts, bool everyWrite = false) {
   std::vector<std::string> lines;
   const GaugeElement *pressed = host.elements().at(1);
+  // A press lands in the middle of the rocker's face.
+  const Bitmap *face = host.BitmapOf(host.elements().at(0));
+  const int32_t pressX = face ? face->width / 2 : 0, pressY = face ? face->height / 2 : 0;
   bool shown = !(pressed->imageFlags & kHiddenBit);
   size_t seen = host.panel().trace().size();
   std::map<std::string, double> lights;
@@ -76,7 +91,7 @@ inline std::vector<std::string> RunTimeline(HostedGauge &host, const TimelineGau
     for (const TimelineAct &act : acts) {
       if (act.tick != tick) continue;
       switch (act.what) {
-        case TimelineAct::kPress: host.Click(28, 47); break;
+        case TimelineAct::kPress: host.Click(pressX, pressY); break;
         case TimelineAct::kEngine: host.panel().SetToken(kTokenEngine3Speed, act.value); break;
         case TimelineAct::kPower: host.panel().SetNamed(gauge.powerName, int32_t(act.value)); break;
         case TimelineAct::kSkip: skipped = true; break;

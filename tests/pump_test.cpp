@@ -11,6 +11,7 @@
 #include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
+#include "rocker_declaration.h"
 #include "sim_events.h"
 #include "sim_tokens.h"
 #include "watched_writes.h"
@@ -59,7 +60,7 @@ std::vector<std::string> RunPump(const PumpRun &c, std::vector<uint32_t> *offTic
   EXPECT_EQ(StandInSoundLiveObjects(), 0) << c.what << ": sounds left after kill";
 #endif
   // The order test keeps the event: it comes after both writes.
-  return Heard(c.everyWrite ? lines : Without(lines, "key 65997"));
+  return Heard(c.everyWrite ? lines : Without(lines, "key NO-PUMP"));
 }
 
 void Check(const PumpRun &c) { EXPECT_EQ(RunPump(c), Heard(c.expected)) << c.what; }
@@ -112,9 +113,9 @@ TEST(Pump, EveryUpdateRewritesBothLightsInOrder) {
   SKIP_UNLESS_WRITES_WATCHED();
   PumpRun off = {"not running: 0, 0, then the event, on every update", {}, {}, 0, true, 1002};
   off.everyWrite = true;
-  off.expected = {"1000 pump3_ok 0", "1000 pump3_light 0", "1000 key 65997",
-                  "1001 pump3_ok 0", "1001 pump3_light 0", "1001 key 65997",
-                  "1002 pump3_ok 0", "1002 pump3_light 0", "1002 key 65997"};
+  off.expected = {"1000 pump3_ok 0", "1000 pump3_light 0", "1000 key NO-PUMP",
+                  "1001 pump3_ok 0", "1001 pump3_light 0", "1001 key NO-PUMP",
+                  "1002 pump3_ok 0", "1002 pump3_light 0", "1002 key NO-PUMP"};
   PumpRun running = {"running: 1, 1 on every update and no event", {PressAt(1000)}, {}, 1, true, 1002};
   running.everyWrite = true;
   running.expected = {"1000 play CLICK", "1000 pump3_ok 1",    "1000 pump3_light 1", "1000 ON",
@@ -223,24 +224,9 @@ class PumpGauge : public ::testing::Test {
   HostedGauge host;
 };
 
-TEST_F(PumpGauge, DeclaresTheRockerWithOnHiddenAtStart) {
-  EXPECT_STREQ(host.header()->name, "MOX Jet Engine 3 Fuel Pump");
-  EXPECT_EQ(host.header()->defaultSize, 57);
-  ASSERT_EQ(host.elements().size(), 2u);
-  const GaugeElement *face = host.elements()[0], *on = host.elements()[1];
-  EXPECT_EQ(face->bitmapId, 4096);
-  EXPECT_EQ(on->kind, kIconKind);
-  EXPECT_EQ(on->bitmapId, 8192);
-  EXPECT_EQ(on->imageFlags, 0x40000003u);
-  for (const GaugeElement *e : host.elements()) {
-    ASSERT_NE(host.BitmapOf(e), nullptr);
-    EXPECT_EQ(host.BitmapOf(e)->width, 56);
-    EXPECT_EQ(host.BitmapOf(e)->height, 94);
-  }
-  EXPECT_EQ(host.mouseList()[1].cursor, 5);
-  EXPECT_EQ(host.Click(55, 93), 0);
-  EXPECT_EQ(host.linkage()->init, host.linkage()->deinit);
-}
+TEST_F(PumpGauge, DeclaresTheRockerWithOnHiddenAtStart) { ExpectRockerDeclaration(host); }
+
+TEST_F(PumpGauge, TheWholeRockerTakesTheClickAndTheHandlerAnswersZero) { ExpectWholeRockerClickable(host); }
 
 TEST_F(PumpGauge, RoutinesCallTheHostInTheirOrder) {
   EXPECT_EQ(host.CallNames(),

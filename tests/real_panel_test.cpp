@@ -266,10 +266,10 @@ TEST(RealPanel, PreviewsFromTheSimulatorsTreeWithOurGaugesLiveAndOthersBoxed) {
 
   // A click on a box does nothing but say so; one on our gauge still works.
   const size_t trace = panel.trace().size();
-  WindowHit box = GaugeAt(layout, panel, 0, 330, 40);
-  ASSERT_NE(box.placeholder, nullptr);
-  EXPECT_EQ(box.gauge, nullptr);
-  RecordPlaceholderClick(*box.placeholder, &panel);
+  WindowClick box = ClickAt(layout, &panel, 0, 330, 40, kMouseLeftClick);
+  ASSERT_NE(box.hit.placeholder, nullptr);
+  EXPECT_EQ(box.hit.gauge, nullptr);
+  EXPECT_FALSE(box.handled);
   ASSERT_EQ(panel.trace().size(), trace + 1);
   EXPECT_EQ(panel.trace().back().name, "Boeing727!Airspeed");
   EXPECT_NE(panel.trace().back().detail.find("line 16"), std::string::npos);

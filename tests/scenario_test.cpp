@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -483,6 +484,37 @@ TEST_F(ScenarioRunTest, AClickOnNothingWarnsWithItsLine) {
   for (const Case &c : cases) {
     EXPECT_EQ(Run(std::string(kStarted) + c.line + "\n"), kScenarioPassed) << c.line;
     EXPECT_EQ(err.str(), c.warning) << c.line;
+  }
+}
+
+// In a panel a click goes to the gauge on top at that point of its window,
+// and warns, naming its line, when it reaches nothing there; a click on a
+// foreign module's box reaches nothing either but is no mistake: the
+// trace's note says it arrived.
+TEST_F(ScenarioRunTest, AClickInAPanelWarnsWhenItReachesNoArea) {
+  std::ofstream(dir / "clicks.cfg") << "[Window00]\nsize_mm=600,200\n"
+                                       "gauge00=Elsewhere!Box, 0, 0, 100, 100\n"
+                                       "gauge01=Vantor.avmaster!Vantor.avmaster.gau, 520, 0\n"
+                                       "[Window01]\nsize_mm=100\nvisible=0\nident=50\n";
+  options.root = dir.string();
+  options.scriptDir = dir.string();
+  struct Case {
+    const char *line;     // line 2
+    const char *warning;  // "" for none
+  } cases[] = {
+      {"click 0 544 48", ""},
+      {"click 0 10 10", ""},
+      {"click 0 521 1", "s.txt:2: warning: click at 521, 1 in window 0 \"Window00\" is on no clickable area of"},
+      {"click 0 300 150", "s.txt:2: warning: click at 300, 150 in window 0 \"Window00\" reaches no gauge"},
+      {"click 1 5 5", "s.txt:2: warning: click at 5, 5 in window 1 \"Window01\": the window is hidden"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(Run(std::string("panel clicks.cfg\n") + c.line + "\n"), kScenarioPassed) << c.line << "\n" << err.str();
+    const size_t said = err.str().find("s.txt:2:");
+    if (*c.warning)
+      EXPECT_EQ(err.str().substr(said == std::string::npos ? 0 : said, std::strlen(c.warning)), c.warning) << c.line;
+    else
+      EXPECT_EQ(said, std::string::npos) << c.line << ": " << err.str();
   }
 }
 

@@ -410,7 +410,7 @@ struct EnginePanel {
 
 /* The lines a reader follows: no per-tick speed or fuel, no pump writes. */
 std::vector<std::string> Milestones(std::vector<std::string> lines) {
-  return Without(Without(Without(Without(std::move(lines), "sim token 205"), "sim token 291"), "pump3_"), "key 65997");
+  return Without(Without(Without(Without(std::move(lines), "sim token 205"), "sim token 291"), "pump3_"), "key NO-PUMP");
 }
 
 TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
@@ -421,7 +421,7 @@ TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
   // at that update and winds its sounds down 48 ticks after.
   EXPECT_EQ(Milestones(lines),
             Heard({"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1009 play CLICK",
-                   "1009 OFF", "1102 key 65940", "1102 sim engine3", "1102 loop ROAR", "1176 start3_light 0",
+                   "1009 OFF", "1102 key LIGHT", "1102 sim engine3", "1102 loop ROAR", "1176 start3_light 0",
                    "1209 sim engine3", "1224 stop ROAR", "1224 play DOWN"}));
   EXPECT_EQ(p.panel.Token(kTokenEngine3Speed), SimModel::kIdleSpeed);
   EXPECT_EQ(p.panel.model().engine(), SimModel::Engine::kRunning);

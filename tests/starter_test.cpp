@@ -11,6 +11,7 @@
 #include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
+#include "rocker_declaration.h"
 #include "sim_tokens.h"
 #include "stand_in_controls.h"
 #include "watched_writes.h"
@@ -65,9 +66,9 @@ void Check(const StarterRun &c) { EXPECT_EQ(RunStarter(c), Heard(c.expected)) <<
 
 const StarterRun kNormalStart = {
     "a press with power runs the start; the engine passing 8092 ends it",
-    {PressAt(1000), EngineAt(1150, 8093)},
+    {PressAt(1000), EngineAt(1150, kEngine3SelfSustainingSpeed + 1)},
     {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1009 play CLICK", "1009 OFF",
-     "1102 key 65940", "1102 loop ROAR", "1150 start3_light 0", "1198 stop ROAR", "1198 play DOWN"},
+     "1102 key LIGHT", "1102 loop ROAR", "1150 start3_light 0", "1198 stop ROAR", "1198 play DOWN"},
 };
 
 TEST(Starter, NormalStartTimeline) {
@@ -81,11 +82,11 @@ TEST(Starter, StartSequenceEdges) {
       {"8092 itself is not above the cut-out: the roar goes on",
        {PressAt(1000), EngineAt(1150, kEngine3SelfSustainingSpeed)},
        {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1009 play CLICK", "1009 OFF",
-        "1102 key 65940", "1102 loop ROAR"}},
+        "1102 key LIGHT", "1102 loop ROAR"}},
       {"the deadlines follow the tick counter through its wrap",
        {PressAt(4294967290u)},
        {"4294967290 play CLICK", "4294967290 start3_light 1", "4294967290 play SPOOL", "4294967290 START",
-        "3 play CLICK", "3 OFF", "96 key 65940", "96 loop ROAR"},
+        "3 play CLICK", "3 OFF", "96 key LIGHT", "96 loop ROAR"},
        4294967290u,
        200},
       {"engine above 8092 at load: DOWN once, 48 ticks after the first update",
@@ -107,7 +108,7 @@ TEST(Starter, StartSequenceEdges) {
        {PressAt(1000), PressAt(1000), PressAt(1000), PressAt(1020), PowerAt(1040, 0), PowerAt(1041, 1), PressAt(1050)},
        {"1000 play CLICK", "1000 START", "1009 play CLICK", "1009 OFF", "1020 play CLICK", "1020 START",
         "1029 play CLICK", "1029 OFF", "1050 play CLICK", "1050 start3_light 1", "1050 play SPOOL", "1050 START",
-        "1059 play CLICK", "1059 OFF", "1152 key 65940", "1152 loop ROAR"}},
+        "1059 play CLICK", "1059 OFF", "1152 key LIGHT", "1152 loop ROAR"}},
       {"without a partner the light is skipped and the rest runs", kNormalStart.acts,
        Without(kNormalStart.expected, kStartLightVar), 1000, 1300, 1, false},
   };
@@ -120,43 +121,43 @@ TEST(Starter, Aborts) {
       {"abort during spool-up stops SPOOL, plays DOWN and cancels the roar",
        {PressAt(1000), PressAt(1050)},
        {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1009 play CLICK", "1009 OFF",
-        "1050 play CLICK", "1050 start3_light 0", "1050 key 65939", "1050 stop SPOOL", "1050 stop ROAR",
+        "1050 play CLICK", "1050 start3_light 0", "1050 key ABORT", "1050 stop SPOOL", "1050 stop ROAR",
         "1050 play DOWN", "1050 START", "1059 play CLICK", "1059 OFF"}},
       {"abort at 5000 leaves SPOOL sounding, and still cancels the roar",
        {EngineAt(1000, 5000), PressAt(1000), PressAt(1050)},
        {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1009 play CLICK", "1009 OFF",
-        "1050 play CLICK", "1050 start3_light 0", "1050 key 65939", "1050 START", "1059 play CLICK", "1059 OFF"}},
+        "1050 play CLICK", "1050 start3_light 0", "1050 key ABORT", "1050 START", "1059 play CLICK", "1059 OFF"}},
       {"abort from 5000 to 8092 keeps the roar looping until an abort below 5000",
        {PressAt(1000), EngineAt(1110, kEngine3SelfSustainingSpeed), PressAt(1120), EngineAt(1200, 3000), PressAt(1200),
         PressAt(1201)},
        {"1000 play CLICK", "1000 start3_light 1",
         "1000 play SPOOL", "1000 START",
         "1009 play CLICK", "1009 OFF",
-        "1102 key 65940",  "1102 loop ROAR",
+        "1102 key LIGHT",  "1102 loop ROAR",
         "1120 play CLICK", "1120 start3_light 0",
-        "1120 key 65939",  "1120 START",
+        "1120 key ABORT",  "1120 START",
         "1129 play CLICK", "1129 OFF",
         "1200 play CLICK", "1200 start3_light 1",
         "1200 play SPOOL", "1200 START",
         "1201 play CLICK", "1201 start3_light 0",
-        "1201 key 65939",  "1201 stop SPOOL",
+        "1201 key ABORT",  "1201 stop SPOOL",
         "1201 stop ROAR",  "1201 play DOWN",
         "1210 play CLICK", "1210 OFF"}},
       {"a NaN engine speed is neither above 8092 nor below 5000",
        {EngineAt(1000, std::nan("")), PressAt(1000), PressAt(1050)},
        {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1009 play CLICK", "1009 OFF",
-        "1050 play CLICK", "1050 start3_light 0", "1050 key 65939", "1050 START", "1059 play CLICK", "1059 OFF"}},
+        "1050 play CLICK", "1050 start3_light 0", "1050 key ABORT", "1050 START", "1059 play CLICK", "1059 OFF"}},
       {"two presses between updates abort though nothing started; the stops are still called",
        {PressAt(1000), PressAt(1000)},
-       {"1000 play CLICK", "1000 key 65939", "1000 stop SPOOL", "1000 stop ROAR", "1000 play DOWN", "1000 START",
+       {"1000 play CLICK", "1000 key ABORT", "1000 stop SPOOL", "1000 stop ROAR", "1000 play DOWN", "1000 START",
         "1009 play CLICK", "1009 OFF"}},
       {"two presses with the engine above 8092 abort, then the cut-out re-arms",
        {EngineAt(1000, 9000), PressAt(1000), PressAt(1000)},
-       {"1000 play CLICK", "1000 key 65939", "1000 START", "1009 play CLICK", "1009 OFF", "1048 stop ROAR",
+       {"1000 play CLICK", "1000 key ABORT", "1000 START", "1009 play CLICK", "1009 OFF", "1048 stop ROAR",
         "1048 play DOWN"}},
       {"an abort while DOWN still sounds does not restart it",
        {EngineAt(1000, 9000), EngineAt(1050, 0), PressAt(1060), PressAt(1060)},
-       {"1048 stop ROAR", "1048 play DOWN", "1060 play CLICK", "1060 key 65939", "1060 stop SPOOL", "1060 stop ROAR",
+       {"1048 stop ROAR", "1048 play DOWN", "1060 play CLICK", "1060 key ABORT", "1060 stop SPOOL", "1060 stop ROAR",
         "1060 START", "1069 play CLICK", "1069 OFF"}},
   };
   for (const StarterRun &c : cases) Check(c);
@@ -188,7 +189,7 @@ TEST(Starter, LightWritesAndAbortOrder) {
       {"an abort: light, event, both stops, DOWN; then idle writes nothing",
        {PressAt(1000), PressAt(1001)},
        {"1000 play CLICK", "1000 start3_light 1", "1000 play SPOOL", "1000 START", "1001 play CLICK",
-        "1001 start3_light 0", "1001 key 65939", "1001 stop SPOOL", "1001 stop ROAR", "1001 play DOWN"},
+        "1001 start3_light 0", "1001 key ABORT", "1001 stop SPOOL", "1001 stop ROAR", "1001 play DOWN"},
        1000,
        1002},
   };
@@ -260,34 +261,9 @@ class StarterGauge : public ::testing::Test {
   HostedGauge host;
 };
 
-TEST_F(StarterGauge, DeclaresTheRockerHiddenAtStart) {
-  EXPECT_STREQ(host.header()->name, "MOX Jet Engine 3 Starter");
-  EXPECT_EQ(host.header()->defaultSize, 57);
-  ASSERT_EQ(host.elements().size(), 2u);
-  const GaugeElement *face = host.elements()[0], *start = host.elements()[1];
-  EXPECT_EQ(face->bitmapId, 4096);
-  EXPECT_EQ(start->kind, kIconKind);
-  EXPECT_EQ(start->bitmapId, 8192);
-  EXPECT_EQ(start->imageFlags, 0x40000003u);
-  EXPECT_EQ(face->failures, nullptr);
-  EXPECT_EQ(start->failures, nullptr);
-  for (const GaugeElement *e : host.elements()) {
-    ASSERT_NE(host.BitmapOf(e), nullptr);
-    EXPECT_EQ(host.BitmapOf(e)->width, 56);
-    EXPECT_EQ(host.BitmapOf(e)->height, 94);
-  }
-  const MouseRect &child = host.mouseList()[1];
-  EXPECT_EQ(child.cursor, 5);
-  EXPECT_EQ(child.width, 56);
-  EXPECT_EQ(child.height, 94);
-  EXPECT_EQ(host.linkage()->init, host.linkage()->deinit);
-}
+TEST_F(StarterGauge, DeclaresTheRockerHiddenAtStart) { ExpectRockerDeclaration(host); }
 
-TEST_F(StarterGauge, TheWholeRockerTakesTheClickAndTheHandlerAnswersZero) {
-  const std::pair<int, int> corners[] = {{0, 0}, {55, 93}, {28, 10}};
-  for (auto [x, y] : corners) EXPECT_EQ(host.Click(x, y), 0) << x << "," << y;
-  EXPECT_EQ(host.Click(56, 10), std::nullopt);
-}
+TEST_F(StarterGauge, TheWholeRockerTakesTheClickAndTheHandlerAnswersZero) { ExpectWholeRockerClickable(host); }
 
 TEST_F(StarterGauge, RoutinesCallTheHostInTheirOrder) {
   EXPECT_EQ(host.CallNames(),

@@ -244,11 +244,7 @@ EMSCRIPTEN_KEEPALIVE const int32_t *PanelChanged() { return session ? session->c
  * when it reached a gauge. */
 EMSCRIPTEN_KEEPALIVE int PanelClick(int window, int x, int y, uint32_t events) {
   if (!ValidWindow(window)) return 0;
-  WindowHit hit = GaugeAt(session->layout, session->panel, window, x, y);
-  if (hit.placeholder) RecordPlaceholderClick(*hit.placeholder, &session->panel);
-  if (!hit.gauge) return 0;
-  hit.gauge->host->Click(hit.x, hit.y, events);
-  return 1;
+  return ClickAt(session->layout, &session->panel, window, x, y, events).hit.gauge ? 1 : 0;
 }
 
 /* The contract's numbers the page goes by, as one JSON object, so that the

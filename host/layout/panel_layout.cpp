@@ -300,3 +300,15 @@ void RecordPlaceholderClick(const PlaceholderGauge &box, Panel *panel) {
                 "click on the placeholder of line " + std::to_string(box.place.line) +
                     ": its module is not here, so nothing happens");
 }
+
+WindowClick ClickAt(const PanelLayout &layout, Panel *panel, size_t window, int x, int y, uint32_t events) {
+  WindowClick click;
+  click.shown = layout.WindowShown(*panel, window);
+  if (!click.shown) return click;
+  click.hit = GaugeAt(layout, *panel, window, x, y);
+  if (click.hit.gauge)
+    click.handled = click.hit.gauge->host->Click(click.hit.x, click.hit.y, events);
+  else if (click.hit.placeholder)
+    RecordPlaceholderClick(*click.hit.placeholder, panel);
+  return click;
+}

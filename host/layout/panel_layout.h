@@ -108,4 +108,20 @@ WindowHit GaugeAt(const PanelLayout &layout, const Panel &panel, size_t window, 
  * panel's trace says so, so that a designer sees the click arrived. */
 void RecordPlaceholderClick(const PlaceholderGauge &box, Panel *panel);
 
+/* What a click at a point of a window reached (ClickAt). */
+struct WindowClick {
+  bool shown = false;  // the window was shown; a click on a shut one reaches nothing
+  WindowHit hit;       // the gauge on top there, or else the placeholder there, or neither
+  /* The handler's result, when a clickable area of the gauge took the
+   * events at that point; nothing when the click fell on the gauge
+   * between its areas. */
+  std::optional<int32_t> handled;
+};
+
+/* A mouse event at x, y of a window, as the simulator gives it: to the
+ * gauge on top there (GaugeAt), whose handler runs at once; on a
+ * placeholder nothing happens but the trace's note (RecordPlaceholderClick).
+ * The one way the page, a script and the benchmark click a panel. */
+WindowClick ClickAt(const PanelLayout &layout, Panel *panel, size_t window, int x, int y, uint32_t events);
+
 #endif

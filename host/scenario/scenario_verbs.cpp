@@ -248,23 +248,14 @@ bool RunPanelClick(ScenarioRun &r, const ScenarioCommand &c) {
   if (!w) return false;
   const std::string where = "click at " + std::to_string(c.a) + ", " + std::to_string(c.b) + " in window " +
                             std::to_string(w->number) + " " + Quoted(w->title);
-  if (!r.layout().WindowShown(r.host().panel(), window)) {
+  const WindowClick click =
+      ClickAt(r.layout(), &r.host().panel(), window, static_cast<int>(c.a), static_cast<int>(c.b), c.word);
+  if (!click.shown)
     r.Warn(c, where + ": the window is hidden");
-    return true;
-  }
-  WindowHit hit = GaugeAt(r.layout(), r.host().panel(), window, static_cast<int>(c.a), static_cast<int>(c.b));
-  if (hit.placeholder) {
-    RecordPlaceholderClick(*hit.placeholder, &r.host().panel());
-    return true;
-  }
-  if (!hit.gauge) {
+  else if (!click.hit.gauge && !click.hit.placeholder)
     r.Warn(c, where + " reaches no gauge");
-    return true;
-  }
-  HostedGauge &gauge = *hit.gauge->host;
-  if (!gauge.BoxAt(hit.x, hit.y, c.word))
-    r.Warn(c, where + " is on no clickable area of " + gauge.label() + " for events " + Hex(c.word));
-  gauge.Click(hit.x, hit.y, c.word);
+  else if (click.hit.gauge && !click.handled)
+    r.Warn(c, where + " is on no clickable area of " + click.hit.gauge->host->label() + " for events " + Hex(c.word));
   return true;
 }
 

@@ -1,16 +1,9 @@
 // aircraft-table.js - the small live table beside the log: the radio's
 // frequencies, engine 3's speed and state, the tanks in pounds, as the
 // program reads them (PanelAircraft).
-'use strict';
+import { thousands } from './units.js';
 
-// 12345 as "12,345". Not toLocaleString: its first call loads the
-// browser's number formats, 50 ms that would hold back the first picture's
-// showing.
-function thousands(n) {
-  return String(n).replace(/\B(?=(\d{3})+$)/g, ',');
-}
-
-class AircraftTable {
+export class AircraftTable {
   constructor(table) {
     this.cells = {};
     for (const cell of table.querySelectorAll('[data-aircraft]')) this.cells[cell.dataset.aircraft] = cell;

@@ -2,9 +2,7 @@
 // and every control by its name, window by window, from the program's own
 // list of areas. It can be closed, and the Help button opens it again; a
 // closed help stays closed on the next visit.
-'use strict';
-
-(() => {
+export function setUpHelp() {
   const KEY = 'panel-help-closed';
   const $ = (id) => document.getElementById(id);
   const help = $('help');
@@ -48,4 +46,4 @@
       list.append(title, item);
     }
   });
-})();
+}

@@ -2,9 +2,11 @@
 // a person reads it: key events by name, numbers rounded, repeats folded
 // into one line with a count, a filter by source, and a hold that keeps the
 // list still while events go on being counted.
-'use strict';
 
-class PanelLog {
+const FOLD_WINDOW = 8;  // lines back an event may fold into
+const MAX_LINES = 300;
+
+export class PanelLog {
   // list: the <ol>; filters: {gauges, model} checkboxes; hold: a button;
   // note: where the held count and what scrolled away are said.
   constructor({ list, filters, hold, note }) {
@@ -58,7 +60,7 @@ class PanelLog {
   // An event like one of the last few lines adds to its count instead of a
   // line of its own: the engine's speed each tick, the pump's complaint.
   fold(item) {
-    const recent = Math.max(0, this.entries.length - PanelLog.FOLD_WINDOW);
+    const recent = Math.max(0, this.entries.length - FOLD_WINDOW);
     for (let i = this.entries.length - 1; i >= recent; --i) {
       const entry = this.entries[i];
       if (entry.key !== item.key) continue;
@@ -73,8 +75,8 @@ class PanelLog {
     this.entries.push(entry);
     if (this.held) ++this.heldNew;
     else this.show(entry);
-    if (this.entries.length > PanelLog.MAX_LINES) {
-      const gone = this.entries.splice(0, this.entries.length - PanelLog.MAX_LINES);
+    if (this.entries.length > MAX_LINES) {
+      const gone = this.entries.splice(0, this.entries.length - MAX_LINES);
       this.droppedLines += gone.length;
       // A held list stays as it is; going on draws it afresh.
       if (!this.held) for (const g of gone) if (g.element) g.element.remove();
@@ -117,7 +119,7 @@ class PanelLog {
   say() {
     const parts = [];
     if (this.held) parts.push(`held: ${this.heldNew} new events since`);
-    if (this.droppedLines) parts.push(`${this.droppedLines} earlier lines left out (the list keeps ${PanelLog.MAX_LINES})`);
+    if (this.droppedLines) parts.push(`${this.droppedLines} earlier lines left out (the list keeps ${MAX_LINES})`);
     this.note.textContent = parts.join('; ');
   }
 
@@ -182,5 +184,3 @@ class PanelLog {
     return String(Number(v.toFixed(Math.min(digits, 6))));
   }
 }
-PanelLog.FOLD_WINDOW = 8;  // lines back an event may fold into
-PanelLog.MAX_LINES = 300;

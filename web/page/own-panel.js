@@ -2,14 +2,14 @@
 // background bitmaps, chosen or dropped, run by the same reader and host as
 // `gaugehost panel` with the modules the page carries; its errors (file and
 // line) shown here, and a way back to the demo.
-'use strict';
+import { hook } from './hook.js';
 
-(() => {
-  if (!window.panel) return;  // opened as a file: app.js has said why nothing runs
-  // What the page copies into the program's memory at once; a panel file
-  // is at most 1 MiB and a background of 8192 x 8192 at 8 bits is 64 MiB.
-  const MAX_BYTES = 80 * 1024 * 1024;
-  window.panel.ownBytesLimit = MAX_BYTES;  // served.js holds a served folder to it too
+// What the page copies into the program's memory at once; a panel file
+// is at most 1 MiB and a background of 8192 x 8192 at 8 bits is 64 MiB.
+// served.js holds a served folder to it too.
+export const OWN_BYTES_LIMIT = 80 * 1024 * 1024;
+
+export function offerOwnPanel() {
   const $ = (id) => document.getElementById(id);
   const message = $('own-message');
   const title = $('panel-title');
@@ -39,8 +39,8 @@
     for (const bytes of next.values()) total += bytes.length;
     for (const f of files) {
       total += f.size;
-      if (total > MAX_BYTES) {
-        say(`The files come to more than ${MAX_BYTES / 1048576} MiB, more than a panel's file and backgrounds can be; nothing was opened.`, true);
+      if (total > OWN_BYTES_LIMIT) {
+        say(`The files come to more than ${OWN_BYTES_LIMIT / 1048576} MiB, more than a panel's file and backgrounds can be; nothing was opened.`, true);
         return;
       }
       next.set(f.name, new Uint8Array(await f.arrayBuffer()));
@@ -57,10 +57,10 @@
   async function open(panelName) {
     say(`Opening ${panelName}\u2026`);
     try {
-      await window.panel.open({ panel: panelName, files: [...given].map(([name, bytes]) => ({ name, bytes })) });
+      await hook.open({ panel: panelName, files: [...given].map(([name, bytes]) => ({ name, bytes })) });
       title.textContent = panelName;
       $('demo').hidden = false;
-      const notes = (await window.panel.notes()).split('\n').filter(Boolean);
+      const notes = (await hook.notes()).split('\n').filter(Boolean);
       say(`Running ${panelName} with the files ${[...given.keys()].join(', ')}.` +
         (notes.length ? ` As gaugehost panel says (a gauge of a module the page does not carry is a box): ${notes.join('; ')}` : ''));
     } catch (error) {
@@ -83,7 +83,7 @@
   });
   $('demo').addEventListener('click', async () => {
     try {
-      await window.panel.open(null);
+      await hook.open(null);
       given = new Map();
       title.textContent = demoTitle;
       $('demo').hidden = true;
@@ -108,4 +108,4 @@
     e.preventDefault();
     take(e.dataTransfer.files);
   });
-})();
+}

@@ -1,9 +1,7 @@
 // placing.js - help for placing gauges: a box that outlines every clickable
 // area with its name, and the design coordinates of the pointer, in the
 // panel file's units, beside the window's title while it is over a window.
-'use strict';
-
-(() => {
+export function setUpPlacing() {
   const $ = (id) => document.getElementById(id);
   const toggle = $('outline-areas');
   let views = [];
@@ -52,4 +50,4 @@
     }
   });
   toggle.addEventListener('change', () => views.forEach(outline));
-})();
+}

@@ -3,9 +3,9 @@
 // each window on its own, smoothed below its own size, where it does not),
 // a button enlarging a window whose controls are too small for a finger, a
 // fullscreen button, and the sound's volume and mute.
-'use strict';
+import { hook } from './hook.js';
 
-(() => {
+export function setUpScreen() {
   const MAX_SCALE = 3;
   const ASIDE = 360 + 16;  // the side column's least width and its gap: style.css's
   // The least size of a control a finger can hit (CSS pixels): an enlarged
@@ -21,13 +21,13 @@
   // simulator's screen, the screen scaled to the width there is.
   const screenView = $('screen-view');
   async function fitScreen(room) {
-    const screen = window.panel.numbers.screen;
+    const screen = hook.numbers.screen;
     const k = Math.min(1, room / screen.width);
     windows.style.width = `${Math.floor(screen.width * k)}px`;
     windows.style.height = `${Math.floor(screen.height * k)}px`;
     for (let i = 0; i < canvases.length; ++i) {
       const c = canvases[i];
-      const at = await window.panel.windowOnScreen(i);
+      const at = await hook.windowOnScreen(i);
       Object.assign(c.closest('figure').style, { left: `${Math.round(at.x * k)}px`, top: `${Math.round(at.y * k)}px` });
       c.style.width = `${Math.round(c.width * k)}px`;
       c.style.height = `${Math.round(c.height * k)}px`;
@@ -120,7 +120,7 @@
   const volume = $('volume');
   const mute = $('mute');
   function applyVolume() {
-    const output = window.panel && window.panel.soundOutput;
+    const output = hook.soundOutput;
     const level = mute.checked ? 0 : Number(volume.value) / Number(volume.max);
     volume.setAttribute('aria-valuetext', mute.checked ? 'muted' : `${volume.value} percent`);
     if (output) output.gain.value = level;
@@ -128,4 +128,4 @@
   volume.addEventListener('input', applyVolume);
   mute.addEventListener('change', applyVolume);
   document.addEventListener('panel:sound', applyVolume);
-})();
+}

@@ -4,14 +4,13 @@
 // simulator's values; an edit that does not load shows its mistakes and
 // the last panel runs on. Served any other way (dist/web on its own) this
 // does nothing.
-'use strict';
+import { hook } from './hook.js';
+import { OWN_BYTES_LIMIT } from './own-panel.js';
 
-(() => {
-  if (!window.panel) return;
+export function followServedPanel() {
   const POLL_MS = 250;  // four looks a second: a change shows within one
   const $ = (id) => document.getElementById(id);
   const message = $('own-message');
-  const hook = window.panel;
   let version = null;
 
   function say(text, bad) {
@@ -54,8 +53,8 @@
     const files = await Promise.all(listing.files.map(async (name) =>
       ({ name, bytes: new Uint8Array(await (await fetchOk('panel/' + encodeURIComponent(name))).arrayBuffer()) })));
     const total = files.reduce((sum, f) => sum + f.bytes.length, 0);
-    if (total > hook.ownBytesLimit) {
-      say(`The panel file and the bitmaps beside it come to more than ${hook.ownBytesLimit / 1048576} MiB, ` +
+    if (total > OWN_BYTES_LIMIT) {
+      say(`The panel file and the bitmaps beside it come to more than ${OWN_BYTES_LIMIT / 1048576} MiB, ` +
         'more than a panel\'s file and backgrounds can be; nothing was opened.', true);
       return;
     }
@@ -112,4 +111,4 @@
     await look(true);
     setTimeout(poll, POLL_MS);
   }, () => {});
-})();
+}

@@ -1,14 +1,12 @@
 // window-list.js - every window of the panel named, with its ident and
 // whether it is shown, each with a box that shows or hides it: a pop-up
 // that no gauge of the panel opens is reached here too.
-'use strict';
+import { hook } from './hook.js';
 
-(() => {
-  if (!window.panel) return;
+export function listWindows() {
   // The gauges open and close windows as they run: the boxes follow them
   // this often.
   const REFRESH_MS = 250;
-  const hook = window.panel;
   const list = document.getElementById('window-list');
   let boxes = [];
 
@@ -43,4 +41,4 @@
 
   document.addEventListener('panel:windows', () => { build(); });
   setInterval(() => { if (boxes.length) refresh(); }, REFRESH_MS);
-})();
+}
