@@ -79,28 +79,11 @@ build/dist-modules.listed: $(dist_gau)
 # A previews run that failed leaves no contact sheet, so the next make tries again.
 .DELETE_ON_ERROR:
 
+# Every tree built once, then one ctest call runs every check side by side
+# and reports them together (tests/checks/CMakeLists.txt lists them with
+# their labels; `ctest --preset check -L win32` runs one kind).
 check: dist asan win64
-	bash scripts/check-numbers.sh
-	bash scripts/check-format.sh
-	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset native -j $(JOBS)
-	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset asan -j $(JOBS)
-	# The delivered .gau in the x86 emulator against the native modules:
-	# every scenario and panel script, identical traces, pictures and sound.
-	bash scripts/check-emulated.sh build/native build/win32/modules
-	# ... and 300 generated scripts of one fixed seed, so that the verdict is
-	# the same every run (by hand the script draws a new seed and prints it).
-	JOBS=$(JOBS) bash scripts/check-differential.sh --seed 1 build/native build/win32/modules
-	# The delivered files: their rules, and the files run in the x86 emulator.
-	build/native/host/gaugehost validate --level normal dist/*.gau
-	# Their native builds, by name, under ASan, UBSan and LeakSanitizer (which
-	# reports what the repeated loads and unloads left behind when gaugehost
-	# exits).
-	build/asan/host/gaugehost validate --level normal --modules build/asan/modules \
-	  $$(for f in dist/*.gau; do basename "$$f" .gau; done)
-	bash scripts/check-win32.sh
-	bash scripts/check-win64.sh
-	bash scripts/check-web.sh
-	bash scripts/fuzz.sh 120
+	GAUGE_WIN32_MODULES=$(CURDIR)/build/win32/modules ctest --preset check -j $(JOBS)
 
 # The zip a simulator user installs from, dist/release/<name>-<version>.zip:
 # the delivered modules, README.txt, an example panel.cfg and LICENSE

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +61,27 @@ TEST(KeptPictures, TheDemoScriptsWriteTheSameFilesWithAndWithout) {
       EXPECT_TRUE(kept->second == bytes) << script << ": " << name << " differs when pictures are kept";
     }
   }
+}
+
+/* The first pixel outside `changed` where `now` and `before` (of the same
+ * size) differ, as "x,y"; empty when none does. Row by row, a span at a
+ * time: the live panel's test compares every pixel of every window at every
+ * tick, and a comparison a pixel at a time made it the slowest test. */
+std::string FirstChangeOutside(const Image &now, const Image &before, const WindowRect &changed) {
+  const int left = std::clamp(changed.x, 0, now.width);
+  const int right = std::clamp(changed.x + changed.width, left, now.width);
+  for (int y = 0; y < now.height; ++y) {
+    const bool crossed = y >= changed.y && y < changed.y + changed.height && left < right;
+    const int spans[2][2] = {{0, crossed ? left : now.width}, {crossed ? right : now.width, now.width}};
+    for (const auto &span : spans) {
+      const size_t bytes = static_cast<size_t>(span[1] - span[0]) * 4;
+      if (bytes == 0 || std::memcmp(PixelAt(now, span[0], y), PixelAt(before, span[0], y), bytes) == 0) continue;
+      for (int x = span[0]; x < span[1]; ++x)
+        if (std::memcmp(PixelAt(now, x, y), PixelAt(before, x, y), 4) != 0)
+          return std::to_string(x) + "," + std::to_string(y);
+    }
+  }
+  return "";
 }
 
 /* What happens on the panel before a tick. */
@@ -120,13 +142,8 @@ TEST(KeptPictures, EveryTickOfALivePanelMatchesTheWindowDrawnAfresh) {
       // Outside the part said to have changed, the window is as before.
       const WindowRect changed = kept.changed(w);
       if (before[w].width == image.width) {
-        for (int y = 0; y < image.height; ++y)
-          for (int x = 0; x < image.width; ++x) {
-            if (x >= changed.x && x < changed.x + changed.width && y >= changed.y && y < changed.y + changed.height)
-              continue;
-            ASSERT_EQ(0, std::memcmp(PixelAt(image, x, y), PixelAt(before[w], x, y), 4))
-                << "window " << w << " tick " << tick << " pixel " << x << "," << y << " changed unsaid";
-          }
+        ASSERT_EQ(FirstChangeOutside(image, before[w], changed), "")
+            << "window " << w << " tick " << tick << ": a pixel changed unsaid";
       } else {
         EXPECT_EQ(changed.width * changed.height, image.width * image.height) << "a first picture is all new";
       }
