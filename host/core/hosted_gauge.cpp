@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "element_state.h"
+#include "host_services.h"
 #include "main_window.h"
 #include "module_load_check.h"
 
@@ -57,8 +58,6 @@ void HostedGauge::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) 
 
 /* ---- Loading ------------------------------------------------------------- */
 
-extern PanelServices *HostServicesTable(int which);
-
 bool HostedGauge::Load(const std::string &path, bool privateCopy) {
   Unload();
   // The simulator's main window is there before any gauge loads.
@@ -68,6 +67,7 @@ bool HostedGauge::Load(const std::string &path, bool privateCopy) {
     Violation("load: " + path + ": " + error);
     return false;
   }
+  PublishServicesTables();
   if (!library_.Open(path, &error, privateCopy)) {
     Violation("load: " + error);
     return false;

@@ -187,6 +187,9 @@ class HostedGauge {
   int32_t UnregisterNamedVar(const char *name) { return panel_->UnregisterNamedVar(*this, name); }
   /* Marks the table a call came through and logs it. */
   void NoteCall(const char *op, uintptr_t a, uintptr_t b, int table);
+  /* Hands the services tables to module loading (host_services.h), which
+   * an emulated module's calls reach them through; Load does it first. */
+  static void PublishServicesTables();
 
   /* Makes a violation of each fault an emulated module reported. */
   void NoteModuleFaults();

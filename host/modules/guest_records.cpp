@@ -7,11 +7,10 @@
 #include <tuple>
 #include <utility>
 
-#include "element_state.h"
+#include "declaration_bounds.h"
 #include "guest_budgets.h"
+#include "host_services.h"
 #include "write_watch.h"
-
-extern PanelServices *HostServicesTable(int which);
 
 namespace {
 
