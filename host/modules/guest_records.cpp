@@ -9,16 +9,11 @@
 
 #include "declaration_bounds.h"
 #include "guest_budgets.h"
+#include "hex_text.h"
 #include "host_services.h"
 #include "write_watch.h"
 
 namespace {
-
-std::string Hex(uint32_t v) {
-  char b[16];
-  snprintf(b, sizeof b, "0x%08X", v);
-  return b;
-}
 
 /* The modules whose guest code runs now, innermost last: a service the
  * guest calls belongs to the last. */
@@ -236,7 +231,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
                        : kind == kIconKind      ? sizeof(IconElement)
                                                 : sizeof(GaugeElement);
   if (!machine_->Host(guest, guestBytes)) {
-    *error = "an element at " + Hex(guest) + " lies outside guest memory";
+    *error = "an element at " + HexAddress(guest) + " lies outside guest memory";
     return nullptr;
   }
   auto owned = std::make_unique<Element>();
@@ -258,7 +253,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
     for (int i = 0; i < kMaxListEntries; ++i) {
       FailureRecord f;
       if (!machine_->Host(list + 12 * uint32_t(i), 12)) {
-        *error = "the failure list at " + Hex(list) + " runs outside guest memory";
+        *error = "the failure list at " + HexAddress(list) + " runs outside guest memory";
         return nullptr;
       }
       Get(list + 12 * uint32_t(i), &f, 12);
@@ -293,7 +288,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
       if (uint32_t scale = U32(guest + 112)) {
         uint32_t count = d->scaleCount > 0 && d->scaleCount <= kMaxListEntries ? uint32_t(d->scaleCount) : 0;
         if (!machine_->Host(scale, 24 * count + 1)) {
-          *error = "a needle's scale table at " + Hex(scale) + " runs outside guest memory";
+          *error = "a needle's scale table at " + HexAddress(scale) + " runs outside guest memory";
           return nullptr;
         }
         e->scale.resize(count + 1);
@@ -327,7 +322,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
     std::vector<uint32_t> guests;
     for (int i = 0; i < kMaxListEntries; ++i) {
       if (!machine_->Host(list + 4 * uint32_t(i), 4)) {
-        *error = "a child list at " + Hex(list) + " runs outside guest memory";
+        *error = "a child list at " + HexAddress(list) + " runs outside guest memory";
         return nullptr;
       }
       uint32_t child = U32(list + 4 * uint32_t(i));
@@ -358,7 +353,7 @@ ModuleVar *GuestRecords::MirrorVar(uint32_t guest) {
   if (it != vars_.end()) return &it->second->native;
   if (ModuleVar *v = inElement()) return v;
   if (!machine_->Host(guest, kVarBytes)) {
-    machine_->Abort("a variable record at " + Hex(guest) + " lies outside guest memory");
+    machine_->Abort("a variable record at " + HexAddress(guest) + " lies outside guest memory");
     return nullptr;
   }
   auto var = std::make_unique<Var>();
@@ -541,7 +536,7 @@ void GuestRecords::ElementFromGuest(Element &element) {
         for (int i = 0; list && i < kMaxListEntries; ++i) {
           HighlightEntry h;
           if (!machine_->Host(list + 12 * uint32_t(i), 12)) {
-            Fault("a highlight list at " + Hex(list) + " runs outside guest memory");
+            Fault("a highlight list at " + HexAddress(list) + " runs outside guest memory");
             break;
           }
           Get(list + 12 * uint32_t(i), &h, 12);
@@ -573,7 +568,7 @@ uint64_t GuestRecords::Enter(Kind kind, uint32_t target, const char *what, const
   Running().pop_back();
   if (!ok) {
     dead_ = true;
-    Fault(std::string(what) + " at " + Hex(target) + ": " + error + "; the module runs no more");
+    Fault(std::string(what) + " at " + HexAddress(target) + ": " + error + "; the module runs no more");
     if (machine_->running()) machine_->Abort("a callback of " + module_->path() + " failed");
     return 0;
   }
@@ -613,7 +608,7 @@ struct GuestRecords::Services {
   static std::string Name(GuestMachine &m, uint32_t guest, bool *ok) {
     std::string name;
     *ok = guest && m.String(guest, &name, 256);
-    if (guest && !*ok) m.Abort("a name at " + Hex(guest) + " is not a string in guest memory");
+    if (guest && !*ok) m.Abort("a name at " + HexAddress(guest) + " is not a string in guest memory");
     return name;
   }
 
@@ -713,7 +708,8 @@ struct GuestRecords::Services {
              bool ok;
              std::string name = Name(m, a[2], &ok);
              void *storage = a[0] ? m.Host(a[0], 4) : nullptr;
-             if (a[0] && !storage) m.Abort("RegisterNamedVar's storage at " + Hex(a[0]) + " is outside guest memory");
+             if (a[0] && !storage)
+               m.Abort("RegisterNamedVar's storage at " + HexAddress(a[0]) + " is outside guest memory");
              return s.RegisterNamedVar(storage, int32_t(a[1]), ok ? name.c_str() : nullptr);
            });
          }},
@@ -799,7 +795,7 @@ bool GuestRecords::Build(std::string *error) {
   linkage_.gauges[1] = second ? &header_ : nullptr;  // the core reports a second gauge
   if (!headerGuest_) return true;                    // the core reports the empty list
   if (!machine_->Host(headerGuest_, 88)) {
-    *error = "the gauge header at " + Hex(headerGuest_) + " lies outside guest memory";
+    *error = "the gauge header at " + HexAddress(headerGuest_) + " lies outside guest memory";
     return false;
   }
   linkage_.gauges[0] = &header_;
@@ -807,7 +803,7 @@ bool GuestRecords::Build(std::string *error) {
   header_.version = int32_t(U32(headerGuest_));
   if (uint32_t name = U32(headerGuest_ + 4)) {
     if (!machine_->String(name, &headerName_, 256)) {
-      *error = "the gauge's name at " + Hex(name) + " is not a string in guest memory";
+      *error = "the gauge's name at " + HexAddress(name) + " is not a string in guest memory";
       return false;
     }
     header_.name = headerName_.c_str();
@@ -823,7 +819,7 @@ bool GuestRecords::Build(std::string *error) {
   header_.defaultSize = int32_t(U32(headerGuest_ + 44));
   if (uint32_t list = U32(headerGuest_ + 8)) {
     if (!machine_->Host(list, 8)) {
-      *error = "the element list at " + Hex(list) + " lies outside guest memory";
+      *error = "the element list at " + HexAddress(list) + " lies outside guest memory";
       return false;
     }
     uint32_t root = U32(list);
