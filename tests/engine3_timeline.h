@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hosted_gauge.h"
+#include "panel.h"
 #include "sim_tokens.h"
 
 /* Something done to the gauge before the update of its tick, or (kSkip) a

@@ -6,6 +6,7 @@
  * module's calls to them (host_services.h). */
 #include "host_services.h"
 #include "hosted_gauge.h"
+#include "panel.h"
 
 /* The one way into the services of HostedGauge. */
 struct ServicesAccess {

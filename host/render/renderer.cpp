@@ -8,6 +8,7 @@
 #include <set>
 
 #include "needle_raster.h"
+#include "panel.h"
 #include "text_raster.h"
 
 namespace {
