@@ -5,6 +5,7 @@
 
 #include "gauge_modules.h"
 #include "named_vars.h"
+#include "panel.h"
 #include "sim_tokens.h"
 
 namespace {

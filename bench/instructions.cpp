@@ -6,6 +6,7 @@
 
 #include "bench_gauges.h"
 #include "bench_modes.h"
+#include "panel.h"
 
 namespace {
 

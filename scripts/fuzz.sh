@@ -35,11 +35,11 @@ run() {
 mkdir -p "$out/wave_fuzz/shipped" "$out/module_file_fuzz/seeds" "$out/panel_file_fuzz/seeds"
 clang++ "${flags[@]}" -I"$root/engine3" "$root/fuzz/wave_fuzz.cpp" "$root/engine3/wave.cpp" \
   -o "$out/wave_fuzz/wave_fuzz"
-clang++ "${flags[@]}" -I"$root/host/validate" -I"$root/host/pe" -I"$root/host/core" -I"$root/host/emu" -I"$root/frame" "$root/fuzz/module_file_fuzz.cpp" "$root/host/validate/module_file_rules.cpp" "$root/host/emu/pe32_layout.cpp" \
-  "$root/host/pe/pe_image.cpp" "$root/host/validate/pe_file.cpp" "$root/host/core/bitmap.cpp" "$root/host/core/text_file.cpp" \
-  "$root/host/core/file_access_posix.cpp" -o "$out/module_file_fuzz/module_file_fuzz"
-clang++ "${flags[@]}" -I"$root/host/layout" -I"$root/host/core" "$root/fuzz/panel_file_fuzz.cpp" "$root/host/layout/panel_file.cpp" \
-  "$root/host/core/text_file.cpp" "$root/host/core/file_access_posix.cpp" \
+clang++ "${flags[@]}" -I"$root/host/validate" -I"$root/host/pe" -I"$root/host/core" -I"$root/host/base" -I"$root/host/emu" -I"$root/frame" "$root/fuzz/module_file_fuzz.cpp" "$root/host/validate/module_file_rules.cpp" "$root/host/emu/pe32_layout.cpp" \
+  "$root/host/pe/pe_image.cpp" "$root/host/validate/pe_file.cpp" "$root/host/core/bitmap.cpp" "$root/host/base/text_file.cpp" \
+  "$root/host/base/file_access_posix.cpp" -o "$out/module_file_fuzz/module_file_fuzz"
+clang++ "${flags[@]}" -I"$root/host/layout" -I"$root/host/base" "$root/fuzz/panel_file_fuzz.cpp" "$root/host/layout/panel_file.cpp" \
+  "$root/host/base/text_file.cpp" "$root/host/base/file_access_posix.cpp" \
   -o "$out/panel_file_fuzz/panel_file_fuzz"
 mkdir -p "$out/trace_fuzz"
 clang++ "${flags[@]}" -I"$root/host/core" -I"$root/tests" "$root/fuzz/trace_fuzz.cpp" "$root/host/core/trace.cpp" \
@@ -52,18 +52,18 @@ fixture=$root/build/native/fixtures/render_fixture.so
 platform=$root/build/native/platform
 if [ -f "$fixture" ]; then
   mkdir -p "$out/scenario_fuzz/seeds"
-  # Core's files for this platform only: the other platforms' variants
+  # The host's files for this platform only: the other platforms' variants
   # (*_win32, *_static, *_plain, and the page-fault watch *_linux of a gcc
   # build) are for other builds. Scripts run native modules here, so the
   # target is built without the x86 emulator; the modules were built by
   # clang with store hooks, which the target exports for them.
   sources=()
-  for f in "$root"/host/{core,layout,render,scenario}/*.cpp; do
+  for f in "$root"/host/{base,modules,core,layout,render,scenario}/*.cpp; do
     case $f in *_win32.cpp | *_static.cpp | *_plain.cpp | */write_watch_linux.cpp | */module_backend_emulated.cpp | */guest_records.cpp) ;; *) sources+=("$f") ;; esac
   done
   hooks=()
   for width in 1 2 4 8 16; do hooks+=(-Wl,--export-dynamic-symbol=__sanitizer_cov_store$width); done
-  clang++ "${flags[@]}" -I"$root/host/core" -I"$root/host/layout" -I"$root/host/render" -I"$root/host/scenario" \
+  clang++ "${flags[@]}" -I"$root/host/base" -I"$root/host/modules" -I"$root/host/core" -I"$root/host/layout" -I"$root/host/render" -I"$root/host/scenario" \
     -I"$root/frame" -I"$root/platform" -I"$root/tests" "$root/fuzz/scenario_fuzz.cpp" "${sources[@]}" \
     -L"$platform" -lgaugeplatform -Wl,-rpath,"$platform" "${hooks[@]}" -ldl -o "$out/scenario_fuzz/scenario_fuzz"
   cp "$root"/scenarios/*.txt "$out/scenario_fuzz/seeds/"

@@ -4,6 +4,7 @@
 
 #include "hosted_gauge.h"
 #include "module_path.h"
+#include "panel.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hosted_gauge.h"
+#include "panel.h"
 #include "sim_events.h"
 #include "sim_tokens.h"
 

@@ -6,6 +6,7 @@
 
 #include "hosted_gauge.h"
 #include "module_path.h"
+#include "panel.h"
 
 namespace {
 

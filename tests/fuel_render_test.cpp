@@ -9,6 +9,7 @@
 
 #include "hosted_gauge.h"
 #include "module_path.h"
+#include "panel.h"
 #include "renderer.h"
 #include "sim_tokens.h"
 

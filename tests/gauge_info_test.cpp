@@ -19,6 +19,7 @@
 #include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
+#include "panel.h"
 #include "panel_place.h"
 #include "sim_events.h"
 #include "strict_json.h"

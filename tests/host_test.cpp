@@ -4,6 +4,7 @@
 #include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
+#include "panel.h"
 #include "sim_events.h"
 #include "sim_tokens.h"
 

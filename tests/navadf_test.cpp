@@ -12,6 +12,7 @@
 
 #include "hosted_gauge.h"
 #include "module_path.h"
+#include "panel.h"
 #include "sim_events.h"
 #include "sim_tokens.h"
 

@@ -11,6 +11,7 @@
 #include "hosted_gauge.h"
 #include "module_path.h"
 #include "named_vars.h"
+#include "panel.h"
 #include "rocker_declaration.h"
 #include "sim_events.h"
 #include "sim_tokens.h"

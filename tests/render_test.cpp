@@ -10,6 +10,7 @@
 
 #include "hosted_gauge.h"
 #include "module_path.h"
+#include "panel.h"
 #include "renderer.h"
 #include "temp_folder.h"
 

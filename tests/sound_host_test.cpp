@@ -10,6 +10,7 @@
 #include "hosted_gauge.h"
 #include "mix_recording.h"
 #include "module_path.h"
+#include "panel.h"
 #include "sound_layer.h"
 #include "sound_resources.h"
 #include "temp_folder.h"

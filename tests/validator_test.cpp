@@ -21,6 +21,7 @@
 #include "module_file_rules.h"
 #include "module_library.h"
 #include "module_path.h"
+#include "panel.h"
 #include "pe_builder.h"
 #include "stand_in_controls.h"
 #include "temp_folder.h"

@@ -111,11 +111,11 @@ void HostedGauge::EvaluateElement(GaugeElement *e) {
       auto *s = reinterpret_cast<StringElement *>(e);
       for (int i = 0; i < 3; ++i) {
         RefreshVar(&s->sources[i]);
-        double plain = Panel::IsWordToken(s->sources[i].token) ? s->sources[i].v.word : s->sources[i].v.value;
+        double plain = GaugeSite::IsWordToken(s->sources[i].token) ? s->sources[i].v.word : s->sources[i].v.value;
         s->savedValues[i] = s->sourceCallbacks[i] ? s->sourceCallbacks[i](&s->sources[i]) : plain;
       }
       if (s->callback) {
-        double first = Panel::IsWordToken(s->sources[0].token) ? s->sources[0].v.word : s->sources[0].v.value;
+        double first = GaugeSite::IsWordToken(s->sources[0].token) ? s->sources[0].v.word : s->sources[0].v.value;
         st.lastValue = s->callback(first);
         CheckText(s, st.stringIndex);
       }
@@ -243,7 +243,7 @@ int32_t HostedGauge::ReadVar(ModuleVar *var) {
 
 void HostedGauge::RefreshVar(ModuleVar *var) {
   if (var->token == 0) return;
-  if (Panel::IsWordToken(var->token)) {
+  if (GaugeSite::IsWordToken(var->token)) {
     var->v.value = 0.0;
     var->v.word = panel_->TokenWord(var->token);
   } else {

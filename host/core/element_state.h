@@ -1,5 +1,5 @@
-/* element_state.h - what the host keeps for each element of a loaded gauge,
- * and the bounds of a sane declaration. Private to core. */
+/* element_state.h - what the host keeps for each element of a loaded gauge.
+ * Private to core. */
 #ifndef GAUGE_HOST_ELEMENT_STATE_H
 #define GAUGE_HOST_ELEMENT_STATE_H
 
@@ -9,21 +9,8 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "declaration_bounds.h"
 #include "hosted_gauge.h"
-
-/* Bounds of a sane declaration: a list longer than this is not terminated. */
-const int kMaxListEntries = 256;
-const int kMaxTreeDepth = 8;
-
-/* Bytes after every text buffer that no callback may touch. */
-const size_t kTextGuard = 64;
-const uint8_t kGuardByte = 0xA5;
-
-/* The characters a string's text buffer holds: its declared length when
- * that is sane, else none (the terminator's byte is always there). */
-inline size_t TextCapacity(const StringElement *s) {
-  return s->textLength > 0 && s->textLength < 256 ? static_cast<size_t>(s->textLength) : 0;
-}
 
 /* The record whose address goes into a static image's image field. The
  * module reads the size at byte 4 of it. */

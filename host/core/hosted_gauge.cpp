@@ -5,15 +5,16 @@
 #include <cstring>
 
 #include "element_state.h"
+#include "host_services.h"
 #include "main_window.h"
 #include "module_load_check.h"
 
-HostedGauge::HostedGauge() : ownPanel_(new Panel(PanelMode::kOneGauge)) {
+HostedGauge::HostedGauge() : ownPanel_(GaugeSite::OneGaugePanel()) {
   panel_ = ownPanel_.get();
   panel_->Adopt(this, kNoWindow);
 }
 
-HostedGauge::HostedGauge(Panel &panel, const std::string &label) : panel_(&panel), label_(label) {}
+HostedGauge::HostedGauge(GaugeSite &panel, const std::string &label) : panel_(&panel), label_(label) {}
 
 HostedGauge::~HostedGauge() {
   Unload();
@@ -57,8 +58,6 @@ void HostedGauge::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) 
 
 /* ---- Loading ------------------------------------------------------------- */
 
-extern PanelServices *HostServicesTable(int which);
-
 bool HostedGauge::Load(const std::string &path, bool privateCopy) {
   Unload();
   // The simulator's main window is there before any gauge loads.
@@ -68,6 +67,7 @@ bool HostedGauge::Load(const std::string &path, bool privateCopy) {
     Violation("load: " + path + ": " + error);
     return false;
   }
+  PublishServicesTables();
   if (!library_.Open(path, &error, privateCopy)) {
     Violation("load: " + error);
     return false;
@@ -84,7 +84,7 @@ bool HostedGauge::Load(const std::string &path, bool privateCopy) {
   GaugeLinkage *linkage = library_.linkage();
   if (linkage->moduleId != kModuleId) Violation("Linkage: module id is not 0x13");
   if (linkage->init) {
-    Panel::Running running(*panel_, this);
+    GaugeSite::Running running(*panel_, this);
     linkage->init();
   }
   NoteModuleFaults();
@@ -109,7 +109,7 @@ void HostedGauge::CallRoutine(GaugePhase required, const char *name, const std::
     Violation(std::string("host: ") + name + " out of lifecycle order");
     return;
   }
-  Panel::Running running(*panel_, this);
+  GaugeSite::Running running(*panel_, this);
   inRoutine_ = name;
   call();
   inRoutine_ = nullptr;
@@ -141,7 +141,7 @@ void HostedGauge::Initialize() {
 
 void HostedGauge::Start() {
   if (header_ && header_->query && phase_ == GaugePhase::kLoaded) {
-    Panel::Running running(*panel_, this);
+    GaugeSite::Running running(*panel_, this);
     inRoutine_ = "query";
     header_->query();
     inRoutine_ = nullptr;
@@ -168,7 +168,7 @@ void HostedGauge::Step(int ticks) { panel_->Step(ticks); }
 void HostedGauge::Kill() {
   if (phase_ != GaugePhase::kInstalled && phase_ != GaugePhase::kInitialized) return;
   {
-    Panel::Running running(*panel_, this);
+    GaugeSite::Running running(*panel_, this);
     inRoutine_ = "kill";
     header_->kill();
     inRoutine_ = nullptr;
@@ -192,7 +192,7 @@ void HostedGauge::Unload() {
   if (!library_.IsOpen()) return;
   Kill();
   if (library_.linkage()->deinit) {
-    Panel::Running running(*panel_, this);
+    GaugeSite::Running running(*panel_, this);
     library_.linkage()->deinit();
   }
   NoteModuleFaults();
@@ -226,7 +226,7 @@ const MouseRect *HostedGauge::BoxAt(int32_t x, int32_t y, uint32_t events) const
 std::optional<int32_t> HostedGauge::Click(int32_t x, int32_t y, uint32_t events) {
   const MouseRect *box = BoxAt(x, y, events);
   if (!box) return std::nullopt;
-  Panel::Running running(*panel_, this);
+  GaugeSite::Running running(*panel_, this);
   inRoutine_ = "mouse handler";
   int32_t result = box->handler(x, y);
   inRoutine_ = nullptr;

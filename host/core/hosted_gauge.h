@@ -6,7 +6,8 @@
  * protocol violation in violations() instead of crashing. The simulator's
  * state it reads and writes (token variables, named variables, panel
  * windows, key events, the tick counter) is its Panel's, shared with every
- * other gauge of that panel (panel.h). A HostedGauge made on its own has a
+ * other gauge of that panel (panel.h), which the gauge reaches only
+ * through the narrow GaugeSite (gauge_site.h). A HostedGauge made on its own has a
  * panel of its own; tests and the gaugehost front end drive single gauges
  * through it, and reach that state, the key events and the trace through
  * panel().
@@ -28,8 +29,8 @@
 #include "bitmap.h"
 #include "contract.h"
 #include "gauge.h"
+#include "gauge_site.h"
 #include "module_library.h"
-#include "panel.h"
 #include "panel_services.h"
 
 /* One call the module made into the services table, in order. */
@@ -50,7 +51,8 @@ class HostedGauge {
   HostedGauge(const HostedGauge &) = delete;
   HostedGauge &operator=(const HostedGauge &) = delete;
 
-  Panel &panel() const { return *panel_; }
+  /* Its panel; include panel.h to use it. */
+  Panel &panel() const { return panel_->panel(); }
   /* What violations and the trace call this gauge in a panel of several. */
   const std::string &label() const { return label_; }
 
@@ -126,7 +128,7 @@ class HostedGauge {
    * kMaxCalls calls and kMaxViolations violations stay, and a violation
    * says when either log is full. */
   static constexpr size_t kMaxCalls = 100000;
-  static constexpr size_t kMaxViolations = Panel::kMaxViolations;
+  static constexpr size_t kMaxViolations = GaugeSite::kMaxViolations;
   const std::vector<ServiceCall> &calls() const { return calls_; }
   /* The operations of calls(), in order: what a lifecycle test compares. */
   std::vector<std::string> CallNames() const;
@@ -149,7 +151,7 @@ class HostedGauge {
 
   /* A gauge of `panel`, made by Panel::AddGauge, which owns it and places
    * it in a window. */
-  HostedGauge(Panel &panel, const std::string &label);
+  HostedGauge(GaugeSite &panel, const std::string &label);
   /* This gauge's own violations, whatever the panel's mode. */
   const std::vector<std::string> &ownViolations() const { return violations_; }
   /* A violation of this gauge: the panel's services find them too (a named
@@ -187,6 +189,9 @@ class HostedGauge {
   int32_t UnregisterNamedVar(const char *name) { return panel_->UnregisterNamedVar(*this, name); }
   /* Marks the table a call came through and logs it. */
   void NoteCall(const char *op, uintptr_t a, uintptr_t b, int table);
+  /* Hands the services tables to module loading (host_services.h), which
+   * an emulated module's calls reach them through; Load does it first. */
+  static void PublishServicesTables();
 
   /* Makes a violation of each fault an emulated module reported. */
   void NoteModuleFaults();
@@ -202,8 +207,8 @@ class HostedGauge {
   void ReleaseElements();
   void CallRoutine(GaugePhase required, const char *name, const std::function<void()> &call);
 
-  Panel *panel_;
-  std::unique_ptr<Panel> ownPanel_;
+  GaugeSite *panel_;  // all the gauge sees of its panel
+  std::unique_ptr<GaugeSite> ownPanel_;
   std::string label_;
   ModuleLibrary library_;
   GaugeHeader *header_ = nullptr;

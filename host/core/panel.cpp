@@ -32,6 +32,14 @@ Panel::Panel(PanelMode mode) : model_(new SimModel(*this)), mode_(mode) {
   standin::SetSoundTrace(TraceSound);
 }
 
+std::unique_ptr<GaugeSite> GaugeSite::OneGaugePanel() { return std::make_unique<Panel>(PanelMode::kOneGauge); }
+
+HostedGauge *Panel::MakeCurrent(HostedGauge *gauge) {
+  HostedGauge *previous = current_;
+  current_ = gauge;
+  return previous;
+}
+
 Panel::~Panel() {
   Unload();
   owned_.clear();
@@ -163,7 +171,7 @@ void Panel::Record(const std::string &kind, const std::string &name, int64_t id,
 
 /* ---- Simulator state ----------------------------------------------------- */
 
-bool Panel::IsWordToken(int32_t token) {
+bool GaugeSite::IsWordToken(int32_t token) {
   return token == kTokenAdfDigits || token == kTokenAdfExtension || token == kTokenNavFrequency;
 }
 

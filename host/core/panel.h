@@ -26,11 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "gauge_site.h"
 #include "sim_state.h"
 #include "trace.h"
 #include "write_watch.h"
 
-class HostedGauge;
 class SimModel;
 
 struct KeyEvent {
@@ -39,19 +39,10 @@ struct KeyEvent {
   uint32_t value;
 };
 
-/* The ident of no panel window: a gauge placed in none always runs. */
-const int32_t kNoWindow = -1;
-
-/* Which rules a panel keeps. A panel of one gauge is the single-gauge host:
- * its gauge runs whatever its phase (so that the host reports a step before
- * start), violations and trace lines name no gauge, the panel's own
- * violations are the gauge's, and a service called outside any routine is
- * that gauge's. A panel of gauges, even of one, names its gauges, runs only
- * those that started, and takes such a call as its own violation. */
-enum class PanelMode { kOneGauge, kGauges };
-
-/* Final, so that its own calls of the SimState operations need no table. */
-class Panel final : public SimState {
+/* Final, so that its own calls of the SimState and GaugeSite operations
+ * need no table. The model meets it as a SimState, its gauges as a
+ * GaugeSite (gauge_site.h: PanelMode, kNoWindow). */
+class Panel final : public SimState, public GaugeSite {
  public:
   explicit Panel(PanelMode mode = PanelMode::kGauges);
   ~Panel();
@@ -69,7 +60,7 @@ class Panel final : public SimState {
    * one gauge that is given more (a script's panel line) becomes a panel of
    * gauges. */
   HostedGauge &AddGauge(const std::string &label, int32_t window = kNoWindow);
-  PanelMode mode() const { return mode_; }
+  PanelMode mode() const override { return mode_; }
   const std::vector<HostedGauge *> &gauges() const { return gauges_; }
   /* The gauge whose routine or handler runs now, or null. */
   HostedGauge *current() const { return current_; }
@@ -80,7 +71,7 @@ class Panel final : public SimState {
    * generated and drawn, in order; then the sound moves on by one tick, the
    * model moves the aircraft on to the next tick, and the tick counter
    * advances. */
-  void Step(int ticks = 1);
+  void Step(int ticks = 1) override;
   /* Whether a gauge runs and shows now: its window is open, or it has none. */
   bool Runs(const HostedGauge &gauge) const;
   /* Kills every gauge, last first, then unloads them. */
@@ -96,7 +87,6 @@ class Panel final : public SimState {
   double Token(int32_t token) const override;
   /* The word of a word token; 0 when never set. */
   uint32_t TokenWord(int32_t token) const override;
-  static bool IsWordToken(int32_t token);
 
   uint32_t tick() const override { return tick_; }
   void SetTick(uint32_t tick) { tick_ = tick; }
@@ -134,7 +124,7 @@ class Panel final : public SimState {
   bool SetNamed(const std::string &name, int32_t value);
   std::optional<int32_t> Named(const std::string &name) const;
   /* The names `gauge` has registered now. */
-  std::vector<std::string> NamedVarsOf(const HostedGauge *gauge) const;
+  std::vector<std::string> NamedVarsOf(const HostedGauge *gauge) const override;
 
   /* Bounded, so that a long run keeps to bounded memory: the first
    * kMaxKeyEvents key events and the trace's first Trace::kMaxEvents events
@@ -151,8 +141,7 @@ class Panel final : public SimState {
   const Trace &traceRecord() const { return trace_; }
   /* Every gauge's violations, each named by its gauge in a panel of gauges,
    * then the panel's own, of which the first kMaxViolations are kept. */
-  static constexpr size_t kMaxViolations = 10000;
-  std::vector<std::string> Violations() const;
+  std::vector<std::string> Violations() const override;
   /* What the host could not see, each with its count (writes to partner
    * variables beyond what the write watch holds): every one is also a
    * "note" line of the trace where it happened. Commands print them as
@@ -168,53 +157,34 @@ class Panel final : public SimState {
   /* Called after every tick, before the counter advances. */
   std::function<void(uint32_t tick)> onTick;
 
-  /* ---- For its gauges: hosted_gauge.cpp and the services table ----
+  /* ---- For its gauges (gauge_site.h) and the services table ----
    * What a gauge reaches in its panel while its routines run; nothing else
-   * calls these. */
+   * calls these. AddGauge is the way to make a gauge of the panel. */
 
-  /* Makes `gauge` current for the life of the scope: the services table's
-   * calls, trace lines and named-variable writes are its until then. */
-  class Running {
-   public:
-    Running(Panel &panel, HostedGauge *gauge) : panel_(panel), previous_(panel.current_) { panel.current_ = gauge; }
-    ~Running() { panel_.current_ = previous_; }
-    Running(const Running &) = delete;
-    Running &operator=(const Running &) = delete;
-
-   private:
-    Panel &panel_;
-    HostedGauge *previous_;
-  };
-
-  /* A gauge joins the panel at its making (in `window`, or kNoWindow) and
-   * leaves it when destroyed; AddGauge is the way to make one. */
-  void Adopt(HostedGauge *gauge, int32_t window);
-  void Forget(const HostedGauge *gauge);
+  Panel &panel() override { return *this; }
+  void Adopt(HostedGauge *gauge, int32_t window) override;
+  void Forget(const HostedGauge *gauge) override;
   /* A violation of the panel's own (a service called while no gauge runs,
    * in a panel of gauges). */
   void Violation(const std::string &what);
-  /* A limit of the host's own record reached (not a gauge's fault, and not
-   * an event of the trace): said once among the warnings. */
-  void NoteHostLimit(const std::string &what);
-  /* Logs a trace line for every named variable whose value changed since
-   * the panel last looked, after the watched writes in their order. */
-  void ObserveNamedWrites();
-  /* Drops what `gauge` registered and returns the names it had left. */
-  std::vector<std::string> ReleaseNamedVars(const HostedGauge *gauge);
+  void NoteHostLimit(const std::string &what) override;
+  void ObserveNamedWrites() override;
+  std::vector<std::string> ReleaseNamedVars(const HostedGauge *gauge) override;
 
-  /* The services that concern the panel rather than one gauge's records. */
-  int32_t TogglePanelWindow(int32_t id);
-  int32_t SendKeyEvent(uint32_t id, uint32_t value);
+  int32_t TogglePanelWindow(int32_t id) override;
+  int32_t SendKeyEvent(uint32_t id, uint32_t value) override;
   /* A gauge registers at most kMaxNamedVarsPerGauge names, a panel holds at
    * most kMaxNamedVarsPerPanel: far past any gauge's few, and a module that
    * registers a new one every tick is stopped with a message, not left to
    * grow. */
   static const size_t kMaxNamedVarsPerGauge = 256, kMaxNamedVarsPerPanel = 8192;
-  int32_t RegisterNamedVar(HostedGauge &gauge, void *storage, int32_t type, const char *name);
-  int32_t BindNamedVar(HostedGauge &gauge, void *var, const char *name);
-  int32_t UnregisterNamedVar(HostedGauge &gauge, const char *name);
+  int32_t RegisterNamedVar(HostedGauge &gauge, void *storage, int32_t type, const char *name) override;
+  int32_t BindNamedVar(HostedGauge &gauge, void *var, const char *name) override;
+  int32_t UnregisterNamedVar(HostedGauge &gauge, const char *name) override;
 
  private:
+  HostedGauge *MakeCurrent(HostedGauge *gauge) override;
+
   struct NamedVar {
     int32_t *storage;
     const HostedGauge *owner;  // null for a partner the panel keeps

@@ -2,8 +2,11 @@
  * module's ImportTable. Each operation forwards to the gauge of the active
  * panel whose routine or handler runs now; the two tables differ only in the
  * number they log, so a test can tell which table address a module used.
- * Private to core: nothing else calls a service. */
+ * Private to core: nothing else calls a service. Module loading forwards a
+ * module's calls to them (host_services.h). */
+#include "host_services.h"
 #include "hosted_gauge.h"
+#include "panel.h"
 
 /* The one way into the services of HostedGauge. */
 struct ServicesAccess {
@@ -106,4 +109,4 @@ PanelServices tables[2] = {MakeTable<0>(), MakeTable<1>()};
 
 }  // namespace
 
-PanelServices *HostServicesTable(int which) { return &tables[which == 1 ? 1 : 0]; }
+void HostedGauge::PublishServicesTables() { PublishHostServices(&tables[0], &tables[1]); }

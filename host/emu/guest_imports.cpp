@@ -9,6 +9,7 @@
 #include "guest_budgets.h"
 #include "guest_machine.h"
 #include "guest_module.h"
+#include "hex_text.h"
 #include "win.h"
 
 namespace {
@@ -21,12 +22,7 @@ template <typename T>
 T *Ptr(GuestMachine &m, uint32_t addr, const char *what, uint32_t bytes = sizeof(T)) {
   if (!addr) return nullptr;
   uint8_t *p = m.Host(addr, bytes);
-  if (!p)
-    m.Abort(std::string(what) + " points outside guest memory (0x" + [&] {
-      char b[12];
-      snprintf(b, sizeof b, "%08X", addr);
-      return std::string(b);
-    }() + ")");
+  if (!p) m.Abort(std::string(what) + " points outside guest memory (" + HexAddress(addr) + ")");
   return reinterpret_cast<T *>(p);
 }
 
@@ -149,9 +145,7 @@ uint32_t LocalFreeStub(GuestMachine &m, const Args &a) {
   if (m.BlockOwner(a[0]) == GuestMachine::kHostsBlock) {
     // The host's own records: freeing one would let the next allocation
     // write over what the host reads.
-    char b[12];
-    snprintf(b, sizeof b, "%08X", a[0]);
-    m.Abort(std::string("LocalFree of 0x") + b + ", a block the host allocated, not the module");
+    m.Abort("LocalFree of " + HexAddress(a[0]) + ", a block the host allocated, not the module");
     return a[0];
   }
   if (!m.Free(a[0])) return a[0];  // as Windows: the handle back on failure

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "guest_budgets.h"
+#include "hex_text.h"
 
 namespace {
 
@@ -56,12 +57,6 @@ const uint16_t kFpuStatusClear = 0;         // no exception flags, stack top 0
 const uint16_t kFpuTagsEmpty = 0xFFFF;      // all eight registers empty
 const uint32_t kThreadMxcsr = 0x1F80;       // round to nearest, every exception masked
 const uint32_t kThreadEflags = 0x202;       // interrupts on; direction flag clear
-
-std::string Hex(uint32_t v) {
-  char b[16];
-  snprintf(b, sizeof b, "0x%08X", v);
-  return b;
-}
 
 double CpuSeconds() {
   timespec t{};
@@ -112,7 +107,7 @@ struct GuestHooks {
     uint32_t eip = 0;
     uc_reg_read(uc, UC_X86_REG_EIP, &eip);
     if (m->fault_.empty())
-      m->fault_ = std::string(what) + " " + Hex(uint32_t(addr)) + " (" + std::to_string(size) + " bytes)" +
+      m->fault_ = std::string(what) + " " + HexAddress(uint32_t(addr)) + " (" + std::to_string(size) + " bytes)" +
                   (type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT ? "" : ", by code at " + m->Where(eip));
     return false;
   }
@@ -228,7 +223,7 @@ bool GuestMachine::MapRegion(uint32_t base, uint32_t size, uint32_t perms, std::
   uc_err err = perms == kImagePerms ? UC_ERR_OK : uc_mem_map_ptr(uc_, base, size, perms, host);
   if (err != UC_ERR_OK) {
     munmap(host, size);
-    *error = "cannot map guest memory at " + Hex(base) + ": " + uc_strerror(err);
+    *error = "cannot map guest memory at " + HexAddress(base) + ": " + uc_strerror(err);
     return false;
   }
   regions_[base] = Region{base, size, static_cast<uint8_t *>(host), {}};
@@ -420,8 +415,8 @@ void GuestMachine::Abort(const std::string &why) {
 
 std::string GuestMachine::Where(uint32_t eip) const {
   std::string stub = StubName(eip);
-  if (!stub.empty()) return Hex(eip) + " (" + stub + ")";
-  return Hex(eip);
+  if (!stub.empty()) return HexAddress(eip) + " (" + stub + ")";
+  return HexAddress(eip);
 }
 
 bool GuestMachine::Call(uint32_t target, const std::vector<uint32_t> &args, bool returnsDouble, Result *result,

@@ -11,6 +11,7 @@
 #include "hosted_gauge.h"
 #include "module_library.h"
 #include "modules_folder.h"
+#include "panel.h"
 #include "text_file.h"
 
 namespace {

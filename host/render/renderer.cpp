@@ -7,14 +7,15 @@
 #include <map>
 #include <set>
 
+#include "declaration_bounds.h"
 #include "needle_raster.h"
+#include "panel.h"
 #include "text_raster.h"
 
 namespace {
 
-/* The host walks no further than this; neither does the renderer. */
-const int kMaxListEntries = 256;
-const int kMaxTreeDepth = 8;
+// The host walks a declaration no further than declaration_bounds.h says;
+// neither does the renderer.
 /* A canvas side longer than this is a declaration gone wrong. */
 const int64_t kMaxCanvasSide = 8192;
 /* kImageSeeThroughBlack: palette entry 0 of an image, a string's black

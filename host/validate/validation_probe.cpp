@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "panel.h"
 #include "sim_tokens.h"
 #include "stand_in_controls.h"
 

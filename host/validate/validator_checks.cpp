@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 
+#include "panel.h"
 #include "validation_values.h"
 
 #include "stand_in_controls.h"

@@ -9,19 +9,13 @@
 #include <type_traits>
 #include <utility>
 
-#include "element_state.h"
+#include "declaration_bounds.h"
 #include "guest_budgets.h"
+#include "hex_text.h"
+#include "host_services.h"
 #include "write_watch.h"
 
-extern PanelServices *HostServicesTable(int which);
-
 namespace {
-
-std::string Hex(uint32_t v) {
-  char b[16];
-  snprintf(b, sizeof b, "0x%08X", v);
-  return b;
-}
 
 /* The modules whose guest code runs now, innermost last: a service the
  * guest calls belongs to the last. */
@@ -271,7 +265,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
                        : kind == kIconKind      ? sizeof(IconElement)
                                                 : sizeof(GaugeElement);
   if (!machine_->Host(guest, guestBytes)) {
-    *error = "an element at " + Hex(guest) + " lies outside guest memory";
+    *error = "an element at " + HexAddress(guest) + " lies outside guest memory";
     return nullptr;
   }
   auto owned = std::make_unique<Element>();
@@ -297,7 +291,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
     for (int i = 0; i < kMaxListEntries; ++i) {
       FailureRecord f;
       if (!machine_->Host(list + size * uint32_t(i), size)) {
-        *error = "the failure list at " + Hex(list) + " runs outside guest memory";
+        *error = "the failure list at " + HexAddress(list) + " runs outside guest memory";
         return nullptr;
       }
       Get(list + size * uint32_t(i), &f, size);
@@ -333,7 +327,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
         const uint32_t size = GAUGE_BYTES32(NonlinearityPoint);
         uint32_t count = d->scaleCount > 0 && d->scaleCount <= kMaxListEntries ? uint32_t(d->scaleCount) : 0;
         if (!machine_->Host(scale, size * count + 1)) {
-          *error = "a needle's scale table at " + Hex(scale) + " runs outside guest memory";
+          *error = "a needle's scale table at " + HexAddress(scale) + " runs outside guest memory";
           return nullptr;
         }
         e->scale.resize(count + 1);
@@ -368,7 +362,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
     std::vector<uint32_t> guests;
     for (int i = 0; i < kMaxListEntries; ++i) {
       if (!machine_->Host(list + kPointerBytes32 * uint32_t(i), kPointerBytes32)) {
-        *error = "a child list at " + Hex(list) + " runs outside guest memory";
+        *error = "a child list at " + HexAddress(list) + " runs outside guest memory";
         return nullptr;
       }
       uint32_t child = U32(list + kPointerBytes32 * uint32_t(i));
@@ -399,7 +393,7 @@ ModuleVar *GuestRecords::MirrorVar(uint32_t guest) {
   if (it != vars_.end()) return &it->second->native;
   if (ModuleVar *v = inElement()) return v;
   if (!machine_->Host(guest, kVarBytes)) {
-    machine_->Abort("a variable record at " + Hex(guest) + " lies outside guest memory");
+    machine_->Abort("a variable record at " + HexAddress(guest) + " lies outside guest memory");
     return nullptr;
   }
   auto var = std::make_unique<Var>();
@@ -651,7 +645,7 @@ void GuestRecords::ElementFromGuest(Element &element) {
         for (int i = 0; list && i < kMaxListEntries; ++i) {
           HighlightEntry h;
           if (!machine_->Host(list + size * uint32_t(i), size)) {
-            Fault("a highlight list at " + Hex(list) + " runs outside guest memory");
+            Fault("a highlight list at " + HexAddress(list) + " runs outside guest memory");
             break;
           }
           Get(list + size * uint32_t(i), &h, size);
@@ -684,7 +678,7 @@ uint64_t GuestRecords::Enter(Kind kind, uint32_t target, const char *what, const
   Running().pop_back();
   if (!ok) {
     dead_ = true;
-    Fault(std::string(what) + " at " + Hex(target) + ": " + error + "; the module runs no more");
+    Fault(std::string(what) + " at " + HexAddress(target) + ": " + error + "; the module runs no more");
     if (machine_->running()) machine_->Abort("a callback of " + module_->path() + " failed");
     return 0;
   }
@@ -733,7 +727,7 @@ struct GuestRecords::Services {
   static std::string Name(GuestMachine &m, uint32_t guest, bool *ok) {
     std::string name;
     *ok = guest && m.String(guest, &name, 256);
-    if (guest && !*ok) m.Abort("a name at " + Hex(guest) + " is not a string in guest memory");
+    if (guest && !*ok) m.Abort("a name at " + HexAddress(guest) + " is not a string in guest memory");
     return name;
   }
 
@@ -748,7 +742,7 @@ struct GuestRecords::Services {
       return module ? static_cast<void *>(module->resources()) : nullptr;
     } else if constexpr (kSameOp<Op, &PanelServices::RegisterNamedVar> && std::is_same_v<T, void *>) {
       void *storage = w ? m.Host(w, 4) : nullptr;
-      if (w && !storage) m.Abort("RegisterNamedVar's storage at " + Hex(w) + " is outside guest memory");
+      if (w && !storage) m.Abort("RegisterNamedVar's storage at " + HexAddress(w) + " is outside guest memory");
       return storage;
     } else if constexpr (kSameOp<Op, &PanelServices::MouseInstall> && std::is_same_v<T, MouseRect *>) {
       return r.MirrorMouse(w);  // read afresh: the list the host keeps from now on
@@ -898,7 +892,7 @@ bool GuestRecords::Build(std::string *error) {
   linkage_.gauges[1] = second ? &header_ : nullptr;  // the core reports a second gauge
   if (!headerGuest_) return true;                    // the core reports the empty list
   if (!machine_->Host(headerGuest_, kHeaderBytes)) {
-    *error = "the gauge header at " + Hex(headerGuest_) + " lies outside guest memory";
+    *error = "the gauge header at " + HexAddress(headerGuest_) + " lies outside guest memory";
     return false;
   }
   linkage_.gauges[0] = &header_;
@@ -907,7 +901,7 @@ bool GuestRecords::Build(std::string *error) {
   header_.version = int32_t(U32(headerGuest_ + GAUGE_AT32(GaugeHeader, version)));
   if (uint32_t name = U32(headerGuest_ + GAUGE_AT32(GaugeHeader, name))) {
     if (!machine_->String(name, &headerName_, 256)) {
-      *error = "the gauge's name at " + Hex(name) + " is not a string in guest memory";
+      *error = "the gauge's name at " + HexAddress(name) + " is not a string in guest memory";
       return false;
     }
     header_.name = headerName_.c_str();
@@ -927,7 +921,7 @@ bool GuestRecords::Build(std::string *error) {
   header_.defaultSize = int32_t(U32(headerGuest_ + GAUGE_AT32(GaugeHeader, defaultSize)));
   if (uint32_t list = U32(headerGuest_ + GAUGE_AT32(GaugeHeader, elements))) {
     if (!machine_->Host(list, 2 * kPointerBytes32)) {
-      *error = "the element list at " + Hex(list) + " lies outside guest memory";
+      *error = "the element list at " + HexAddress(list) + " lies outside guest memory";
       return false;
     }
     uint32_t root = U32(list);

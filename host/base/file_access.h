@@ -2,7 +2,7 @@
  * cannot be read, and its bytes up to a limit. One file per system, chosen
  * by the build: file_access_posix.cpp (Linux and the browser) and
  * file_access_win32.cpp. text_file.cpp builds the host's rules on these.
- * Private to core. */
+ * Private to host/base. */
 #ifndef GAUGE_HOST_FILE_ACCESS_H
 #define GAUGE_HOST_FILE_ACCESS_H
 

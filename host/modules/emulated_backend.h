@@ -5,7 +5,7 @@
  * the emulator (Unicorn) serves a host that cannot run 32-bit Windows code
  * itself, module_backend_not_emulated.cpp elsewhere (the Windows build
  * loads a .gau with LoadLibrary, the browser has its registry). Private to
- * core. */
+ * host/modules. */
 #ifndef GAUGE_HOST_EMULATED_BACKEND_H
 #define GAUGE_HOST_EMULATED_BACKEND_H
 

@@ -3,7 +3,7 @@
  * module_library.cpp: dlopen (module_backend_dl.cpp), LoadLibrary
  * (module_backend_win32.cpp) or the browser's linked-in registry
  * (module_backend_static.cpp). A new way of loading is a new file of these
- * functions and a line in the build, nothing more. Private to core. */
+ * functions and a line in the build, nothing more. Private to host/modules. */
 #ifndef GAUGE_HOST_MODULE_BACKEND_H
 #define GAUGE_HOST_MODULE_BACKEND_H
 
