@@ -410,7 +410,8 @@ struct EnginePanel {
 
 /* The lines a reader follows: no per-tick speed or fuel, no pump writes. */
 std::vector<std::string> Milestones(std::vector<std::string> lines) {
-  return Without(Without(Without(Without(std::move(lines), "sim token 205"), "sim token 291"), "pump3_"), "key NO-PUMP");
+  return Without(Without(Without(Without(std::move(lines), "sim token 205"), "sim token 291"), "pump3_"),
+                 "key NO-PUMP");
 }
 
 TEST(SimEngine, StartWithPowerAndPumpRunsTheGaugesTimeline) {
