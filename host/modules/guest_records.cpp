@@ -27,8 +27,7 @@ std::vector<GuestRecords *> &Running() {
 /* ---- Thunks: native functions that run a guest function ------------------ */
 
 /* Every thunk is a function of its own (the core calls it with no context),
- * so their number is fixed when the host is built: enough for a panel of
- * 256 gauges with 8 of each kind. */
+ * so their number is fixed when the host is built (guest_budgets.h). */
 const int kSlots = kGuestThunkSlots;
 struct Slot {
   GuestRecords *owner = nullptr;
