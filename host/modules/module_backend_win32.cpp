@@ -2,6 +2,7 @@
  * LoadLibrary; a private copy is made in a new folder of the user's
  * temporary folder and removed when the module is freed. */
 #define _CRT_RAND_S  // rand_s: the system's random numbers
+#include <float.h>
 #include <stdlib.h>
 #include <windows.h>
 
@@ -69,6 +70,15 @@ bool MakePrivateCopy(const std::string &path, std::string *dir, std::string *cop
   return true;
 }
 
+/* The simulator calls its modules from a thread at the x87 precision every
+ * Windows thread starts with, 53 bits; this 32-bit runtime starts its main
+ * thread at 64 (its _fpreset), and a module's readouts and deadlines can
+ * round otherwise there. The 64-bit processor computes in SSE: nothing to
+ * set. */
+void RunAtTheSimulatorsPrecision() {
+  if constexpr (sizeof(void *) == 4) _controlfp(_PC_53, _MCW_PC);
+}
+
 }  // namespace
 
 bool module_backend::Open(const std::string &path, bool privateCopy, Opened *opened, std::string *error) {
@@ -77,6 +87,7 @@ bool module_backend::Open(const std::string &path, bool privateCopy, Opened *ope
     if (!MakePrivateCopy(path, &dir, &copy, error)) return false;
     file = copy;
   }
+  RunAtTheSimulatorsPrecision();
   HMODULE module = LoadLibraryA(file.c_str());
   if (!module) {
     DWORD code = GetLastError();
