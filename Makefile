@@ -101,8 +101,9 @@ web: native
 	JOBS=$(JOBS) bash scripts/build-web.sh
 
 # Performance figures (not a test): Google Benchmark, callgrind, module sizes.
+# BENCH_PIN=CORE times them on that one core, each the median of three runs.
 bench: dist
-	bash scripts/bench.sh
+	BENCH_PIN=$(BENCH_PIN) bash scripts/bench.sh
 
 # gaugehost, its modules (native and delivered), its manual page, docs/ and
 # the demo panel under PREFIX (DESTDIR honoured), laid out as

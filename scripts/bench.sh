@@ -6,6 +6,9 @@
 #   heap allocations after start (the stand-in LocalAlloc's count);
 #   sizes of the delivered .gau files in build/win32/modules.
 # Extra arguments go to Google Benchmark (e.g. --benchmark_filter=radio).
+# BENCH_PIN=CORE (`make bench BENCH_PIN=3`) times everything on that one
+# processor, each figure the median of three runs: the mode for figures that
+# agree run to run. Pick a core nothing else is pinned to.
 # Progress and Google Benchmark's own report go to stderr.
 set -euo pipefail
 
@@ -90,7 +93,12 @@ instruction_table() {
   echo "page keeps them, and every picture drawn afresh as before."
   echo
   echo "Running the timing benchmarks..." >&2
-  "$bench" --markdown "$out/timing.md" --benchmark_color=false "$@" >&2
+  pinned=()
+  if [ -n "${BENCH_PIN:-}" ]; then
+    pinned=(taskset -c "$BENCH_PIN")
+    set -- --benchmark_repetitions=3 --benchmark_report_aggregates_only=true "$@"
+  fi
+  "${pinned[@]}" "$bench" --markdown "$out/timing.md" --benchmark_color=false "$@" >&2
   cat "$out/timing.md"
   echo
   echo "## Instructions per operation (callgrind, $cycles of each after a warm-up round)"
