@@ -91,18 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "import 1 from KERNEL32.dll points at 0x7FFFFFF0, outside the image"},
         HostileCase{"ResourcesThatAllShareTheSameBytesAreReadOverAndOver",
                     [](BuiltModule &m) {
-                      // 50 resources, each in a language directory of its own,
-                      // all naming the one 2 KB code section as their data.
-                      const uint32_t names = kRoot + 0x18, langs = kRoot + 0x1E0, data = kRoot + 0x690;
-                      m.PutRva32(names + 12, 50 << 16);
-                      for (uint32_t i = 0; i < 50; ++i) {
-                        m.PutRva32(names + 16 + i * 8, i + 1);
-                        m.PutRva32(names + 20 + i * 8, 0x80000000u | (langs + i * 24 - kRoot));
-                        m.PutRva32(langs + i * 24 + 12, 1 << 16);
-                        m.PutRva32(langs + i * 24 + 20, data - kRoot);
-                      }
-                      m.PutRva32(data, BuiltModule::kCode);
-                      m.PutRva32(data + 4, BuiltModule::kSectionBytes);
+                      // 50 resources, all naming the one 2 KB code section as their data.
+                      m.PutResourcesSharingOneEntry(50, BuiltModule::kCode, BuiltModule::kSectionBytes);
                     },
                     "over and over the same parts"},
         HostileCase{"ResourceDataPastTheFileIsIgnored",

@@ -105,6 +105,22 @@ struct BuiltModule {
     PutString(r + 0x60, "RIFF");
   }
 
+  /* Turns the resource type into `count` resources, each in a language
+   * directory of its own, all naming one data entry of `size` bytes at
+   * image address `rva`. */
+  void PutResourcesSharingOneEntry(uint32_t count, uint32_t rva, uint32_t size) {
+    const uint32_t names = kResourceRoot + 0x18, langs = kResourceRoot + 0x1E0, data = kResourceRoot + 0x690;
+    PutRva32(names + 12, count << 16);
+    for (uint32_t i = 0; i < count; ++i) {
+      PutRva32(names + 16 + i * 8, i + 1);
+      PutRva32(names + 20 + i * 8, 0x80000000u | (langs + i * 24 - kResourceRoot));
+      PutRva32(langs + i * 24 + 12, 1 << 16);
+      PutRva32(langs + i * 24 + 20, data - kResourceRoot);
+    }
+    PutRva32(data, rva);
+    PutRva32(data + 4, size);
+  }
+
   /* File offset of an image address. */
   static uint32_t At(uint32_t rva) { return rva / 0x1000 * kSectionBytes + rva % 0x1000; }
 

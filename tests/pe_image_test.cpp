@@ -58,19 +58,9 @@ TEST(PeImage, ADefectIsOneLineToTheValidatorAndTheLoadersReasonToRefuse) {
 }
 
 TEST(PeImage, FiftyWildPointersAreSixteenLinesAndACount) {
-  // 50 resources, each in a language directory of its own, all naming one
-  // data entry whose bytes are not in the file.
+  // 50 resources, all naming one data entry whose bytes are not in the file.
   BuiltModule m;
-  const uint32_t names = kRoot + 0x18, langs = kRoot + 0x1E0, data = kRoot + 0x690;
-  m.PutRva32(names + 12, 50 << 16);
-  for (uint32_t i = 0; i < 50; ++i) {
-    m.PutRva32(names + 16 + i * 8, i + 1);
-    m.PutRva32(names + 20 + i * 8, 0x80000000u | (langs + i * 24 - kRoot));
-    m.PutRva32(langs + i * 24 + 12, 1 << 16);
-    m.PutRva32(langs + i * 24 + 20, data - kRoot);
-  }
-  m.PutRva32(data, 0x7000);
-  m.PutRva32(data + 4, 4);
+  m.PutResourcesSharingOneEntry(50, 0x7000, 4);
   PeImage image;
   std::string error;
   ASSERT_TRUE(ReadPeImage(m.bytes, &image, &error)) << error;
