@@ -50,9 +50,10 @@ struct DemoPanelTest : testing::Test {
   }
   /* Clicks the avionics master's button where the window shows it. */
   void PressAvionicsMaster() {
-    WindowHit hit = GaugeAt(layout, panel, avmaster->window, avmaster->place.x + 24, avmaster->place.y + 48);
-    ASSERT_EQ(hit.gauge, avmaster);
-    ASSERT_TRUE(hit.gauge->host->Click(hit.x, hit.y, kClick));
+    WindowClick click =
+        ClickAt(layout, &panel, avmaster->window, avmaster->place.x + 24, avmaster->place.y + 48, kClick);
+    ASSERT_EQ(click.hit.gauge, avmaster);
+    ASSERT_TRUE(click.handled);
   }
 
   Panel panel;
@@ -142,8 +143,7 @@ TEST(PanelLayout, AScaledGaugeIsHitWhereItIsDrawn) {
   } cases[] = {{10 + 49, 20 + 97, true}, {10 + 24, 20 + 48, false}, {10 + 2 * 38 + 2, 20 + 2 * 62 + 2, false}};
   for (const Case &c : cases) {
     const bool before = panel.WindowOpen(50);
-    WindowHit hit = GaugeAt(layout, panel, 0, c.x, c.y);
-    if (hit.gauge) hit.gauge->host->Click(hit.x, hit.y, kClick);
+    ClickAt(layout, &panel, 0, c.x, c.y, kClick);
     EXPECT_EQ(panel.WindowOpen(50) != before, c.toggles) << "click at " << c.x << "," << c.y;
   }
 }

@@ -120,9 +120,8 @@ TEST(KeptPictures, EveryTickOfALivePanelMatchesTheWindowDrawnAfresh) {
     for (const Action &a : actions) {
       if (a.tick != tick) continue;
       if (a.kind == Action::kClick) {
-        WindowHit hit = GaugeAt(layout, panel, static_cast<size_t>(a.a), a.b, a.c);
-        ASSERT_NE(hit.gauge, nullptr) << "tick " << tick;
-        hit.gauge->host->Click(hit.x, hit.y, 0x20000000);
+        WindowClick click = ClickAt(layout, &panel, static_cast<size_t>(a.a), a.b, a.c, 0x20000000);
+        ASSERT_NE(click.hit.gauge, nullptr) << "tick " << tick;
       } else if (a.kind == Action::kToken) {
         panel.SetToken(a.a, a.b);
       } else {
