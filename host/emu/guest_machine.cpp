@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "emulator_store_path.h"
 #include "guest_budgets.h"
 #include "hex_text.h"
 
@@ -157,6 +158,7 @@ GuestMachine::~GuestMachine() {
 }
 
 bool GuestMachine::Start(std::string *error) {
+  EmulatorStoresSkipBookkeeping();  // decided once, before the first store
   uc_err err = uc_open(UC_ARCH_X86, UC_MODE_32, &uc_);
   if (err != UC_ERR_OK) {
     uc_ = nullptr;
