@@ -11,10 +11,16 @@
 /* One entry into guest code (a routine, a callback, a handler, with the
  * host's own work in the imports and services it calls): its processor
  * time, and the wall clock as a backstop for a host that is not running
- * it. Measured every kGuestClockBlocks blocks of guest code. */
+ * it. Measured every kGuestClockBlocks blocks of guest code and every
+ * kGuestClockCalls calls it makes to the host, from the first such mark:
+ * reading the processor clock is a system call, dearer than a whole
+ * update of most gauges, so a call that ends before either mark reads no
+ * clock. What runs before the first mark (at most that many blocks and
+ * calls, each call's own work bounded below) is not counted. */
 const double kGuestCpuSeconds = 5.0;
 const double kGuestWallSeconds = 30.0;
 const uint64_t kGuestClockBlocks = 4096;
+const uint64_t kGuestClockCalls = 64;
 
 /* wsprintfA writes at most this many characters, as Windows's does; a
  * width or precision past it is cut to it. */

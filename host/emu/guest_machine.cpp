@@ -368,7 +368,13 @@ uint32_t GuestMachine::AllocReadOnly(uint32_t bytes) {
   return addr;
 }
 
-std::string GuestMachine::OverTime() const {
+std::string GuestMachine::OverTime() {
+  if (!clocksStarted_) {
+    cpuStart_ = CpuSeconds();
+    wallStart_ = WallSeconds();
+    clocksStarted_ = true;
+    return "";
+  }
   double cpu = CpuSeconds() - cpuStart_, wall = WallSeconds() - wallStart_;
   if (cpu <= kGuestCpuSeconds && wall <= kGuestWallSeconds) return "";
   char b[160];
@@ -432,8 +438,8 @@ bool GuestMachine::Call(uint32_t target, const std::vector<uint32_t> &args, bool
   uc_reg_read_batch(uc_, regs, savedPtrs, 6);
   if (depth_ == 0) {
     blocks_ = 0;
-    cpuStart_ = CpuSeconds();
-    wallStart_ = WallSeconds();
+    callsOut_ = 0;
+    clocksStarted_ = false;
   }
 
   uint32_t esp = saved[0] - 64;  // room past the caller's red zone
@@ -511,7 +517,7 @@ bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, std::string *error) {
     uint32_t ret = args.returnAddress();
     uint32_t eax = stub.handler(*this, args);
     // Time the host spent serving the call counts as the guest's.
-    if (abort_.empty() && fault_.empty()) abort_ = OverTime();
+    if (++callsOut_ % kGuestClockCalls == 0 && abort_.empty() && fault_.empty()) abort_ = OverTime();
     if (!abort_.empty() || !fault_.empty()) {
       *error = (!abort_.empty() ? abort_ : fault_) + " (in " + stub.name + ", called from " + Where(ret) + ")";
       return false;

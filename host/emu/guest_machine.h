@@ -202,10 +202,14 @@ class GuestMachine {
   GuestHeap watchable_{0, 0, 1};
   uint8_t *watchableHost_ = nullptr;
   uint32_t readOnlyTop_ = 0;
-  /* The processor and wall clocks when the outermost Call() began. */
+  /* The processor and wall clocks at the outermost Call()'s first mark
+   * (guest_budgets.h), once clocksStarted_. */
   double cpuStart_ = 0, wallStart_ = 0;
-  /* Past its time budget: the message, or empty. */
-  std::string OverTime() const;
+  bool clocksStarted_ = false;
+  uint64_t callsOut_ = 0;  // calls to stubs in the outermost Call()
+  /* Past its time budget: the message, or empty. The first call starts
+   * the clocks. */
+  std::string OverTime();
   int depth_ = 0;
   uint64_t blocks_ = 0;
   uint64_t entries_ = 0;
