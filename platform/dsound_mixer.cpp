@@ -89,23 +89,26 @@ void StandInSoundAdvance(uint32_t ticks, uint32_t ticksPerSecond) {
     if (buffer->sounding()) sounding.push_back(buffer);
   std::vector<int32_t> sum;
   while (samples) {
-    size_t room = kMixCap - std::min(kMixCap, w.mix.size() - w.taken);
+    size_t held = w.mix.size() - w.taken;
+    size_t room = kMixCap - size_t(std::min<uint64_t>(kMixCap, held + w.silence));
     if (!room) {
       for (SoundBuffer *buffer : sounding) buffer->MixInto(nullptr, samples, kMixRate);
       w.dropped += samples;
       break;
     }
-    if (w.taken && w.mix.size() + std::min<uint64_t>(samples, room) > kMixCap) {
+    size_t chunk = size_t(std::min<uint64_t>({samples, room, 1u << 16}));
+    samples -= chunk;
+    if (sounding.empty()) {  // silence, the common case: counted, not stored
+      w.silence += chunk;
+      continue;
+    }
+    if (w.taken && w.mix.size() + w.silence + chunk > kMixCap) {
       // Taken samples go, so the vector never holds more than the cap.
       w.mix.erase(w.mix.begin(), w.mix.begin() + std::ptrdiff_t(w.taken));
       w.taken = 0;
     }
-    size_t chunk = size_t(std::min<uint64_t>({samples, room, 1u << 16}));
-    samples -= chunk;
-    if (sounding.empty()) {  // silence, the common case: no sum to clamp
-      w.mix.resize(w.mix.size() + chunk);
-      continue;
-    }
+    w.mix.insert(w.mix.end(), size_t(w.silence), int16_t(0));
+    w.silence = 0;
     sum.assign(chunk, 0);
     for (SoundBuffer *buffer : sounding) buffer->MixInto(sum.data(), chunk, kMixRate);
     for (int32_t s : sum) w.mix.push_back(int16_t(std::clamp(s, -32768, 32767)));
@@ -114,15 +117,18 @@ void StandInSoundAdvance(uint32_t ticks, uint32_t ticksPerSecond) {
 
 uint32_t StandInSoundTake(int16_t *out, uint32_t max) {
   SoundWorld &w = World();
-  size_t count = std::min<size_t>(max, w.mix.size() - w.taken);
-  if (!out) count = 0;
-  std::copy(w.mix.begin() + std::ptrdiff_t(w.taken), w.mix.begin() + std::ptrdiff_t(w.taken + count), out);
-  w.taken += count;
+  if (!out) return 0;
+  size_t stored = std::min<size_t>(max, w.mix.size() - w.taken);
+  std::copy(w.mix.begin() + std::ptrdiff_t(w.taken), w.mix.begin() + std::ptrdiff_t(w.taken + stored), out);
+  w.taken += stored;
+  size_t quiet = size_t(std::min<uint64_t>(max - stored, w.silence));
+  std::fill(out + stored, out + stored + quiet, int16_t(0));
+  w.silence -= quiet;
   if (w.taken == w.mix.size()) {
     w.mix.clear();  // keeps its memory for the next samples
     w.taken = 0;
   }
-  return uint32_t(count);
+  return uint32_t(stored + quiet);
 }
 
 uint64_t StandInSoundDropped(void) { return World().dropped; }

@@ -107,9 +107,12 @@ struct SoundWorld {
   uint32_t calls[kSoundCallKinds] = {};
   uint32_t wrapNextLock = 0;  // see StandInSoundWrapNextLock
   StandInSoundTrace trace = nullptr;
-  /* Mixed and not yet taken: samples from `taken` on. */
+  /* Mixed and not yet taken: samples from `taken` on, then `silence` zero
+   * samples, counted rather than stored (a panel that sounds nothing, as a
+   * validation's runs mostly are, then grows no track nobody may take). */
   std::vector<int16_t> mix;
   size_t taken = 0;
+  uint64_t silence = 0;
   uint64_t dropped = 0;         // mixed while `mix` was full, never handed out
   uint64_t clockRemainder = 0;  // ticks x mix rate not yet a whole sample
 };

@@ -467,6 +467,7 @@ void StandInSoundReset(void) {
   w.wrapNextLock = 0;
   w.mix.clear();  // keeps its memory: the next run's mix reuses it
   w.taken = 0;
+  w.silence = 0;
   w.dropped = 0;
   w.clockRemainder = 0;
 }
