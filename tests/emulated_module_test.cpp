@@ -301,7 +301,11 @@ TEST_F(EmulatedModuleTest, HostileCodeIsStoppedWithItsMessage) {
          c.Bytes({0x6A, 0x07, 0x57, 0x56}).CallImport("wsprintfA").Bytes({0x83, 0xC4, 0x0C});
          c.Bytes({0xEB, uint8_t(-int(c.bytes.size() - loop + 2))});
        },
-       "s of processor time"},
+       // Each call's output is cut to 1024 characters, so the loop ends on
+       // whichever budget it reaches first, and that depends on how fast
+       // the machine formats (the slow fsin loop above is the time
+       // budget's own case). Uncut, each call would format a billion.
+       "without returning"},
       {"calls a sound device through a pointer it has released", "mox_fuelpump",
        [](Code &c) {
          c.MakeDevice();
