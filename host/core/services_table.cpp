@@ -1,12 +1,15 @@
 /* services_table.cpp - the PanelServices tables the host writes into a
  * module's ImportTable. Each operation forwards to the gauge of the active
- * panel whose routine or handler runs now; the two tables differ only in the
+ * panel whose routine or handler runs now (the services are the list in
+ * panel_services.h; only their signatures are written here again); the two
+ * tables differ only in the
  * number they log, so a test can tell which table address a module used.
  * Private to core: nothing else calls a service. Module loading forwards a
  * module's calls to them (host_services.h). */
 #include "host_services.h"
 #include "hosted_gauge.h"
 #include "panel.h"
+#include "panel_services.h"
 
 /* The one way into the services of HostedGauge. */
 struct ServicesAccess {
@@ -24,28 +27,12 @@ struct ServicesAccess {
   static void Note(HostedGauge *host, const char *op, uintptr_t a, uintptr_t b, int table) {
     host->NoteCall(op, a, b, table);
   }
-#define HOST_FORWARD(name)                               \
+#define HOST_FORWARD(name, offset)                       \
   template <typename... Args>                            \
   static int32_t name(HostedGauge *host, Args... args) { \
     return host->name(args...);                          \
   }
-  HOST_FORWARD(ElementsQuery)
-  HOST_FORWARD(ElementsInstall)
-  HOST_FORWARD(ElementsInitialize)
-  HOST_FORWARD(ElementsUpdate)
-  HOST_FORWARD(ElementsGenerate)
-  HOST_FORWARD(ElementsPlot)
-  HOST_FORWARD(ElementsKill)
-  HOST_FORWARD(MouseInstall)
-  HOST_FORWARD(MouseRegister)
-  HOST_FORWARD(MouseUnregister)
-  HOST_FORWARD(TogglePanelWindow)
-  HOST_FORWARD(SendKeyEvent)
-  HOST_FORWARD(RegisterNamedVar)
-  HOST_FORWARD(BindTokenVar)
-  HOST_FORWARD(BindNamedVar)
-  HOST_FORWARD(ReadVar)
-  HOST_FORWARD(UnregisterNamedVar)
+  GAUGE_PANEL_SERVICES(HOST_FORWARD)
 #undef HOST_FORWARD
 };
 
@@ -85,23 +72,9 @@ HOST_OP(UnregisterNamedVar, (const char *n), (n), n, 0)
 template <int T>
 PanelServices MakeTable() {
   PanelServices t = {};
-  t.ElementsQuery = ElementsQuery<T>;
-  t.ElementsInstall = ElementsInstall<T>;
-  t.ElementsInitialize = ElementsInitialize<T>;
-  t.ElementsUpdate = ElementsUpdate<T>;
-  t.ElementsGenerate = ElementsGenerate<T>;
-  t.ElementsPlot = ElementsPlot<T>;
-  t.ElementsKill = ElementsKill<T>;
-  t.MouseInstall = MouseInstall<T>;
-  t.MouseRegister = MouseRegister<T>;
-  t.MouseUnregister = MouseUnregister<T>;
-  t.TogglePanelWindow = TogglePanelWindow<T>;
-  t.SendKeyEvent = SendKeyEvent<T>;
-  t.RegisterNamedVar = RegisterNamedVar<T>;
-  t.BindTokenVar = BindTokenVar<T>;
-  t.BindNamedVar = BindNamedVar<T>;
-  t.ReadVar = ReadVar<T>;
-  t.UnregisterNamedVar = UnregisterNamedVar<T>;
+#define HOST_ENTRY(name, offset) t.name = name<T>;
+  GAUGE_PANEL_SERVICES(HOST_ENTRY)
+#undef HOST_ENTRY
   return t;
 }
 
