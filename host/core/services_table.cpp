@@ -1,11 +1,11 @@
 /* services_table.cpp - the PanelServices tables the host writes into a
  * module's ImportTable. Each operation forwards to the gauge of the active
- * panel whose routine or handler runs now (the services are the list in
- * panel_services.h; only their signatures are written here again); the two
- * tables differ only in the
- * number they log, so a test can tell which table address a module used.
- * Private to core: nothing else calls a service. Module loading forwards a
- * module's calls to them (host_services.h). */
+ * panel whose routine or handler runs now. The services are the list in
+ * panel_services.h; only their signatures are written here again. The two
+ * tables differ only in the number they log, so a test can tell which
+ * table address a module used. Private to core: nothing else calls a
+ * service. Module loading forwards a module's calls to them
+ * (host_services.h). */
 #include "host_services.h"
 #include "hosted_gauge.h"
 #include "panel.h"
