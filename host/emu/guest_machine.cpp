@@ -278,6 +278,12 @@ uint8_t *GuestMachine::Host(uint32_t addr, uint32_t len) const {
   return r->host + (addr - r->base);
 }
 
+const uint8_t *GuestMachine::HostFrom(uint32_t addr, uint32_t *available) const {
+  const Region *r = RegionAt(addr);
+  *available = r ? r->size - (addr - r->base) : 0;
+  return r ? r->host + (addr - r->base) : nullptr;
+}
+
 uint32_t GuestMachine::GuestOf(const void *p) const {
   auto *b = static_cast<const uint8_t *>(p);
   for (const auto &[base, r] : regions_)

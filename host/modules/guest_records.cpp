@@ -175,6 +175,7 @@ struct GuestRecords::Element {
   std::vector<NonlinearityPoint> scale;
   std::vector<HighlightEntry> highlights;
   uint32_t highlightsGuest = 0;
+  std::vector<uint8_t> highlightsRead;  // the guest's entries as last read, when they ended well
   uint32_t image = 0;                // the guest's copy of the host's image record
   uint32_t text = 0, textBytes = 0;  // the guest's copy of the host's text buffer
   uint8_t *imageAt = nullptr, *textAt = nullptr;
@@ -637,28 +638,47 @@ void GuestRecords::ElementFromGuest(Element &element) {
       if (s->text && e->text) In(e->textAt, 0, s->text, e->textBytes);
       uint32_t list = 0;
       In(at, GAUGE_AT32(StringElement, highlights), &list, 4);
-      if (list != e->highlightsGuest || list) {
-        e->highlightsGuest = list;
-        e->highlights.clear();
-        const uint32_t size = GAUGE_BYTES32(HighlightEntry);
-        for (int i = 0; list && i < kMaxListEntries; ++i) {
-          HighlightEntry h;
-          if (!machine_->Host(list + size * uint32_t(i), size)) {
-            Fault("a highlight list at " + HexAddress(list) + " runs outside guest memory");
-            break;
-          }
-          Get(list + size * uint32_t(i), &h, size);
-          e->highlights.push_back(h);
-          if (h.selector == 0) break;
-        }
-        if (list && (e->highlights.empty() || e->highlights.back().selector != 0))
-          e->highlights.push_back(HighlightEntry{0, -1, -1});
-        s->highlights = list ? e->highlights.data() : nullptr;
-      }
+      if (list != e->highlightsGuest || list) HighlightsFromGuest(*e, s, list);
       break;
     }
     default: break;
   }
+}
+
+void GuestRecords::HighlightsFromGuest(Element &e, StringElement *s, uint32_t list) {
+  const uint32_t size = GAUGE_BYTES32(HighlightEntry);
+  uint32_t available = 0;
+  const uint8_t *from = list ? machine_->HostFrom(list, &available) : nullptr;
+  // The entries up to the one that ends the list, or up to the bound.
+  uint32_t count = 0;
+  bool ended = false;
+  while (list && count < uint32_t(kMaxListEntries) && available / size > count) {
+    HighlightEntry h;
+    std::memcpy(&h, from + size * count++, size);
+    if (h.selector == 0) {
+      ended = true;
+      break;
+    }
+  }
+  const bool whole = ended || count == uint32_t(kMaxListEntries);
+  // The same list as last read, byte for byte: nothing to do. The list is
+  // the module's to change at any time, so it is compared at every crossing.
+  if (whole && list == e.highlightsGuest && e.highlightsRead.size() == size_t(size) * count &&
+      std::memcmp(e.highlightsRead.data(), from, e.highlightsRead.size()) == 0)
+    return;
+  e.highlightsGuest = list;
+  e.highlights.clear();
+  e.highlightsRead.clear();
+  for (uint32_t i = 0; i < count; ++i) {
+    HighlightEntry h;
+    std::memcpy(&h, from + size * i, size);
+    e.highlights.push_back(h);
+  }
+  if (list && !whole) Fault("a highlight list at " + HexAddress(list) + " runs outside guest memory");
+  if (whole && list) e.highlightsRead.assign(from, from + size_t(size) * count);
+  if (list && (e.highlights.empty() || e.highlights.back().selector != 0))
+    e.highlights.push_back(HighlightEntry{0, -1, -1});
+  s->highlights = list ? e.highlights.data() : nullptr;
 }
 
 uint64_t GuestRecords::Enter(Kind kind, uint32_t target, const char *what, const std::vector<uint32_t> &args,

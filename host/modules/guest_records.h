@@ -101,6 +101,7 @@ class GuestRecords {
   void StorageToGuest();
   void ElementToGuest(Element &e);
   void ElementFromGuest(Element &e);
+  void HighlightsFromGuest(Element &e, StringElement *s, uint32_t list);
   struct StorageSeen;
   void VarToGuest(ModuleVar *var, StorageSeen &seen, uint8_t *at);
   void MiceFromGuest();
