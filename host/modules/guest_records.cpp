@@ -176,8 +176,8 @@ struct GuestRecords::Element {
   std::vector<HighlightEntry> highlights;
   uint32_t highlightsGuest = 0;
   std::vector<uint8_t> highlightsRead;  // the guest's entries as last read, when they ended well
-  uint32_t image = 0;                // the guest's copy of the host's image record
-  uint32_t text = 0, textBytes = 0;  // the guest's copy of the host's text buffer
+  uint32_t image = 0;                   // the guest's copy of the host's image record
+  uint32_t text = 0, textBytes = 0;     // the guest's copy of the host's text buffer
   uint8_t *imageAt = nullptr, *textAt = nullptr;
 };
 
