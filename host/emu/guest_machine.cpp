@@ -58,6 +58,10 @@ const uint16_t kFpuStatusClear = 0;         // no exception flags, stack top 0
 const uint16_t kFpuTagsEmpty = 0xFFFF;      // all eight registers empty
 const uint32_t kThreadMxcsr = 0x1F80;       // round to nearest, every exception masked
 const uint32_t kThreadEflags = 0x202;       // interrupts on; direction flag clear
+/* Where a call from the host starts its stack, and what the registers a
+ * call keeps (EBP, EBX, ESI, EDI) hold then: the same at every call. */
+const uint32_t kThreadStackTop = kStackBase + kStackSize - 16;
+const uint32_t kThreadKeptRegisters = 0;
 
 double CpuSeconds() {
   timespec t{};
@@ -210,8 +214,6 @@ bool GuestMachine::Start(std::string *error) {
   uc_hook hook;
   uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void *>(&GuestHooks::Block), this, 1, 0);
   uc_hook_add(uc_, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void *>(&GuestHooks::Invalid), this, 1, 0);
-  uint32_t esp = kStackBase + kStackSize - 16;
-  uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
   return true;
 }
 
@@ -436,19 +438,24 @@ std::string GuestMachine::Where(uint32_t eip) const {
 bool GuestMachine::Call(uint32_t target, const std::vector<uint32_t> &args, bool returnsDouble, Result *result,
                         std::string *error) {
   // A callback inside a stub's handler runs below the stack of the run
-  // that called the stub; that run's registers come back afterwards.
-  int regs[] = {UC_X86_REG_ESP, UC_X86_REG_EBP, UC_X86_REG_EBX, UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EIP};
-  uint32_t saved[6];
-  void *savedPtrs[6];
-  for (int i = 0; i < 6; ++i) savedPtrs[i] = &saved[i];
-  uc_reg_read_batch(uc_, regs, savedPtrs, 6);
+  // that called the stub, and the registers a call keeps come back
+  // afterwards; ESP, EAX and EIP that run's own loop sets again when the
+  // handler returns. A call from the host starts afresh (EnterAsThread).
+  int kept[] = {UC_X86_REG_EBP, UC_X86_REG_EBX, UC_X86_REG_ESI, UC_X86_REG_EDI};
+  uint32_t saved[4];
+  void *savedPtrs[4];
+  for (int i = 0; i < 4; ++i) savedPtrs[i] = &saved[i];
+  uint32_t callerEsp = kThreadStackTop;
   if (depth_ == 0) {
     blocks_ = 0;
     callsOut_ = 0;
     clocksStarted_ = false;
+  } else {
+    uc_reg_read(uc_, UC_X86_REG_ESP, &callerEsp);
+    uc_reg_read_batch(uc_, kept, savedPtrs, 4);
   }
 
-  uint32_t esp = saved[0] - 64;  // room past the caller's red zone
+  uint32_t esp = callerEsp - 64;  // room past the caller's red zone
   esp &= ~15u;
   uint32_t stopEsp = esp;
   esp -= 4 * uint32_t(args.size()) + 4;
@@ -460,11 +467,13 @@ bool GuestMachine::Call(uint32_t target, const std::vector<uint32_t> &args, bool
   uint32_t ret = returnsDouble ? kStoreDouble : kReturn;
   std::memcpy(stack, &ret, 4);
   if (!args.empty()) std::memcpy(stack + 4, args.data(), 4 * args.size());
-  uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
   // A call from the host starts as the simulator's thread would call it,
   // whatever the last call left; a callback inside a stub's handler goes on
   // in the state its caller has, as a call on one thread does.
-  if (depth_ == 0) EnterAsThread();
+  if (depth_ == 0)
+    EnterAsThread(esp);
+  else
+    uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
 
   ++depth_;
   bool ok = Run(target, stopEsp, error);
@@ -474,16 +483,17 @@ bool GuestMachine::Call(uint32_t target, const std::vector<uint32_t> &args, bool
     uc_reg_read(uc_, UC_X86_REG_EAX, &result->eax);
     if (returnsDouble) std::memcpy(&result->st0, Host(kResultSlot, 8), 8);
   }
-  uc_reg_write_batch(uc_, regs, savedPtrs, 6);
+  if (depth_ > 0) uc_reg_write_batch(uc_, kept, savedPtrs, 4);
   return ok;
 }
 
-void GuestMachine::EnterAsThread() {
+void GuestMachine::EnterAsThread(uint32_t esp) {
   uint32_t fpuControl = kThreadFpuControl, fpuStatus = kFpuStatusClear, fpuTags = kFpuTagsEmpty;
-  uint32_t mxcsr = kThreadMxcsr, eflags = kThreadEflags;
-  int regs[] = {UC_X86_REG_FPCW, UC_X86_REG_FPSW, UC_X86_REG_FPTAG, UC_X86_REG_MXCSR, UC_X86_REG_EFLAGS};
-  void *values[] = {&fpuControl, &fpuStatus, &fpuTags, &mxcsr, &eflags};
-  uc_reg_write_batch(uc_, regs, values, 5);
+  uint32_t mxcsr = kThreadMxcsr, eflags = kThreadEflags, kept = kThreadKeptRegisters;
+  int regs[] = {UC_X86_REG_FPCW,   UC_X86_REG_FPSW, UC_X86_REG_FPTAG, UC_X86_REG_MXCSR, UC_X86_REG_EFLAGS,
+                UC_X86_REG_ESP,    UC_X86_REG_EBP,  UC_X86_REG_EBX,   UC_X86_REG_ESI,   UC_X86_REG_EDI};
+  void *values[] = {&fpuControl, &fpuStatus, &fpuTags, &mxcsr, &eflags, &esp, &kept, &kept, &kept, &kept};
+  uc_reg_write_batch(uc_, regs, values, 10);
 }
 
 bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, std::string *error) {

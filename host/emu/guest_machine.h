@@ -187,8 +187,9 @@ class GuestMachine {
   bool MapWatchable(std::string *error);
   const Region *RegionAt(uint32_t addr) const;
   mutable const Region *lastRegion_ = nullptr;  // most look-ups hit the one before
-  /* Sets the x87, SSE and flags state a Windows thread starts with. */
-  void EnterAsThread();
+  /* Sets the x87, SSE and flags state a Windows thread starts with, the
+   * stack pointer at `esp` and the registers a call keeps to one value. */
+  void EnterAsThread(uint32_t esp);
   bool Run(uint32_t begin, uint32_t stopEsp, std::string *error);
   std::string Where(uint32_t eip) const;
 
