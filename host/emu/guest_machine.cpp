@@ -435,7 +435,7 @@ std::string GuestMachine::Where(uint32_t eip) const {
   return HexAddress(eip);
 }
 
-bool GuestMachine::Call(uint32_t target, const std::vector<uint32_t> &args, bool returnsDouble, Result *result,
+bool GuestMachine::Call(uint32_t target, std::initializer_list<uint32_t> args, bool returnsDouble, Result *result,
                         std::string *error) {
   // A callback inside a stub's handler runs below the stack of the run
   // that called the stub, and the registers a call keeps come back
@@ -466,7 +466,7 @@ bool GuestMachine::Call(uint32_t target, const std::vector<uint32_t> &args, bool
   }
   uint32_t ret = returnsDouble ? kStoreDouble : kReturn;
   std::memcpy(stack, &ret, 4);
-  if (!args.empty()) std::memcpy(stack + 4, args.data(), 4 * args.size());
+  if (args.size()) std::memcpy(stack + 4, args.begin(), 4 * args.size());
   // A call from the host starts as the simulator's thread would call it,
   // whatever the last call left; a callback inside a stub's handler goes on
   // in the state its caller has, as a call on one thread does.

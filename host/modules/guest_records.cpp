@@ -681,7 +681,7 @@ void GuestRecords::HighlightsFromGuest(Element &e, StringElement *s, uint32_t li
   s->highlights = list ? e.highlights.data() : nullptr;
 }
 
-uint64_t GuestRecords::Enter(Kind kind, uint32_t target, const char *what, const std::vector<uint32_t> &args,
+uint64_t GuestRecords::Enter(Kind kind, uint32_t target, const char *what, std::initializer_list<uint32_t> args,
                              void *element) {
   if (dead_) return 0;
   // An element's callback sees its own element current; the rest follows

@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <initializer_list>
 #include <vector>
 
 #include "gauge.h"
@@ -57,7 +58,7 @@ class GuestRecords {
   /* The entries into guest code (thunks) and their kinds. */
   enum Kind { kVoid, kPointer, kWord, kValue, kString, kMouse, kKinds };
   /* Runs guest function `target` of this module for a thunk. */
-  uint64_t Enter(Kind kind, uint32_t target, const char *what, const std::vector<uint32_t> &args, void *element);
+  uint64_t Enter(Kind kind, uint32_t target, const char *what, std::initializer_list<uint32_t> args, void *element);
   /* The guest address of a native record mirror, or 0. */
   uint32_t GuestOf(const void *native) const;
 
