@@ -490,8 +490,8 @@ bool GuestMachine::Call(uint32_t target, std::initializer_list<uint32_t> args, b
 void GuestMachine::EnterAsThread(uint32_t esp) {
   uint32_t fpuControl = kThreadFpuControl, fpuStatus = kFpuStatusClear, fpuTags = kFpuTagsEmpty;
   uint32_t mxcsr = kThreadMxcsr, eflags = kThreadEflags, kept = kThreadKeptRegisters;
-  int regs[] = {UC_X86_REG_FPCW,   UC_X86_REG_FPSW, UC_X86_REG_FPTAG, UC_X86_REG_MXCSR, UC_X86_REG_EFLAGS,
-                UC_X86_REG_ESP,    UC_X86_REG_EBP,  UC_X86_REG_EBX,   UC_X86_REG_ESI,   UC_X86_REG_EDI};
+  int regs[] = {UC_X86_REG_FPCW, UC_X86_REG_FPSW, UC_X86_REG_FPTAG, UC_X86_REG_MXCSR, UC_X86_REG_EFLAGS,
+                UC_X86_REG_ESP,  UC_X86_REG_EBP,  UC_X86_REG_EBX,   UC_X86_REG_ESI,   UC_X86_REG_EDI};
   void *values[] = {&fpuControl, &fpuStatus, &fpuTags, &mxcsr, &eflags, &esp, &kept, &kept, &kept, &kept};
   uc_reg_write_batch(uc_, regs, values, 10);
 }

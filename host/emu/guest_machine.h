@@ -37,10 +37,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
-#include <initializer_list>
 #include <vector>
 
 #include "guest_heap.h"
@@ -142,7 +142,8 @@ class GuestMachine {
   };
   /* Calls guest `target` with `args` (first argument first; stdcall, the
    * callee pops them). `returnsDouble` stores the callee's x87 result. */
-  bool Call(uint32_t target, std::initializer_list<uint32_t> args, bool returnsDouble, Result *result, std::string *error);
+  bool Call(uint32_t target, std::initializer_list<uint32_t> args, bool returnsDouble, Result *result,
+            std::string *error);
   /* Whether a Call() is under way (a handler runs inside one). */
   bool running() const { return depth_ > 0; }
   /* Guest calls entered (Call and every resumption after a stub). */

@@ -28,11 +28,11 @@
 #define GAUGE_HOST_GUEST_RECORDS_H
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
-#include <initializer_list>
 #include <vector>
 
 #include "gauge.h"
