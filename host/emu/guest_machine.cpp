@@ -275,12 +275,12 @@ const GuestMachine::Region *GuestMachine::RegionAt(uint32_t addr) const {
 }
 
 uint8_t *GuestMachine::Host(uint32_t addr, uint32_t len) const {
-  const Region *r = RegionAt(addr);
-  if (!r || len > r->size - (addr - r->base)) return nullptr;
-  return r->host + (addr - r->base);
+  uint32_t available = 0;
+  uint8_t *at = HostFrom(addr, &available);
+  return at && len <= available ? at : nullptr;
 }
 
-const uint8_t *GuestMachine::HostFrom(uint32_t addr, uint32_t *available) const {
+uint8_t *GuestMachine::HostFrom(uint32_t addr, uint32_t *available) const {
   const Region *r = RegionAt(addr);
   *available = r ? r->size - (addr - r->base) : 0;
   return r ? r->host + (addr - r->base) : nullptr;

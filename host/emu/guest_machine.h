@@ -64,7 +64,7 @@ class GuestMachine {
   /* The host address of guest `addr`, with the bytes from there to the end
    * of its region in *available; null (and 0) outside every region. One
    * look-up for a list read entry by entry. */
-  const uint8_t *HostFrom(uint32_t addr, uint32_t *available) const;
+  uint8_t *HostFrom(uint32_t addr, uint32_t *available) const;
   /* The guest address of host pointer `p` into guest memory, or 0. */
   uint32_t GuestOf(const void *p) const;
   /* A guest C string at `addr`, at most `max` characters; false when it
