@@ -169,6 +169,13 @@ bool GuestMachine::Start(std::string *error) {
     *error = std::string("the x86 emulator did not start: ") + uc_strerror(err);
     return false;
   }
+  EmulatorStoresFollow(
+      uc_,
+      [](void *machine, uint32_t guest) -> const void * {
+        uint32_t available = 0;
+        return static_cast<GuestMachine *>(machine)->HostFrom(guest, &available);
+      },
+      this);
   if (!MapRegion(kStackBase, kStackSize, UC_PROT_READ | UC_PROT_WRITE, error) ||
       !MapRegion(kHeapBase, kHeapSize, UC_PROT_READ | UC_PROT_WRITE, error) ||
       !MapRegion(kStubBase, kStubCount * kStubSlot, UC_PROT_READ | UC_PROT_EXEC, error) ||
@@ -549,6 +556,7 @@ bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, std::string *error) {
 
 void GuestMachine::CountStores(bool on) {
   if (on && !storeHook_) {
+    EmulatorStoresAllTakeHelper(true);
     uc_hook hook = 0;
     if (uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(&GuestHooks::Store), this, 1, 0) ==
         UC_ERR_OK)
@@ -556,6 +564,7 @@ void GuestMachine::CountStores(bool on) {
   } else if (!on && storeHook_) {
     uc_hook_del(uc_, storeHook_);
     storeHook_ = 0;
+    EmulatorStoresAllTakeHelper(false);
   }
 }
 
