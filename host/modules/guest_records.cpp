@@ -179,6 +179,8 @@ struct GuestRecords::Element {
   uint32_t image = 0;                   // the guest's copy of the host's image record
   uint32_t text = 0, textBytes = 0;     // the guest's copy of the host's text buffer
   uint8_t *imageAt = nullptr, *textAt = nullptr;
+  const GaugeElement *previous = nullptr;  // the host's previous element, as last found
+  uint32_t previousGuest = 0;              // and its guest address
 };
 
 struct GuestRecords::Var {
@@ -271,6 +273,7 @@ GuestRecords::Element *GuestRecords::MirrorElement(uint32_t guest, int depth, st
   auto owned = std::make_unique<Element>();
   Element *e = owned.get();
   elements_[guest] = std::move(owned);
+  elementList_.clear();
   e->guest = guest;
   e->guestBytes = guestBytes;
   e->at = machine_->Host(guest, guestBytes);
@@ -459,6 +462,14 @@ uint32_t GuestRecords::GuestStorage(void *word) {
 
 /* ---- Crossings ---------------------------------------------------------------- */
 
+const std::vector<GuestRecords::Element *> &GuestRecords::ElementList() {
+  if (elementList_.size() != elements_.size()) {
+    elementList_.clear();
+    for (auto &[guest, e] : elements_) elementList_.push_back(e.get());
+  }
+  return elementList_;
+}
+
 void GuestRecords::KeepPointers() {
   if (machine_->unmaps() == unmapsSeen_) return;
   unmapsSeen_ = machine_->unmaps();
@@ -505,7 +516,7 @@ void GuestRecords::ToGuest(const Crossing &c) {
       return;
     case Reach::kElements:
       StorageToGuest();
-      for (auto &[guest, e] : elements_) ElementToGuest(*e);
+      for (Element *e : ElementList()) ElementToGuest(*e);
       return;
     case Reach::kVar:
       StorageToGuest();
@@ -520,7 +531,7 @@ void GuestRecords::ToGuest(const Crossing &c) {
   Out(importsAt_, GAUGE_AT32(ImportEntry, table), &services, 4);
   Out(headerAt_, GAUGE_AT32(GaugeHeader, hostWords), header_.hostWords, sizeof header_.hostWords);
   StorageToGuest();
-  for (auto &[guest, e] : elements_) ElementToGuest(*e);
+  for (Element *e : ElementList()) ElementToGuest(*e);
   for (auto &[guest, v] : vars_) VarToGuest(&v->native, v->seen, v->at);
 }
 
@@ -529,8 +540,13 @@ void GuestRecords::ElementToGuest(Element &element) {
   uint8_t *at = e->at;
   GaugeElement *n = e->native();
   Out(at, GAUGE_AT32(GaugeElement, previousX), &n->previousX, 8);  // previousX, previousY
-  uint32_t previous = n->previous ? GuestOf(n->previous) : 0;
-  Out(at, GAUGE_AT32(GaugeElement, previous), &previous, 4);
+  // A mirror's guest address never changes: found again only when the
+  // host points elsewhere, or when it was not found.
+  if (n->previous != e->previous || (n->previous && !e->previousGuest)) {
+    e->previous = n->previous;
+    e->previousGuest = n->previous ? GuestOf(n->previous) : 0;
+  }
+  Out(at, GAUGE_AT32(GaugeElement, previous), &e->previousGuest, 4);
   switch (n->kind) {
     case kStaticImageKind: {
       auto *s = reinterpret_cast<StaticImageElement *>(n);
@@ -587,12 +603,12 @@ void GuestRecords::FromGuest(const Crossing &c) {
   switch (c.reach) {
     case Reach::kElement: ElementFromGuest(*c.element); return;
     case Reach::kElements:
-      for (auto &[guest, e] : elements_) ElementFromGuest(*e);
+      for (Element *e : ElementList()) ElementFromGuest(*e);
       return;
     case Reach::kVar: In(c.var->at, 0, &c.var->native.token, 4); return;
     case Reach::kAll: break;
   }
-  for (auto &[guest, e] : elements_) ElementFromGuest(*e);
+  for (Element *e : ElementList()) ElementFromGuest(*e);
   for (auto &[guest, v] : vars_) In(v->at, 0, &v->native.token, 4);
   MiceFromGuest();
 }

@@ -98,6 +98,8 @@ class GuestRecords {
   /* Finds again every host pointer into guest memory when an image was
    * unmapped since they were found. */
   void KeepPointers();
+  /* Every element, in the order of their guest addresses. */
+  const std::vector<Element *> &ElementList();
   void FindPointers(Element &e);
   void StorageToGuest();
   void ElementToGuest(Element &e);
@@ -116,6 +118,7 @@ class GuestRecords {
   GaugeHeader header_{};
   GaugeElement *rootList_[2] = {nullptr, nullptr};
   std::map<uint32_t, std::unique_ptr<Element>> elements_;
+  std::vector<Element *> elementList_;        // elements_ in its order, for the crossings
   std::map<const void *, uint32_t> guestOf_;  // mirrors' guest addresses
   std::map<uint32_t, std::unique_ptr<Var>> vars_;
   std::map<uint32_t, std::unique_ptr<MouseList>> mice_;
