@@ -1,7 +1,8 @@
 // The emulated machine's processor state at each entry: a call from the host
 // starts as a Windows thread does, whatever the call before it left, and a
-// callback goes on in the state its caller had. A few bytes of hand-written
-// code read the x87 control word, status and tags, MXCSR and the flags.
+// callback goes on in the state its caller had and leaves its caller the
+// registers a call keeps. A few bytes of hand-written code read the x87
+// control word, status and tags, MXCSR, the flags and the registers.
 #include <gtest/gtest.h>
 
 #ifdef GAUGE_EMULATED_MODULES
@@ -26,6 +27,7 @@ const uint32_t kCodeSize = 0x1000, kDataSize = 0x1000;
 // In the data page: what the probe saw, its inputs, the disturber's values.
 const uint32_t kEnv = 0x00, kMxcsr = 0x20, kFlags = 0x24, kSum = 0x28;
 const uint32_t kOne = 0x40, kTiny = 0x48, kChopControl = 0x50, kZero = 0x54, kStub = 0x58;
+const uint32_t kKept = 0x60, kKeeperEax = 0x70;  // EBP, EBX, ESI, EDI after the stub; EAX
 
 class Code {
  public:
@@ -33,6 +35,10 @@ class Code {
   Code &Op(std::initializer_list<uint8_t> bytes, int at = -1) {
     bytes_.insert(bytes_.end(), bytes);
     if (at >= 0) Word(data_ + uint32_t(at));
+    return *this;
+  }
+  Code &Imm(uint32_t v) {
+    Word(v);
     return *this;
   }
   std::vector<uint8_t> bytes_;
@@ -85,10 +91,38 @@ class GuestMachineStateTest : public ::testing::Test {
         .Op({0xD9, 0xE8})                // fld1
         .Op({0xFF, 0x15}, kStub)         // call [stub]
         .Op({0xFC, 0xC3});               // cld; ret
+    // The keeper gives the registers a call keeps values of its own, calls
+    // the stub, and stores what it has after it and what the stub returned.
+    Code keeper(data);
+    keeper
+        .Op({0x55, 0x53, 0x56, 0x57})  // push ebp, ebx, esi, edi
+        .Op({0xBD})
+        .Imm(kKeeperValues[0])  // mov ebp, ...
+        .Op({0xBB})
+        .Imm(kKeeperValues[1])  // mov ebx, ...
+        .Op({0xBE})
+        .Imm(kKeeperValues[2])  // mov esi, ...
+        .Op({0xBF})
+        .Imm(kKeeperValues[3])         // mov edi, ...
+        .Op({0xFF, 0x15}, kStub)       // call [stub]
+        .Op({0x89, 0x2D}, kKept)       // mov [kept], ebp
+        .Op({0x89, 0x1D}, kKept + 4)   // mov [kept + 4], ebx
+        .Op({0x89, 0x35}, kKept + 8)   // mov [kept + 8], esi
+        .Op({0x89, 0x3D}, kKept + 12)  // mov [kept + 12], edi
+        .Op({0xA3}, kKeeperEax)        // mov [eax's], eax
+        .Op({0x5F, 0x5E, 0x5B, 0x5D})  // pop edi, esi, ebx, ebp
+        .Op({0xC3});
+    // The wrecker breaks the rules: it returns with those registers changed.
+    Code wrecker(data);
+    wrecker.Op({0xBD}).Imm(1).Op({0xBB}).Imm(2).Op({0xBE}).Imm(3).Op({0xBF}).Imm(4).Op({0xC3});
     probeAt = base;
     disturbAt = base + 0x100;
+    keeperAt = base + 0x200;
+    wreckerAt = base + 0x300;
     std::memcpy(memory, probe.bytes_.data(), probe.bytes_.size());
     std::memcpy(memory + 0x100, disturb.bytes_.data(), disturb.bytes_.size());
+    std::memcpy(memory + 0x200, keeper.bytes_.data(), keeper.bytes_.size());
+    std::memcpy(memory + 0x300, wrecker.bytes_.data(), wrecker.bytes_.size());
     machine->MapPart(base, kCodeSize, true, false, true);
     machine->MapPart(data, kDataSize, true, true, false);
   }
@@ -127,8 +161,9 @@ class GuestMachineStateTest : public ::testing::Test {
     return ok;
   }
 
+  static constexpr uint32_t kKeeperValues[4] = {0xB0B0B0B0, 0xB1B1B1B1, 0xB2B2B2B2, 0xB3B3B3B3};
   GuestMachine *machine = nullptr;
-  uint32_t base = 0, data = 0, probeAt = 0, disturbAt = 0;
+  uint32_t base = 0, data = 0, probeAt = 0, disturbAt = 0, keeperAt = 0, wreckerAt = 0;
   uint8_t *memory = nullptr;
 };
 
@@ -158,6 +193,28 @@ TEST_F(GuestMachineStateTest, ACallbackGoesOnInTheStateItsCallerHad) {
   EXPECT_EQ(s.control, 0x0E7F) << "the caller's truncation, as one thread's calls see it";
   EXPECT_EQ(s.mxcsr, 0u);
   EXPECT_NE(s.flags & kDirectionFlag, 0u);
+}
+
+TEST_F(GuestMachineStateTest, ACallbackThatBreaksTheRulesLeavesItsCallerTheRegistersACallKeeps) {
+  // The stub's handler calls the wrecker twice, then returns 42: the keeper
+  // finds its EBP, EBX, ESI and EDI as it set them, as the simulator's own
+  // code, which called the callback, restores them before it returns.
+  uint32_t stub = machine->AddStub("wrecker's caller", 0, [this](GuestMachine &m, const GuestMachine::Args &) {
+    for (int i = 0; i < 2; ++i) {
+      GuestMachine::Result r;
+      std::string error;
+      if (!m.Call(wreckerAt, {}, false, &r, &error)) m.Abort(error);
+    }
+    return 42u;
+  });
+  ASSERT_NE(stub, 0u);
+  std::memcpy(memory + kCodeSize + kStub, &stub, 4);
+  ASSERT_TRUE(Run(keeperAt));
+  uint32_t kept[4], eax;
+  std::memcpy(kept, memory + kCodeSize + kKept, sizeof kept);
+  std::memcpy(&eax, memory + kCodeSize + kKeeperEax, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(kept[i], kKeeperValues[i]) << "register " << i << " of EBP, EBX, ESI, EDI";
+  EXPECT_EQ(eax, 42u);
 }
 
 }  // namespace

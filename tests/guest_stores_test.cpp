@@ -113,24 +113,31 @@ TEST_F(GuestStoresTest, RunsAsWrittenWhenItsPageWasWrittenAsDataBeforeTheCodeRan
 }
 
 TEST_F(GuestStoresTest, AHookOnStoresSeesStoresToPagesWrittenBefore) {
-  // Two stores into the second page, run before the hook is set and after.
+  // Two stores into the second page, run before the hook is set and after;
+  // a routine that only returns tells the machine's own stores around a
+  // call (its trampoline's).
   std::vector<uint8_t> code = StoreAndReturn(base + kPageSize, 1);
   code.pop_back();
   std::vector<uint8_t> second = StoreAndReturn(base + kPageSize + 4, 2);
   code.insert(code.end(), second.begin(), second.end());
   Place(0, code);
+  Place(0x80, {0xC3});
   machine->MapPart(base, 2 * kPageSize, true, true, true);
   Run(0);
   Run(0);
+  Run(0x80);
 
   machine->CountStores(true);
   uint64_t before = machine->stores();
+  Run(0x80);
+  uint64_t own = machine->stores() - before;
   Run(0);
-  uint64_t counted = machine->stores() - before;
+  uint64_t counted = machine->stores() - before - own;
   machine->CountStores(false);
-  EXPECT_EQ(counted, 2u);
+  EXPECT_EQ(counted, own + 2);
+  uint64_t total = machine->stores() - before;
   Run(0);
-  EXPECT_EQ(machine->stores() - before, 2u) << "counted only while the hook was set";
+  EXPECT_EQ(machine->stores() - before, total) << "counted only while the hook was set";
 }
 
 TEST_F(GuestStoresTest, AStoreToAPageNoLongerMappedIsRefused) {

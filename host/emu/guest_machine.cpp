@@ -29,21 +29,46 @@ const uint32_t kReadOnlyBase = 0x7FFB0000, kReadOnlySize = 0x10000;
  * 16384 words, twice the named variables a panel may register. */
 const uint32_t kWatchableBase = 0x7FFA0000, kWatchableSize = 0x10000, kWatchableGranule = 4;
 const uint32_t kHeapGranule = 16;
-/* In the trampoline page: a return here ends a call; a return to kStoreDouble
- * stores the x87 result to kResultSlot and then ends the call at kEndDouble.
- * The slot is the guest's to write, and that cannot change a result: the
- * store writes all 8 bytes, and no guest instruction runs between it and
- * the host's read (the run stops at kEndDouble before its jump runs, and
- * the host reads before it resumes anything). */
+/* The trampoline page. A run stops at one of three jumps to themselves
+ * (kReturn, kEndDouble, kStubExit), by a code hook on the page's first
+ * kStopBytes. Registers pass between host and guest through the slots below,
+ * moved by the trampoline's own code, not by the emulator's register calls
+ * (each dearer than a guest store): a return to kReturnStore, or to
+ * kStoreDouble (which first stores the x87 result to kResultSlot), stores
+ * EAX and ESP and stops; every stub loads its number into EAX and jumps to
+ * kStubStore, which does the same. A call from the host starts at
+ * kEnterThread, a callback inside a stub's handler at kEnterNested, and a
+ * run goes on after a stub at kResume, or at kResumeKept after a callback.
+ * The slots are the guest's to write, and that cannot change a result: no
+ * guest instruction runs between the exit's stores and the host's read (the
+ * run stops at the exit's jump, and the host reads before it resumes
+ * anything), and the host writes every slot a start reads just before it. */
 const uint32_t kReturn = kTrampolineBase;
-const uint32_t kStoreDouble = kTrampolineBase + 0x10;
-const uint32_t kEndDouble = kStoreDouble + 6;
-/* Every stub loads its number into EAX and jumps here. */
+const uint32_t kEndDouble = kTrampolineBase + 0x08;
 const uint32_t kStubExit = kTrampolineBase + 0x20;
+const uint32_t kStopBytes = 0x40;
+const uint32_t kReturnStore = kTrampolineBase + 0x40;
+const uint32_t kStoreDouble = kTrampolineBase + 0x60;
+const uint32_t kStubStore = kTrampolineBase + 0x80;
+const uint32_t kEnterThread = kTrampolineBase + 0xA0;
+const uint32_t kEnterNested = kTrampolineBase + 0xE0;
+const uint32_t kResumeKept = kTrampolineBase + 0x120;
+const uint32_t kResume = kResumeKept + 4 * 6;  // past four 6-byte loads
+const uint32_t kThreadFpuControlAt = kTrampolineBase + 0x200, kThreadMxcsrAt = kTrampolineBase + 0x204;
 /* The emulator's own end address: 0, never mapped, and the one address
  * whose translated code the emulator does not drop after every run. */
 const uint32_t kNever = 0;
+/* The page after the trampoline, the guest's to write: the x87 result and
+ * the slots. */
 const uint32_t kResultSlot = kTrampolineBase + kPage;
+const uint32_t kSlotEsp = kResultSlot + 0x10;     // ESP to start with
+const uint32_t kSlotEax = kResultSlot + 0x14;     // EAX to resume with: the stub's result
+const uint32_t kSlotTarget = kResultSlot + 0x18;  // where to go
+const uint32_t kSlotStop = kResultSlot + 0x1C;    // a callback's stack at its return: its caller's
+                                                  // EBP, EBX, ESI, EDI are kept there
+const uint32_t kSlotKept = kResultSlot + 0x20;    // EBP, EBX, ESI, EDI to resume with
+const uint32_t kSlotOutEax = kResultSlot + 0x30;  // EAX at the exit: the result, or the stub's number
+const uint32_t kSlotOutEsp = kResultSlot + 0x34;  // ESP at the exit; 0 until an exit stores it
 const uint32_t kImageSearchFrom = 0x10000000;
 /* Marks an image's region: its parts are mapped one by one. */
 const uint32_t kImagePerms = 0x80000000u;
@@ -54,14 +79,12 @@ const uint32_t kImagePerms = 0x80000000u;
  * sequence (store the word, set truncation, restore) turned into single
  * precision for every later result. */
 const uint16_t kThreadFpuControl = 0x027F;  // 53-bit precision, round to nearest, every exception masked
-const uint16_t kFpuStatusClear = 0;         // no exception flags, stack top 0
-const uint16_t kFpuTagsEmpty = 0xFFFF;      // all eight registers empty
 const uint32_t kThreadMxcsr = 0x1F80;       // round to nearest, every exception masked
 const uint32_t kThreadEflags = 0x202;       // interrupts on; direction flag clear
-/* Where a call from the host starts its stack, and what the registers a
- * call keeps (EBP, EBX, ESI, EDI) hold then: the same at every call. */
+/* Also: the x87 status clear (stack top 0), its eight registers empty, and
+ * the registers a call keeps (EBP, EBX, ESI, EDI) 0, the same at every call
+ * (kEnterThread). Where a call from the host starts its stack: */
 const uint32_t kThreadStackTop = kStackBase + kStackSize - 16;
-const uint32_t kThreadKeptRegisters = 0;
 
 double CpuSeconds() {
   timespec t{};
@@ -72,6 +95,32 @@ double CpuSeconds() {
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+/* Writes x86 code into the trampoline page: an instruction's bytes, then
+ * the 32-bit word that ends it, if any. */
+class TrampolineCode {
+ public:
+  explicit TrampolineCode(uint8_t *page) : page_(page) {}
+  TrampolineCode &At(uint32_t addr) {
+    at_ = addr - kTrampolineBase;
+    return *this;
+  }
+  TrampolineCode &Op(std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) page_[at_++] = b;
+    return *this;
+  }
+  TrampolineCode &Op(std::initializer_list<uint8_t> bytes, uint32_t word) {
+    Op(bytes);
+    std::memcpy(page_ + at_, &word, 4);
+    at_ += 4;
+    return *this;
+  }
+  TrampolineCode &Jump(uint32_t to) { return Op({0xE9}, to - (kTrampolineBase + at_ + 5)); }
+
+ private:
+  uint8_t *page_;
+  uint32_t at_ = 0;
+};
 
 }  // namespace
 
@@ -190,36 +239,66 @@ bool GuestMachine::Start(std::string *error) {
   std::memset(stubs, 0xF4, kStubCount * kStubSlot);
   for (uint32_t i = 0; i < kStubCount; ++i) {
     uint8_t *slot = stubs + i * kStubSlot;
-    int32_t jump = int32_t(kStubExit - (kStubBase + i * kStubSlot + 10));
+    int32_t jump = int32_t(kStubStore - (kStubBase + i * kStubSlot + 10));
     slot[0] = 0xB8;  // mov eax, i
     std::memcpy(slot + 1, &i, 4);
-    slot[5] = 0xE9;  // jmp kStubExit
+    slot[5] = 0xE9;  // jmp kStubStore
     std::memcpy(slot + 6, &jump, 4);
   }
   uint8_t *t = Host(kTrampolineBase, kPage);
   std::memset(t, 0xF4, kPage);
-  const uint8_t fstp[] = {0xDD,
-                          0x1D,
-                          uint8_t(kResultSlot),
-                          uint8_t(kResultSlot >> 8),
-                          uint8_t(kResultSlot >> 16),
-                          uint8_t(kResultSlot >> 24)};  // fstp qword [kResultSlot]
-  std::memcpy(t + (kStoreDouble - kTrampolineBase), fstp, sizeof fstp);
-
+  TrampolineCode code(t);
   // A run stops at kReturn, kEndDouble and kStubExit, each a jump to
-  // itself, by a code hook on the trampoline's few bytes. Not the
+  // itself, by a code hook on the trampoline's first bytes. Not the
   // emulator's exit list: it drops the code translated at every exit after
   // every run, which made each entry cost a translation.
-  for (uint32_t at : {kReturn, kEndDouble, kStubExit}) {
-    t[at - kTrampolineBase] = 0xEB;  // jmp $
-    t[at - kTrampolineBase + 1] = 0xFE;
-  }
+  for (uint32_t at : {kReturn, kEndDouble, kStubExit}) code.At(at).Op({0xEB, 0xFE});  // jmp $
+  const std::initializer_list<uint8_t> kStoreEax = {0xA3}, kStoreEsp = {0x89, 0x25};
+  code.At(kReturnStore).Op(kStoreEax, kSlotOutEax).Op(kStoreEsp, kSlotOutEsp).Jump(kReturn);
+  code.At(kStoreDouble)
+      .Op({0xDD, 0x1D}, kResultSlot)  // fstp qword [result]
+      .Op(kStoreEax, kSlotOutEax)
+      .Op(kStoreEsp, kSlotOutEsp)
+      .Jump(kEndDouble);
+  code.At(kStubStore).Op(kStoreEax, kSlotOutEax).Op(kStoreEsp, kSlotOutEsp).Jump(kStubExit);
+  // The state a Windows thread starts with (above): fninit empties the x87
+  // stack and clears its status; the flags go last, after the xors.
+  code.At(kEnterThread)
+      .Op({0x8B, 0x25}, kSlotEsp)                            // mov esp, [esp slot]
+      .Op({0xDB, 0xE3})                                      // fninit
+      .Op({0xD9, 0x2D}, kThreadFpuControlAt)                 // fldcw
+      .Op({0x0F, 0xAE, 0x15}, kThreadMxcsrAt)                // ldmxcsr
+      .Op({0x31, 0xED, 0x31, 0xDB, 0x31, 0xF6, 0x31, 0xFF})  // xor ebp, ebx, esi, edi
+      .Op({0x68}, kThreadEflags)                             // push eflags
+      .Op({0x9D})                                            // popfd
+      .Op({0xFF, 0x25}, kSlotTarget);                        // jmp [target slot]
+  // A callback keeps its caller's EBP, EBX, ESI and EDI just above its own
+  // stack, where the host finds them when it returns.
+  code.At(kEnterNested)
+      .Op({0x8B, 0x25}, kSlotEsp)                                              // mov esp, [esp slot]
+      .Op({0xA1}, kSlotStop)                                                   // mov eax, [stop slot]
+      .Op({0x89, 0x28, 0x89, 0x58, 0x04, 0x89, 0x70, 0x08, 0x89, 0x78, 0x0C})  // mov [eax + 0..12], ebp..edi
+      .Op({0xFF, 0x25}, kSlotTarget);                                          // jmp [target slot]
+  code.At(kResumeKept)
+      .Op({0x8B, 0x2D}, kSlotKept)        // mov ebp, [kept]
+      .Op({0x8B, 0x1D}, kSlotKept + 4)    // mov ebx, [kept + 4]
+      .Op({0x8B, 0x35}, kSlotKept + 8)    // mov esi, [kept + 8]
+      .Op({0x8B, 0x3D}, kSlotKept + 12);  // mov edi, [kept + 12], and on into kResume
+  code.At(kResume)
+      .Op({0x8B, 0x25}, kSlotEsp)      // mov esp, [esp slot]
+      .Op({0xA1}, kSlotEax)            // mov eax, [eax slot]
+      .Op({0xFF, 0x25}, kSlotTarget);  // jmp [target slot]
+  std::memcpy(t + (kThreadFpuControlAt - kTrampolineBase), &kThreadFpuControl, 2);
+  std::memcpy(t + (kThreadMxcsrAt - kTrampolineBase), &kThreadMxcsr, 4);
   uc_hook stop;
   uc_hook_add(uc_, &stop, UC_HOOK_CODE, reinterpret_cast<void *>(&GuestHooks::Stop), this, kTrampolineBase,
-              kTrampolineBase + 0x3F);
+              kTrampolineBase + kStopBytes - 1);
 
   uc_hook hook;
-  uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void *>(&GuestHooks::Block), this, 1, 0);
+  // Every block of the guest's counts for the budgets: every place it can
+  // run lies below the trampoline; the trampoline's and the stubs' blocks,
+  // the machine's own, above it.
+  uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void *>(&GuestHooks::Block), this, 1, kTrampolineBase - 1);
   uc_hook_add(uc_, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void *>(&GuestHooks::Invalid), this, 1, 0);
   return true;
 }
@@ -444,24 +523,18 @@ std::string GuestMachine::Where(uint32_t eip) const {
 
 bool GuestMachine::Call(uint32_t target, std::initializer_list<uint32_t> args, bool returnsDouble, Result *result,
                         std::string *error) {
-  // A callback inside a stub's handler runs below the stack of the run
-  // that called the stub, and the registers a call keeps come back
-  // afterwards; ESP, EAX and EIP that run's own loop sets again when the
-  // handler returns. A call from the host starts afresh (EnterAsThread).
-  int kept[] = {UC_X86_REG_EBP, UC_X86_REG_EBX, UC_X86_REG_ESI, UC_X86_REG_EDI};
-  uint32_t saved[4];
-  void *savedPtrs[4];
-  for (int i = 0; i < 4; ++i) savedPtrs[i] = &saved[i];
-  uint32_t callerEsp = kThreadStackTop;
+  // A call from the host starts afresh, in the state a Windows thread
+  // starts with (kEnterThread), whatever the last call left. A callback
+  // inside a stub's handler goes on in the state its caller has, as a call
+  // on one thread does, below the stack of the run that called the stub;
+  // that run gets back its EBP, EBX, ESI and EDI when the handler returns
+  // (kResumeKept).
+  uint32_t callerEsp = depth_ == 0 ? kThreadStackTop : stubEsp_;
   if (depth_ == 0) {
     blocks_ = 0;
     callsOut_ = 0;
     clocksStarted_ = false;
-  } else {
-    uc_reg_read(uc_, UC_X86_REG_ESP, &callerEsp);
-    uc_reg_read_batch(uc_, kept, savedPtrs, 4);
   }
-
   uint32_t esp = callerEsp - 64;  // room past the caller's red zone
   esp &= ~15u;
   uint32_t stopEsp = esp;
@@ -471,84 +544,103 @@ bool GuestMachine::Call(uint32_t target, std::initializer_list<uint32_t> args, b
     *error = "the guest stack is exhausted (callbacks nested too deep)";
     return false;
   }
-  uint32_t ret = returnsDouble ? kStoreDouble : kReturn;
+  uint32_t ret = returnsDouble ? kStoreDouble : kReturnStore;
   std::memcpy(stack, &ret, 4);
   if (args.size()) std::memcpy(stack + 4, args.begin(), 4 * args.size());
-  // A call from the host starts as the simulator's thread would call it,
-  // whatever the last call left; a callback inside a stub's handler goes on
-  // in the state its caller has, as a call on one thread does.
-  if (depth_ == 0)
-    EnterAsThread(esp);
-  else
-    uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
+  PutSlot(kSlotEsp, esp);
+  PutSlot(kSlotTarget, target);
+  PutSlot(kSlotStop, stopEsp);
 
   ++depth_;
-  bool ok = Run(target, stopEsp, error);
+  uint32_t eax = 0;
+  bool ok = Run(depth_ == 1 ? kEnterThread : kEnterNested, stopEsp, &eax, error);
   --depth_;
   if (depth_ == 0) blocksRun_ += blocks_;
   if (ok) {
-    uc_reg_read(uc_, UC_X86_REG_EAX, &result->eax);
+    result->eax = eax;
     if (returnsDouble) std::memcpy(&result->st0, Host(kResultSlot, 8), 8);
   }
-  if (depth_ > 0) uc_reg_write_batch(uc_, kept, savedPtrs, 4);
+  if (depth_ > 0) {
+    // Its caller's registers, from where kEnterNested kept them; the first
+    // callback of a handler's keeps them as they were at the stub.
+    stubEsp_ = callerEsp;
+    Frame &caller = frames_[size_t(depth_)];
+    if (!caller.keptSet) {
+      std::memcpy(caller.kept, Host(stopEsp, sizeof caller.kept), sizeof caller.kept);
+      caller.keptSet = true;
+    }
+  }
   return ok;
 }
 
-void GuestMachine::EnterAsThread(uint32_t esp) {
-  uint32_t fpuControl = kThreadFpuControl, fpuStatus = kFpuStatusClear, fpuTags = kFpuTagsEmpty;
-  uint32_t mxcsr = kThreadMxcsr, eflags = kThreadEflags, kept = kThreadKeptRegisters;
-  int regs[] = {UC_X86_REG_FPCW, UC_X86_REG_FPSW, UC_X86_REG_FPTAG, UC_X86_REG_MXCSR, UC_X86_REG_EFLAGS,
-                UC_X86_REG_ESP,  UC_X86_REG_EBP,  UC_X86_REG_EBX,   UC_X86_REG_ESI,   UC_X86_REG_EDI};
-  void *values[] = {&fpuControl, &fpuStatus, &fpuTags, &mxcsr, &eflags, &esp, &kept, &kept, &kept, &kept};
-  uc_reg_write_batch(uc_, regs, values, 10);
+uint32_t GuestMachine::Slot(uint32_t slot) const {
+  uint32_t v;
+  std::memcpy(&v, Host(slot, 4), 4);
+  return v;
 }
 
-bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, std::string *error) {
+void GuestMachine::PutSlot(uint32_t slot, uint32_t value) { std::memcpy(Host(slot, 4), &value, 4); }
+
+bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, uint32_t *eax, std::string *error) {
+  const size_t level = size_t(depth_);
+  if (frames_.size() <= level) frames_.resize(level + 1);
+  frames_[level].keptSet = false;
   uint32_t eip = begin;
   for (;;) {
     fault_.clear();
     abort_.clear();
     ++entries_;
+    PutSlot(kSlotOutEsp, 0);
     uc_err err = uc_emu_start(uc_, eip, kNever, 0, 0);
     uc_reg_read(uc_, UC_X86_REG_EIP, &eip);
     if (!fault_.empty() || err != UC_ERR_OK) {
       *error = !fault_.empty() ? fault_ : std::string(uc_strerror(err)) + " at " + Where(eip);
       return false;
     }
-    if (eip == kReturn || eip == kEndDouble) {
-      uint32_t esp;
+    // EAX and ESP as the exit stored them, or as they are after a jump
+    // straight to a stop.
+    uint32_t outEax = Slot(kSlotOutEax), esp = Slot(kSlotOutEsp);
+    if (esp == 0) {
+      uc_reg_read(uc_, UC_X86_REG_EAX, &outEax);
       uc_reg_read(uc_, UC_X86_REG_ESP, &esp);
+    }
+    if (eip == kReturn || eip == kEndDouble) {
       if (esp != stopEsp) {
         int32_t off = int32_t(esp - stopEsp);
         *error = "returned with its stack moved by " + std::to_string(off) +
                  " bytes (called with the wrong number of arguments, or not stdcall)";
         return false;
       }
+      *eax = outEax;
       return true;
     }
-    uint32_t index;
-    uc_reg_read(uc_, UC_X86_REG_EAX, &index);
+    uint32_t index = outEax;
     if (eip != kStubExit || index >= stubs_.size()) {
       *error = "stopped at " + Where(eip) + ", neither a stub nor a return";
       return false;
     }
     Stub &stub = stubs_[index];
     ++stubCalls_;
-    uint32_t esp;
-    uc_reg_read(uc_, UC_X86_REG_ESP, &esp);
+    stubEsp_ = esp;
     Args args(*this, esp);
     uint32_t ret = args.returnAddress();
-    uint32_t eax = stub.handler(*this, args);
+    uint32_t result = stub.handler(*this, args);
     // Time the host spent serving the call counts as the guest's.
     if (++callsOut_ % kGuestClockCalls == 0 && abort_.empty() && fault_.empty()) abort_ = OverTime();
     if (!abort_.empty() || !fault_.empty()) {
       *error = (!abort_.empty() ? abort_ : fault_) + " (in " + stub.name + ", called from " + Where(ret) + ")";
       return false;
     }
-    esp += 4 + (stub.argWords > 0 ? 4 * uint32_t(stub.argWords) : 0);
-    uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
-    uc_reg_write(uc_, UC_X86_REG_EAX, &eax);
-    eip = ret;
+    PutSlot(kSlotEsp, esp + 4 + (stub.argWords > 0 ? 4 * uint32_t(stub.argWords) : 0));
+    PutSlot(kSlotEax, result);
+    PutSlot(kSlotTarget, ret);
+    eip = kResume;
+    Frame &frame = frames_[level];
+    if (frame.keptSet) {
+      for (int i = 0; i < 4; ++i) PutSlot(kSlotKept + 4 * uint32_t(i), frame.kept[i]);
+      frame.keptSet = false;
+      eip = kResumeKept;
+    }
   }
 }
 

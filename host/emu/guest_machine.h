@@ -189,10 +189,12 @@ class GuestMachine {
   bool MapWatchable(std::string *error);
   const Region *RegionAt(uint32_t addr) const;
   mutable const Region *lastRegion_ = nullptr;  // most look-ups hit the one before
-  /* Sets the x87, SSE and flags state a Windows thread starts with, the
-   * stack pointer at `esp` and the registers a call keeps to one value. */
-  void EnterAsThread(uint32_t esp);
-  bool Run(uint32_t begin, uint32_t stopEsp, std::string *error);
+  /* Runs from `begin` (a trampoline's entry) until the call returns with
+   * ESP at `stopEsp` (its EAX to *eax), serving stubs on the way. */
+  bool Run(uint32_t begin, uint32_t stopEsp, uint32_t *eax, std::string *error);
+  /* The trampoline's slots (guest_machine.cpp). */
+  uint32_t Slot(uint32_t slot) const;
+  void PutSlot(uint32_t slot, uint32_t value);
   std::string Where(uint32_t eip) const;
 
   uc_struct *uc_ = nullptr;
@@ -218,6 +220,15 @@ class GuestMachine {
    * the clocks. */
   std::string OverTime();
   int depth_ = 0;
+  /* ESP at the stub being served: where a callback's stack goes below. */
+  uint32_t stubEsp_ = 0;
+  /* Each running Run()'s, by depth: the EBP, EBX, ESI and EDI its guest
+   * had at the stub being served, once a callback has run. */
+  struct Frame {
+    bool keptSet = false;
+    uint32_t kept[4] = {};
+  };
+  std::vector<Frame> frames_;
   uint64_t blocks_ = 0;
   uint64_t entries_ = 0;
   uint64_t stubCalls_ = 0;
