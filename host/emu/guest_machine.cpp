@@ -235,6 +235,7 @@ bool GuestMachine::Start(std::string *error) {
   watchable_ = GuestHeap(kWatchableBase, kWatchableSize, kWatchableGranule);
   readOnlyTop_ = kReadOnlyBase;
   uc_mem_protect(uc_, kResultSlot, kPage, UC_PROT_READ | UC_PROT_WRITE);
+  slots_ = Host(kResultSlot, kPage);
   uint8_t *stubs = Host(kStubBase, kStubCount * kStubSlot);
   std::memset(stubs, 0xF4, kStubCount * kStubSlot);
   for (uint32_t i = 0; i < kStubCount; ++i) {
@@ -558,7 +559,7 @@ bool GuestMachine::Call(uint32_t target, std::initializer_list<uint32_t> args, b
   if (depth_ == 0) blocksRun_ += blocks_;
   if (ok) {
     result->eax = eax;
-    if (returnsDouble) std::memcpy(&result->st0, Host(kResultSlot, 8), 8);
+    if (returnsDouble) std::memcpy(&result->st0, slots_, 8);
   }
   if (depth_ > 0) {
     // Its caller's registers, from where kEnterNested kept them; the first
@@ -575,11 +576,11 @@ bool GuestMachine::Call(uint32_t target, std::initializer_list<uint32_t> args, b
 
 uint32_t GuestMachine::Slot(uint32_t slot) const {
   uint32_t v;
-  std::memcpy(&v, Host(slot, 4), 4);
+  std::memcpy(&v, slots_ + (slot - kResultSlot), 4);
   return v;
 }
 
-void GuestMachine::PutSlot(uint32_t slot, uint32_t value) { std::memcpy(Host(slot, 4), &value, 4); }
+void GuestMachine::PutSlot(uint32_t slot, uint32_t value) { std::memcpy(slots_ + (slot - kResultSlot), &value, 4); }
 
 bool GuestMachine::Run(uint32_t begin, uint32_t stopEsp, uint32_t *eax, std::string *error) {
   const size_t level = size_t(depth_);

@@ -192,9 +192,10 @@ class GuestMachine {
   /* Runs from `begin` (a trampoline's entry) until the call returns with
    * ESP at `stopEsp` (its EAX to *eax), serving stubs on the way. */
   bool Run(uint32_t begin, uint32_t stopEsp, uint32_t *eax, std::string *error);
-  /* The trampoline's slots (guest_machine.cpp). */
+  /* The trampoline's slots (guest_machine.cpp), in the page at slots_. */
   uint32_t Slot(uint32_t slot) const;
   void PutSlot(uint32_t slot, uint32_t value);
+  uint8_t *slots_ = nullptr;
   std::string Where(uint32_t eip) const;
 
   uc_struct *uc_ = nullptr;
