@@ -194,6 +194,10 @@ struct GuestRecords::MouseList {
   std::vector<MouseRect> rects;
   std::vector<uint32_t> handlers;  // the guest's, as last thunked
   uint32_t count = 0;              // guest entries mirrored
+  /* The guest's entries as last read whole, and the mirror as that read
+   * left it: while neither changed, a read has nothing to do. */
+  std::vector<uint8_t> guestRead;
+  std::vector<MouseRect> rectsRead;
 };
 
 /* ---- Reading the guest ------------------------------------------------------ */
@@ -619,6 +623,11 @@ void GuestRecords::MiceFromGuest() {
     // One look-up for a list wholly in guest memory; else entry by entry,
     // up to the first that is not.
     const uint8_t *whole = machine_->Host(guest, kMouseBytes * count);
+    const size_t guestBytes = size_t(kMouseBytes) * count, rectBytes = sizeof(MouseRect) * list->rects.size();
+    if (whole && list->guestRead.size() == guestBytes && list->rectsRead.size() == list->rects.size() &&
+        std::memcmp(list->guestRead.data(), whole, guestBytes) == 0 &&
+        std::memcmp(list->rectsRead.data(), list->rects.data(), rectBytes) == 0)
+      continue;
     for (uint32_t i = 0; i < count; ++i) {
       const uint8_t *at = whole ? whole + kMouseBytes * i : machine_->Host(guest + kMouseBytes * i, kMouseBytes);
       if (!at) break;
@@ -631,6 +640,12 @@ void GuestRecords::MiceFromGuest() {
         list->handlers[i] = handler;
         r.handler = As<MouseHandler>(Thunk(kMouse, handler));
       }
+    }
+    if (whole) {
+      list->guestRead.assign(whole, whole + guestBytes);
+      list->rectsRead = list->rects;
+    } else {
+      list->guestRead.clear();
     }
   }
 }
@@ -665,6 +680,12 @@ void GuestRecords::HighlightsFromGuest(Element &e, StringElement *s, uint32_t li
   const uint32_t size = GAUGE_BYTES32(HighlightEntry);
   uint32_t available = 0;
   const uint8_t *from = list ? machine_->HostFrom(list, &available) : nullptr;
+  // The same list as last read whole, byte for byte up to its end: nothing
+  // to do. The list is the module's to change at any time, so it is
+  // compared at every crossing.
+  if (list && list == e.highlightsGuest && !e.highlightsRead.empty() && available >= e.highlightsRead.size() &&
+      std::memcmp(e.highlightsRead.data(), from, e.highlightsRead.size()) == 0)
+    return;
   // The entries up to the one that ends the list, or up to the bound.
   uint32_t count = 0;
   bool ended = false;
@@ -677,11 +698,6 @@ void GuestRecords::HighlightsFromGuest(Element &e, StringElement *s, uint32_t li
     }
   }
   const bool whole = ended || count == uint32_t(kMaxListEntries);
-  // The same list as last read, byte for byte: nothing to do. The list is
-  // the module's to change at any time, so it is compared at every crossing.
-  if (whole && list == e.highlightsGuest && e.highlightsRead.size() == size_t(size) * count &&
-      std::memcmp(e.highlightsRead.data(), from, e.highlightsRead.size()) == 0)
-    return;
   e.highlightsGuest = list;
   e.highlights.clear();
   e.highlightsRead.clear();
