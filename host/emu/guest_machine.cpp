@@ -654,6 +654,8 @@ void GuestMachine::CountStores(bool on) {
     if (uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(&GuestHooks::Store), this, 1, 0) ==
         UC_ERR_OK)
       storeHook_ = hook;
+    else
+      EmulatorStoresAllTakeHelper(false);
   } else if (!on && storeHook_) {
     uc_hook_del(uc_, storeHook_);
     storeHook_ = 0;
