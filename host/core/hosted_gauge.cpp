@@ -46,6 +46,9 @@ void HostedGauge::Violation(const std::string &what) {
 }
 
 void HostedGauge::NoteCall(const char *op, uintptr_t a, uintptr_t b, int table) {
+  // A log that grows past its first pages takes its whole room at once: no
+  // copy at every doubling, and no more room than the bound.
+  if (calls_.size() == kCallsBeforeFullRoom) calls_.reserve(kMaxCalls);
   if (calls_.size() < kMaxCalls)
     calls_.push_back(ServiceCall{op, a, b, table, inRoutine_ ? inRoutine_ : ""});
   else if (!callLogFull_) {

@@ -128,6 +128,7 @@ class HostedGauge {
    * kMaxCalls calls and kMaxViolations violations stay, and a violation
    * says when either log is full. */
   static constexpr size_t kMaxCalls = 100000;
+  static constexpr size_t kCallsBeforeFullRoom = 4096;
   static constexpr size_t kMaxViolations = GaugeSite::kMaxViolations;
   const std::vector<ServiceCall> &calls() const { return calls_; }
   /* The operations of calls(), in order: what a lifecycle test compares. */
