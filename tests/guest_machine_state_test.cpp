@@ -217,6 +217,37 @@ TEST_F(GuestMachineStateTest, ACallbackThatBreaksTheRulesLeavesItsCallerTheRegis
   EXPECT_EQ(eax, 42u);
 }
 
+TEST_F(GuestMachineStateTest, AStubThatReturnsIntoTheMachinesOwnCodeEndsTheCall) {
+  // A return address is the guest's to choose. Whatever it chooses in the
+  // machine's trampoline page, the call ends: the trampoline's own code
+  // goes where the machine's slots say, and one that would go round for
+  // ever is stopped by the budgets, as guest code is.
+  const uint32_t kTrampolinePage = 0x7FFC0000, kCodeBytes = 0x160;
+  uint32_t stub = machine->AddStub("nothing", 0, [](GuestMachine &, const GuestMachine::Args &) { return 0u; });
+  ASSERT_NE(stub, 0u);
+  std::memcpy(memory + kCodeSize + kStub, &stub, 4);
+  // One piece of code an address, laid out before any runs: the emulator
+  // keeps what it translated.
+  const uint32_t kPiece = 16, kPiecesBytes = 0x2000;  // whole pages
+  uint32_t pieces = 0;
+  uint8_t *code = nullptr;
+  std::string error;
+  static_assert(kCodeBytes * kPiece <= kPiecesBytes, "a piece of code for every address");
+  ASSERT_TRUE(machine->MapImage(0x33000000, kPiecesBytes, &pieces, &code, &error)) << error;
+  for (uint32_t offset = 0; offset < kCodeBytes; ++offset) {
+    Code returnInto(data);
+    returnInto.Op({0x68}).Imm(kTrampolinePage + offset).Op({0xFF, 0x25}, kStub);  // push address; jmp [stub]
+    std::memcpy(code + offset * kPiece, returnInto.bytes_.data(), returnInto.bytes_.size());
+  }
+  machine->MapPart(pieces, kPiecesBytes, true, false, true);
+  for (uint32_t offset = 0; offset < kCodeBytes; ++offset) {
+    GuestMachine::Result r;
+    machine->Call(pieces + offset * kPiece, {}, false, &r, &error);  // ends, returned or stopped
+  }
+  machine->UnmapImage(pieces);
+  EXPECT_TRUE(Run(probeAt)) << "the machine still runs calls afterwards";
+}
+
 }  // namespace
 
 #endif

@@ -296,10 +296,12 @@ bool GuestMachine::Start(std::string *error) {
               kTrampolineBase + kStopBytes - 1);
 
   uc_hook hook;
-  // Every block of the guest's counts for the budgets: every place it can
-  // run lies below the trampoline; the trampoline's and the stubs' blocks,
-  // the machine's own, above it.
-  uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void *>(&GuestHooks::Block), this, 1, kTrampolineBase - 1);
+  // Every block of the guest's and the trampoline's counts for the
+  // budgets: the trampoline goes where its slots say, which a guest can
+  // make itself (a stub "returning" to kResume, say). The stubs' blocks
+  // (each leaves for the host) and the slots' page (no code) lie above.
+  uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void *>(&GuestHooks::Block), this, 1,
+              kTrampolineBase + kPage - 1);
   uc_hook_add(uc_, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void *>(&GuestHooks::Invalid), this, 1, 0);
   return true;
 }
