@@ -142,6 +142,18 @@ const uint32_t kImageRecordBytes = 4 + sizeof(ImageSize);
 
 /* Copies between a native field and a guest record's bytes found before;
  * a record no longer in guest memory reads as zeros and takes no store. */
+/* Whether the mirror's entries hold what the last read left in the fields
+ * a read writes (kind .. eventId, handler): the padding between them is
+ * nobody's. */
+bool SameAsRead(const std::vector<MouseRect> &rects, const std::vector<MouseRect> &read) {
+  if (rects.size() != read.size()) return false;
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (std::memcmp(&rects[i].kind, &read[i].kind, GAUGE_AT32(MouseRect, handler)) != 0 ||
+        rects[i].handler != read[i].handler)
+      return false;
+  return true;
+}
+
 void Out(uint8_t *record, uint32_t offset, const void *from, uint32_t bytes) {
   if (record) std::memcpy(record + offset, from, bytes);
 }
@@ -623,10 +635,9 @@ void GuestRecords::MiceFromGuest() {
     // One look-up for a list wholly in guest memory; else entry by entry,
     // up to the first that is not.
     const uint8_t *whole = machine_->Host(guest, kMouseBytes * count);
-    const size_t guestBytes = size_t(kMouseBytes) * count, rectBytes = sizeof(MouseRect) * list->rects.size();
-    if (whole && list->guestRead.size() == guestBytes && list->rectsRead.size() == list->rects.size() &&
-        std::memcmp(list->guestRead.data(), whole, guestBytes) == 0 &&
-        std::memcmp(list->rectsRead.data(), list->rects.data(), rectBytes) == 0)
+    const size_t guestBytes = size_t(kMouseBytes) * count;
+    if (whole && list->guestRead.size() == guestBytes && std::memcmp(list->guestRead.data(), whole, guestBytes) == 0 &&
+        SameAsRead(list->rects, list->rectsRead))
       continue;
     for (uint32_t i = 0; i < count; ++i) {
       const uint8_t *at = whole ? whole + kMouseBytes * i : machine_->Host(guest + kMouseBytes * i, kMouseBytes);
