@@ -248,6 +248,38 @@ TEST_F(GuestMachineStateTest, AStubThatReturnsIntoTheMachinesOwnCodeEndsTheCall)
   EXPECT_TRUE(Run(probeAt)) << "the machine still runs calls afterwards";
 }
 
+TEST_F(GuestMachineStateTest, AStubReachedWithAForgedStackPointerEndsTheCall) {
+  // An exit's slots are guest memory: a guest can write them and jump
+  // straight to the exit. Here the stack pointer it leaves lies just past
+  // its image, and the callback the stub's handler then makes ends with a
+  // message instead of reading past guest memory.
+  const uint32_t kOutEaxSlot = 0x7FFC1030, kOutEspSlot = 0x7FFC1034, kStubExitAt = 0x7FFC0020;
+  const uint32_t kStubPage = 0x7FFD0000, kStubBytes = 16;
+  std::string nestedError;
+  uint32_t stub = machine->AddStub("calls back", 0, [this, &nestedError](GuestMachine &m, const GuestMachine::Args &) {
+    GuestMachine::Result r;
+    if (!m.Call(probeAt, {}, false, &r, &nestedError)) m.Abort(nestedError);
+    return 0u;
+  });
+  ASSERT_NE(stub, 0u);
+  Code forge(data);
+  forge.Op({0xC7, 0x05})
+      .Imm(kOutEspSlot)
+      .Imm(data + kDataSize + 0x40)  // mov dword [esp slot], past the image
+      .Op({0xC7, 0x05})
+      .Imm(kOutEaxSlot)
+      .Imm((stub - kStubPage) / kStubBytes)  // mov dword [eax slot], the stub's number
+      .Op({0xB9})
+      .Imm(kStubExitAt)   // mov ecx, the exit
+      .Op({0xFF, 0xE1});  // jmp ecx
+  std::memcpy(memory + 0x600, forge.bytes_.data(), forge.bytes_.size());
+  GuestMachine::Result r;
+  std::string error;
+  EXPECT_FALSE(machine->Call(base + 0x600, {}, false, &r, &error));
+  EXPECT_NE(nestedError.find("stack"), std::string::npos) << nestedError << " / " << error;
+  EXPECT_TRUE(Run(probeAt)) << "the machine still runs calls afterwards";
+}
+
 }  // namespace
 
 #endif

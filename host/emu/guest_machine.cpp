@@ -543,7 +543,10 @@ bool GuestMachine::Call(uint32_t target, std::initializer_list<uint32_t> args, b
   uint32_t stopEsp = esp;
   esp -= 4 * uint32_t(args.size()) + 4;
   uint8_t *stack = Host(esp, 4 * uint32_t(args.size()) + 4);
-  if (!stack || esp < kStackBase + 0x1000) {
+  // Where kEnterNested keeps the caller's registers, in guest memory like
+  // the frame below it (the caller's ESP is the guest's to choose).
+  const uint8_t *kept = Host(stopEsp, sizeof(Frame::kept));
+  if (!stack || !kept || esp < kStackBase + 0x1000) {
     *error = "the guest stack is exhausted (callbacks nested too deep)";
     return false;
   }
@@ -569,7 +572,7 @@ bool GuestMachine::Call(uint32_t target, std::initializer_list<uint32_t> args, b
     stubEsp_ = callerEsp;
     Frame &caller = frames_[size_t(depth_)];
     if (!caller.keptSet) {
-      std::memcpy(caller.kept, Host(stopEsp, sizeof caller.kept), sizeof caller.kept);
+      std::memcpy(caller.kept, kept, sizeof caller.kept);
       caller.keptSet = true;
     }
   }
